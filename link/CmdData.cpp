@@ -1,0 +1,6 @@
+#include "link/CmdData.h"
+
+TCmdData::TCmdData(const QString &Cmd, const QString &Prm)
+    : Cmd(Cmd), Prm(Prm)
+{
+}
