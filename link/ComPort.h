@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+/// A serial channel to one device, as the USB link works with it: find and open the
+/// device's port, and run one request/reply exchange at a time.
+class TComPort {
+public:
+    virtual ~TComPort() = default;
+
+    /// Opens the port of an identified device; true at once when one is open already.
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    /// One request/reply exchange; empty when the port is closed or nothing came.
+    /// A short wait gives up after 800 ms of silence, a long one after 2500 ms.
+    virtual QString Exchange(const QString &Text, bool ShortWait) = 0;
+    /// Whether the opened port may be used.
+    virtual bool IsReady() = 0;
+    /// Whether the platform has serial-port support at all.
+    virtual bool IsSupported() = 0;
+};
