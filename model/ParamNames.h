@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/ParamNode.h"
+
+#include <QString>
+
+// How a node is named towards the device and towards the installer. Used by the schema
+// loader, the tree model and the links, so the naming lives in one place.
+
+/// The instance number of a node: the text after "#" in its own name, else that of the
+/// nearest ancestor that has one (so the innermost repeated level wins), else empty.
+QString InstanceNumber(const TParamNode &Node);
+
+/// The code the device exchanges the value under: `USBName`, plus "-" and the instance
+/// number when there is one (ZBR under Zone#5 gives ZBR-5). Empty when the node has no code.
+QString CommandName(const TParamNode &Node);
+
+/// The caption shown for a node: `Text`, a blank and the instance number, trimmed (Зона 5).
+QString DisplayCaption(const TParamNode &Node);
+
+/// The Low Energy characteristic number: `UUID` shifted left by 8 plus the instance number
+/// (0 when there is none).
+qint32 CharId(const TParamNode &Node);
+
+/// The schema keyword of a node type ("Group", "Int", ...); empty for an unknown type.
+QString ParamTypeKeyword(int Type);
+
+/// The node type named by a schema keyword (case-sensitive); -1 when the text names none.
+int ParamTypeFromKeyword(const QString &Keyword);

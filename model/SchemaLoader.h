@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/ParamNode.h"
+
+#include <QHash>
+#include <QString>
+
+// Builds the parameter tree of a device model from its schema file (INI, UTF-8 with a
+// byte-order mark, read through QSettings). The program never writes these files.
+
+/// The schema file name for a device type (1 "Ramsel.ini", 2 "TivorII.ini",
+/// 3 "NembaIII.ini", 4 "Pelkan.ini"); empty for any other type.
+QString SchemaFileName(int DvcType);
+
+/// The built-in resource path of a device type's schema (":/Resource/Ini/<file>"); empty when none.
+QString SchemaResourcePath(int DvcType);
+
+/// Clears `Root` and builds the tree of the schema file at `Path` below it.
+/// Returns the number of sections read; 0 for a missing or empty file (the tree stays empty).
+int LoadSchemaFile(TParamNode &Root, const QString &Path);
+
+/// Clears `Root` and builds the built-in schema of a device type below it; a type without
+/// a schema leaves the tree empty. Returns the number of sections read.
+int LoadDeviceSchema(TParamNode &Root, int DvcType);
+
+/// The number of nodes below `Root`, instances included, the root itself not counted.
+int CountNodes(const TParamNode &Root);
+
+/// Factory values of a schema file: command name (instances expanded, ZBR-1 ... ZBR-99) to
+/// the `Default` key of the node's section, in the form the device sends it.
+QHash<QString, QString> SchemaDefaultsFromFile(const QString &Path);
+
+/// Factory values of a device type's built-in schema; empty when the type has none.
+QHash<QString, QString> SchemaDefaults(int DvcType);
