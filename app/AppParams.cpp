@@ -1,0 +1,248 @@
+#include "app/AppParams.h"
+
+#include "app/Keyring.h"
+#include "link/LinkTypes.h"
+
+#include <QStringList>
+
+TAppParams *AppParams = nullptr;
+
+namespace {
+
+const QString kOrganisation = QStringLiteral("Korvisa");
+const QString kApplication = QStringLiteral("KorvisaDeviceSettings");
+const QString kDefaultKeyringService = QStringLiteral("KorvisaDeviceSettings");
+
+const QString kKeyDvcType = QStringLiteral("DvcType");
+const QString kKeyDvcLink = QStringLiteral("DvcLink");
+const QString kKeyDvcKeys = QStringLiteral("DvcKeys");
+const QString kKeyBTDevices = QStringLiteral("BTDevices");
+
+constexpr QChar kKeySeparator = QLatin1Char(':');
+constexpr QChar kBTSeparator = QLatin1Char('|');
+constexpr int kMaxBTDevices = 3;
+
+// A "DvcKeys" entry is "model-serial:password". This program writes only "model-serial:"
+// with nothing after the colon, meaning "the password is in the keyring under this key".
+// An empty password is never remembered (setting one forgets), so this form cannot be
+// mistaken for a clear-text password; an older program reading it sees no password and
+// asks for one. Entries with text after the colon come from older stores and are clear text.
+
+int validType(int Type)
+{
+    return Type >= DvcModel::None && Type <= DvcModel::Pelkan ? Type : DvcModel::None;
+}
+
+int validLink(int Link)
+{
+    return Link >= DvcLinkAuto && Link <= DvcLinkUSB ? Link : DvcLinkAuto;
+}
+
+/// A key must be non-empty and free of the separator: a serial number reported with a
+/// colon would otherwise shift the split and hand one device's password to another.
+bool validKey(const QString &Key)
+{
+    return !Key.isEmpty() && !Key.contains(kKeySeparator);
+}
+
+/// Serial numbers and addresses come from the devices; one with the separator in it
+/// would not read back as written.
+bool storableBTField(const QString &Text)
+{
+    return !Text.contains(kBTSeparator);
+}
+
+} // namespace
+
+TAppParams::TAppParams(const QString &KeyringService, QObject *Parent)
+    : QObject(Parent),
+      Service(KeyringService.isEmpty() ? kDefaultKeyringService : KeyringService),
+      Store(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication)
+{
+    AppParams = this;
+
+    DvcType = validType(Store.value(kKeyDvcType, 0).toInt());
+    DvcLink = validLink(Store.value(kKeyDvcLink, 0).toInt());
+    loadDvcKeys();
+
+    const QStringList Devices = Store.value(kKeyBTDevices).toStringList();
+    for (const QString &Text : Devices) {
+        const QStringList Parts = Text.split(kBTSeparator);
+        TBTDevice Device;
+        Device.DvcType = Parts.value(0).toUInt(); // not a number gives 0
+        Device.Number = Parts.value(1);
+        Device.Address = Parts.value(2);
+        BTDevices.append(Device);
+    }
+}
+
+TAppParams::~TAppParams()
+{
+    if (AppParams == this)
+        AppParams = nullptr;
+}
+
+void TAppParams::loadDvcKeys()
+{
+    const QStringList Entries = Store.value(kKeyDvcKeys).toStringList();
+    for (const QString &Text : Entries) {
+        const int Colon = Text.indexOf(kKeySeparator);
+        if (Colon <= 0)
+            continue;
+        TDvcKey Entry;
+        Entry.Key = Text.left(Colon);
+        // Lookups take the first entry of a key; later ones could never be reached.
+        if (findKey(Entry.Key) >= 0)
+            continue;
+        Entry.Password = Text.mid(Colon + 1);
+        if (!Entry.Password.isEmpty()) {
+            Entry.Place = TKeyPlace::ClearText;
+            DvcKeys.append(Entry);
+            continue;
+        }
+        Entry.Place = TKeyPlace::Keyring;
+        if (keyringUsable()) {
+            const TKeyringResult Result = ReadKeyringSecret(Service, Entry.Key, Entry.Password, this);
+            noteKeyringResult(Result);
+            // The keyring answered and has nothing: the entry is dangling; drop it.
+            if (Result == TKeyringResult::NotFound)
+                continue;
+        }
+        // On any other failure the entry stays, so a later write keeps it for a run in
+        // which the keyring can be read again; this run asks for the password.
+        DvcKeys.append(Entry);
+    }
+}
+
+void TAppParams::SetDvcType(int Type)
+{
+    DvcType = validType(Type);
+    writeFilters();
+}
+
+void TAppParams::SetDvcLink(int Link)
+{
+    DvcLink = validLink(Link);
+    writeFilters();
+}
+
+void TAppParams::writeFilters()
+{
+    Store.setValue(kKeyDvcType, DvcType.load());
+    Store.setValue(kKeyDvcLink, DvcLink.load());
+    Store.sync();
+}
+
+int TAppParams::findKey(const QString &Key) const
+{
+    for (int I = 0; I < DvcKeys.size(); ++I) {
+        if (DvcKeys.at(I).Key == Key)
+            return I;
+    }
+    return -1;
+}
+
+QString TAppParams::GetPassword(const QString &Key) const
+{
+    const int I = findKey(Key);
+    return I >= 0 ? DvcKeys.at(I).Password : QString();
+}
+
+void TAppParams::SetPassword(const QString &Key, const QString &Password)
+{
+    if (!validKey(Key))
+        return;
+    const int I = findKey(Key);
+    if (Password.isEmpty()) {
+        if (I < 0)
+            return;
+        DvcKeys.removeAt(I);
+        // Whatever the entry's place was, no copy may stay behind in the keyring.
+        if (keyringUsable())
+            noteKeyringResult(DeleteKeyringSecret(Service, Key, this));
+        writeDvcKeys();
+        return;
+    }
+    if (I >= 0 && DvcKeys.at(I).Password == Password)
+        return;
+
+    TDvcKey Entry;
+    Entry.Key = Key;
+    Entry.Password = Password;
+    storeInKeyring(Entry);
+    if (I >= 0)
+        DvcKeys[I] = Entry;
+    else
+        DvcKeys.append(Entry);
+    writeDvcKeys();
+}
+
+bool TAppParams::storeInKeyring(TDvcKey &Entry)
+{
+    TKeyringResult Result = TKeyringResult::Failed;
+    if (keyringUsable())
+        Result = WriteKeyringSecret(Service, Entry.Key, Entry.Password, this);
+    noteKeyringResult(Result);
+    Entry.Place = Result == TKeyringResult::Ok ? TKeyPlace::Keyring : TKeyPlace::RunOnly;
+    return Result == TKeyringResult::Ok;
+}
+
+void TAppParams::noteKeyringResult(TKeyringResult Result)
+{
+    if (Result == TKeyringResult::TimedOut)
+        KeyringTimedOut = true;
+}
+
+void TAppParams::writeDvcKeys()
+{
+    QStringList Entries;
+    for (TDvcKey &Entry : DvcKeys) {
+        // Clear text from an older store moves into the keyring, or out of the store.
+        if (Entry.Place == TKeyPlace::ClearText)
+            storeInKeyring(Entry);
+        if (Entry.Place == TKeyPlace::Keyring)
+            Entries.append(Entry.Key + kKeySeparator);
+    }
+    Store.setValue(kKeyDvcKeys, Entries);
+    Store.sync();
+}
+
+bool TAppParams::GetBTDevice(int Index, TDvcSelInfo &DI) const
+{
+    if (Index < 0 || Index >= BTDevices.size())
+        return false;
+    const TBTDevice &Device = BTDevices.at(Index);
+    DI = TDvcSelInfo();
+    DI.DvcType = qint32(Device.DvcType);
+    DI.Number = Device.Number;
+    DI.Address = Device.Address;
+    DI.Link = DvcLinkBT;
+    DI.Password.clear();
+    DI.Pairing = 0;
+    DI.State = DvcPresence::Remembered;
+    return true;
+}
+
+void TAppParams::AddBTDevice(const TDvcSelInfo &DI)
+{
+    if (DI.DvcType < 0 || !storableBTField(DI.Number) || !storableBTField(DI.Address))
+        return;
+    const quint32 Type = quint32(DI.DvcType);
+    for (const TBTDevice &Device : qAsConst(BTDevices)) {
+        if (Device.DvcType == Type && Device.Number == DI.Number && Device.Address == DI.Address)
+            return;
+    }
+    while (BTDevices.size() >= kMaxBTDevices)
+        BTDevices.removeFirst();
+    BTDevices.append({Type, DI.Number, DI.Address});
+    writeBTDevices();
+}
+
+void TAppParams::writeBTDevices()
+{
+    QStringList Entries;
+    for (const TBTDevice &Device : qAsConst(BTDevices))
+        Entries.append(QStringLiteral("%1|%2|%3").arg(Device.DvcType).arg(Device.Number, Device.Address));
+    Store.setValue(kKeyBTDevices, Entries);
+    Store.sync();
+}

@@ -1,0 +1,522 @@
+// The application parameters: settings round trips in an isolated store, and the remembered
+// passwords against the real keyring of the test session, with and without a session bus.
+#include "app/AppParams.h"
+#include "link/DvcFilters.h"
+#include "tests/support/TempSettings.h"
+
+#include <qt5keychain/keychain.h>
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kOrg = QStringLiteral("Korvisa");
+const QString kApp = QStringLiteral("KorvisaDeviceSettings");
+const char kNeedKeyring[] = "needs an unlocked keyring on a session bus: run through scripts/ctest-in-keyring.sh";
+
+// The child run without a session bus finds its settings folder and keyring service here.
+const char kChildDirEnv[] = "KORVISA_TEST_NO_BUS_SETTINGS";
+const char kChildServiceEnv[] = "KORVISA_TEST_NO_BUS_SERVICE";
+constexpr int kChildTimeoutMs = 120000;
+constexpr int kDirectJobTimeoutMs = 30000;
+
+// Every key a test may leave in the keyring; removed after each test.
+const QStringList kUsedKeys = {
+    QStringLiteral("1-12345"), QStringLiteral("4-77"), QStringLiteral("1-5"), QStringLiteral("1-6"),
+    QStringLiteral("1-7"),     QStringLiteral("4-9"),  QStringLiteral("2-3"), QStringLiteral("1-8"),
+    QStringLiteral("3-1"),     QStringLiteral("1-12:34"),
+};
+
+QString uniqueService()
+{
+    static int Count = 0;
+    return QStringLiteral("KorvisaTest-%1-%2").arg(QCoreApplication::applicationPid()).arg(++Count);
+}
+
+/// A keyring request made straight through QtKeychain, independent of the code under test.
+struct TDirectResult {
+    QKeychain::Error Error = QKeychain::OtherError;
+    QString Text;
+};
+
+TDirectResult runDirect(QKeychain::Job *Job, const QString &Key)
+{
+    TDirectResult R;
+    Job->setKey(Key);
+    QEventLoop Loop;
+    bool Done = false;
+    QObject::connect(Job, &QKeychain::Job::finished, &Loop, [&](QKeychain::Job *J) {
+        Done = true;
+        R.Error = J->error();
+        if (auto *Read = qobject_cast<QKeychain::ReadPasswordJob *>(J))
+            R.Text = Read->textData();
+        Loop.quit();
+    });
+    QTimer::singleShot(kDirectJobTimeoutMs, &Loop, &QEventLoop::quit);
+    Job->start();
+    if (!Done)
+        Loop.exec();
+    return R;
+}
+
+TDirectResult readDirect(const QString &Service, const QString &Key)
+{
+    return runDirect(new QKeychain::ReadPasswordJob(Service), Key);
+}
+
+TDirectResult writeDirect(const QString &Service, const QString &Key, const QString &Text)
+{
+    auto *Job = new QKeychain::WritePasswordJob(Service);
+    Job->setTextData(Text);
+    return runDirect(Job, Key);
+}
+
+TDirectResult deleteDirect(const QString &Service, const QString &Key)
+{
+    return runDirect(new QKeychain::DeletePasswordJob(Service), Key);
+}
+
+void seed(const QString &Key, const QVariant &Value)
+{
+    QSettings S(QSettings::NativeFormat, QSettings::UserScope, kOrg, kApp);
+    S.setValue(Key, Value);
+    S.sync();
+}
+
+QVariant stored(const QString &Key)
+{
+    QSettings S(QSettings::NativeFormat, QSettings::UserScope, kOrg, kApp);
+    return S.value(Key);
+}
+
+QByteArray fileBytes()
+{
+    return TTempSettings::FileBytes(kOrg, kApp);
+}
+
+TDvcSelInfo btDevice(int Type, const QString &Number, const QString &Address)
+{
+    TDvcSelInfo DI;
+    DI.DvcType = Type;
+    DI.Link = DvcLinkBT;
+    DI.Number = Number;
+    DI.Address = Address;
+    DI.State = DvcPresence::Found;
+    return DI;
+}
+
+QStringList btList(const TAppParams &P)
+{
+    QStringList L;
+    TDvcSelInfo DI;
+    for (int I = 0; P.GetBTDevice(I, DI); ++I)
+        L << QStringLiteral("%1|%2|%3").arg(DI.DvcType).arg(DI.Number, DI.Address);
+    return L;
+}
+
+} // namespace
+
+/// Runs in a child process whose session bus address leads nowhere, so no keyring is
+/// reachable (the bus connection is made once per process, hence the separate process).
+class TNoKeyringChild : public QObject {
+    Q_OBJECT
+    QString Service;
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable(kChildDirEnv));
+        Service = qEnvironmentVariable(kChildServiceEnv);
+        QVERIFY(!Service.isEmpty());
+    }
+
+    void keyringIsUnreachable()
+    {
+        const TDirectResult R = readDirect(Service, QStringLiteral("1-5"));
+        QVERIFY2(R.Error != QKeychain::NoError && R.Error != QKeychain::EntryNotFound,
+                 "the keyring answered although the session bus is gone");
+    }
+
+    void passwordsLastForTheRunOnly()
+    {
+        const QStringList Before = stored(QStringLiteral("DvcKeys")).toStringList();
+        QCOMPARE(Before, QStringList({QStringLiteral("1-5:"), QStringLiteral("1-6:OldClear6")}));
+        {
+            TAppParams P(Service);
+            QCOMPARE(P.GetPassword(QStringLiteral("1-6")), QStringLiteral("OldClear6"));
+            QVERIFY(P.GetPassword(QStringLiteral("1-5")).isEmpty());
+
+            P.SetPassword(QStringLiteral("1-100"), QStringLiteral("Run:Only100"));
+            QCOMPARE(P.GetPassword(QStringLiteral("1-100")), QStringLiteral("Run:Only100"));
+            // The old clear text could not move to the keyring: it leaves the store, but this
+            // run still knows it; the entry kept in the keyring stays listed.
+            QCOMPARE(P.GetPassword(QStringLiteral("1-6")), QStringLiteral("OldClear6"));
+            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-5:")}));
+            QVERIFY(!fileBytes().contains("Run:Only100"));
+            QVERIFY(!fileBytes().contains("OldClear6"));
+
+            P.SetPassword(QStringLiteral("1-100"), QString());
+            QVERIFY(P.GetPassword(QStringLiteral("1-100")).isEmpty());
+            P.SetPassword(QStringLiteral("1-101"), QStringLiteral("Again101"));
+            QCOMPARE(P.GetPassword(QStringLiteral("1-101")), QStringLiteral("Again101"));
+            QVERIFY(!fileBytes().contains("Again101"));
+        }
+        TAppParams Next(Service);
+        QVERIFY(Next.GetPassword(QStringLiteral("1-100")).isEmpty());
+        QVERIFY(Next.GetPassword(QStringLiteral("1-101")).isEmpty());
+        QVERIFY(Next.GetPassword(QStringLiteral("1-6")).isEmpty());
+    }
+};
+
+class TAppParamsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TTempSettings> Settings;
+    QString Service;
+    bool KeyringWorks = false;
+
+private slots:
+    void initTestCase()
+    {
+        const QString Probe = uniqueService();
+        KeyringWorks = writeDirect(Probe, QStringLiteral("probe"), QStringLiteral("p")).Error == QKeychain::NoError
+            && readDirect(Probe, QStringLiteral("probe")).Text == QStringLiteral("p");
+        deleteDirect(Probe, QStringLiteral("probe"));
+    }
+
+    void init()
+    {
+        Settings = std::make_unique<TTempSettings>();
+        QVERIFY(Settings->IsValid());
+        Service = uniqueService();
+    }
+
+    void cleanup()
+    {
+        if (KeyringWorks) {
+            for (const QString &Key : kUsedKeys)
+                deleteDirect(Service, Key);
+        }
+        Settings.reset();
+    }
+
+    void defaultsAndProcessPointer()
+    {
+        QVERIFY(!AppParams);
+        {
+            TAppParams P(Service);
+            QCOMPARE(AppParams, &P);
+            const TDvcFilters *Filters = &P; // what the links are handed
+            QCOMPARE(Filters->DvcType.load(), 0);
+            QCOMPARE(Filters->DvcLink.load(), 0);
+            QVERIFY(P.GetPassword(QStringLiteral("1-1")).isEmpty());
+            TDvcSelInfo DI;
+            QVERIFY(!P.GetBTDevice(0, DI));
+            QVERIFY(!P.GetBTDevice(-1, DI));
+        }
+        QVERIFY(!AppParams);
+        QVERIFY(TTempSettings::FileName(kOrg, kApp).startsWith(Settings->Path()));
+    }
+
+    void settingOneFilterWritesBoth_data()
+    {
+        QTest::addColumn<bool>("setType");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("link");
+        QTest::newRow("type") << true << int(DvcModel::NembaIII) << int(DvcModel::NembaIII) << 0;
+        QTest::newRow("link") << false << int(DvcLinkUSB) << 0 << int(DvcLinkUSB);
+        QTest::newRow("type out of range") << true << 7 << 0 << 0;
+        QTest::newRow("link out of range") << false << -1 << 0 << 0;
+    }
+    void settingOneFilterWritesBoth()
+    {
+        QFETCH(bool, setType);
+        QFETCH(int, value);
+        QFETCH(int, type);
+        QFETCH(int, link);
+        {
+            TAppParams P(Service);
+            setType ? P.SetDvcType(value) : P.SetDvcLink(value);
+            QCOMPARE(P.DvcType.load(), type);
+            QCOMPARE(P.DvcLink.load(), link);
+        }
+        QCOMPARE(stored(QStringLiteral("DvcType")), QVariant(type));
+        QCOMPARE(stored(QStringLiteral("DvcLink")), QVariant(link));
+        TAppParams Next(Service);
+        QCOMPARE(Next.DvcType.load(), type);
+        QCOMPARE(Next.DvcLink.load(), link);
+    }
+
+    void storedFiltersAreChecked_data()
+    {
+        QTest::addColumn<QVariant>("storedType");
+        QTest::addColumn<QVariant>("storedLink");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("link");
+        QTest::newRow("valid") << QVariant(4) << QVariant(1) << 4 << 1;
+        QTest::newRow("as text") << QVariant(QStringLiteral("2")) << QVariant(QStringLiteral("2")) << 2 << 2;
+        QTest::newRow("out of range") << QVariant(12) << QVariant(3) << 0 << 0;
+        QTest::newRow("garbage") << QVariant(QStringLiteral("x")) << QVariant(QStringLiteral("-")) << 0 << 0;
+    }
+    void storedFiltersAreChecked()
+    {
+        QFETCH(QVariant, storedType);
+        QFETCH(QVariant, storedLink);
+        QFETCH(int, type);
+        QFETCH(int, link);
+        seed(QStringLiteral("DvcType"), storedType);
+        seed(QStringLiteral("DvcLink"), storedLink);
+        TAppParams P(Service);
+        QCOMPARE(P.DvcType.load(), type);
+        QCOMPARE(P.DvcLink.load(), link);
+    }
+
+    void btDevicesKeepTheLastThree()
+    {
+        const TDvcSelInfo A = btDevice(1, QStringLiteral("100"), QStringLiteral("00:11:22:33:44:01"));
+        const TDvcSelInfo B = btDevice(4, QStringLiteral("200"), QStringLiteral("00:11:22:33:44:02"));
+        const TDvcSelInfo C = btDevice(3, QStringLiteral("012345"), QStringLiteral("00:11:22:33:44:03"));
+        const TDvcSelInfo D = btDevice(1, QStringLiteral("400"), QStringLiteral("00:11:22:33:44:04"));
+        const QStringList Expected = {
+            QStringLiteral("4|200|00:11:22:33:44:02"),
+            QStringLiteral("3|012345|00:11:22:33:44:03"),
+            QStringLiteral("1|400|00:11:22:33:44:04"),
+        };
+        {
+            TAppParams P(Service);
+            P.AddBTDevice(A);
+            P.AddBTDevice(B);
+            P.AddBTDevice(C);
+            P.AddBTDevice(A); // already listed: stays first
+            QCOMPARE(btList(P).first(), QStringLiteral("1|100|00:11:22:33:44:01"));
+            P.AddBTDevice(D); // a fourth drops the oldest
+            QCOMPARE(btList(P), Expected);
+            P.AddBTDevice(C); // listed: nothing moves
+            QCOMPARE(btList(P), Expected);
+        }
+        QCOMPARE(stored(QStringLiteral("BTDevices")).toStringList(), Expected);
+
+        TAppParams Next(Service);
+        QCOMPARE(btList(Next), Expected);
+        TDvcSelInfo DI;
+        DI.Password = QStringLiteral("stale");
+        DI.Pairing = 2;
+        DI.Uuid = QStringLiteral("stale");
+        DI.DvcClass = 7;
+        QVERIFY(Next.GetBTDevice(1, DI));
+        QCOMPARE(DI.DvcType, 3);
+        QCOMPARE(DI.Number, QStringLiteral("012345"));
+        QCOMPARE(DI.Address, QStringLiteral("00:11:22:33:44:03"));
+        QCOMPARE(DI.Link, DvcLinkBT);
+        QCOMPARE(DI.State, DvcPresence::Remembered);
+        QCOMPARE(DI.Pairing, 0);
+        QVERIFY(DI.Password.isEmpty());
+        QVERIFY(DI.Uuid.isEmpty());
+        QCOMPARE(DI.DvcClass, 0u);
+        QVERIFY(!Next.GetBTDevice(3, DI));
+
+        // Same model and number at another address is another device.
+        Next.AddBTDevice(btDevice(3, QStringLiteral("012345"), QStringLiteral("00:11:22:33:44:05")));
+        QCOMPARE(btList(Next).size(), 3);
+        QCOMPARE(btList(Next).last(), QStringLiteral("3|012345|00:11:22:33:44:05"));
+    }
+
+    void btDeviceWithSeparatorIsNotRemembered()
+    {
+        TAppParams P(Service);
+        P.AddBTDevice(btDevice(1, QStringLiteral("12|34"), QStringLiteral("00:11:22:33:44:01")));
+        P.AddBTDevice(btDevice(1, QStringLiteral("1234"), QStringLiteral("00:11|22")));
+        TDvcSelInfo DI;
+        QVERIFY(!P.GetBTDevice(0, DI));
+        QVERIFY(!stored(QStringLiteral("BTDevices")).isValid());
+    }
+
+    void btDeviceEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("plain") << QStringLiteral("3|012345|00:11:22:33:44:55") << 3 << QStringLiteral("012345")
+                               << QStringLiteral("00:11:22:33:44:55");
+        QTest::newRow("model not a number") << QStringLiteral("x|12|AA") << 0 << QStringLiteral("12") << QStringLiteral("AA");
+        QTest::newRow("model empty") << QStringLiteral("|7|A") << 0 << QStringLiteral("7") << QStringLiteral("A");
+        QTest::newRow("model negative") << QStringLiteral("-1|7|A") << 0 << QStringLiteral("7") << QStringLiteral("A");
+        QTest::newRow("no address") << QStringLiteral("2|55") << 2 << QStringLiteral("55") << QString();
+    }
+    void btDeviceEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, type);
+        QFETCH(QString, number);
+        QFETCH(QString, address);
+        seed(QStringLiteral("BTDevices"), QStringList({entry}));
+        TAppParams P(Service);
+        TDvcSelInfo DI;
+        QVERIFY(P.GetBTDevice(0, DI));
+        QCOMPARE(DI.DvcType, type);
+        QCOMPARE(DI.Number, number);
+        QCOMPARE(DI.Address, address);
+        QVERIFY(!P.GetBTDevice(1, DI));
+    }
+
+    void rememberedPasswordStaysOutOfTheStore_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("colon inside") << QStringLiteral("Ab1:Cd2");
+        QTest::newRow("colons only") << QStringLiteral(":::");
+        QTest::newRow("leading colon") << QStringLiteral(":Lead9");
+        QTest::newRow("blanks inside") << QStringLiteral("Zy 88 Xw");
+        QTest::newRow("cyrillic") << QStringLiteral("Пароль77");
+    }
+    void rememberedPasswordStaysOutOfTheStore()
+    {
+        QVERIFY2(KeyringWorks, kNeedKeyring);
+        QFETCH(QString, password);
+        const QString Key = QStringLiteral("1-12345");
+        {
+            TAppParams P(Service);
+            P.SetPassword(Key, password);
+            QCOMPARE(P.GetPassword(Key), password);
+        }
+        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({Key + QLatin1Char(':')}));
+        QVERIFY(!fileBytes().contains(password.toUtf8()));
+        const TDirectResult Direct = readDirect(Service, Key);
+        QCOMPARE(Direct.Error, QKeychain::NoError);
+        QCOMPARE(Direct.Text, password);
+
+        TAppParams Next(Service);
+        QCOMPARE(Next.GetPassword(Key), password);
+        QVERIFY(Next.GetPassword(QStringLiteral("1-1234")).isEmpty());
+        QVERIFY(Next.GetPassword(QStringLiteral("1-123456")).isEmpty());
+    }
+
+    void changingAndForgetting()
+    {
+        QVERIFY2(KeyringWorks, kNeedKeyring);
+        const QString Key = QStringLiteral("4-77");
+        {
+            TAppParams P(Service);
+            P.SetPassword(Key, QStringLiteral("First1"));
+            P.SetPassword(QStringLiteral("1-5"), QStringLiteral("Other5"));
+            P.SetPassword(Key, QStringLiteral("Second2"));
+            QCOMPARE(P.GetPassword(Key), QStringLiteral("Second2"));
+            QCOMPARE(readDirect(Service, Key).Text, QStringLiteral("Second2"));
+            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(),
+                     QStringList({QStringLiteral("4-77:"), QStringLiteral("1-5:")}));
+
+            P.SetPassword(Key, QString());
+            QVERIFY(P.GetPassword(Key).isEmpty());
+            QCOMPARE(readDirect(Service, Key).Error, QKeychain::EntryNotFound);
+            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-5:")}));
+
+            P.SetPassword(QStringLiteral("9-9"), QString()); // nothing to forget
+            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-5:")}));
+        }
+        TAppParams Next(Service);
+        QVERIFY(Next.GetPassword(Key).isEmpty());
+        QCOMPARE(Next.GetPassword(QStringLiteral("1-5")), QStringLiteral("Other5"));
+    }
+
+    void keyWithSeparatorIsRefused()
+    {
+        QVERIFY2(KeyringWorks, kNeedKeyring);
+        // A serial number with a colon must not make a password readable under another key.
+        TAppParams P(Service);
+        P.SetPassword(QStringLiteral("1-12:34"), QStringLiteral("Leak1"));
+        QVERIFY(P.GetPassword(QStringLiteral("1-12")).isEmpty());
+        QVERIFY(P.GetPassword(QStringLiteral("1-12:34")).isEmpty());
+        QVERIFY(!stored(QStringLiteral("DvcKeys")).isValid());
+        QCOMPARE(readDirect(Service, QStringLiteral("1-12:34")).Error, QKeychain::EntryNotFound);
+    }
+
+    void clearTextEntriesMoveToTheKeyring()
+    {
+        QVERIFY2(KeyringWorks, kNeedKeyring);
+        const QStringList Old = {
+            QStringLiteral("1-7:Old:Pw7"),  QStringLiteral("4-9:Other9"), QStringLiteral("1-7:Shadowed7"),
+            QStringLiteral("3-1:"), // keyring form, but the keyring has nothing under it
+            QStringLiteral("nocolon"),
+        };
+        seed(QStringLiteral("DvcKeys"), Old);
+        {
+            TAppParams P(Service);
+            QCOMPARE(P.GetPassword(QStringLiteral("1-7")), QStringLiteral("Old:Pw7"));
+            QCOMPARE(P.GetPassword(QStringLiteral("4-9")), QStringLiteral("Other9"));
+            QVERIFY(P.GetPassword(QStringLiteral("3-1")).isEmpty());
+            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), Old); // reading writes nothing
+
+            P.SetPassword(QStringLiteral("2-3"), QStringLiteral("New23"));
+        }
+        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(),
+                 QStringList({QStringLiteral("1-7:"), QStringLiteral("4-9:"), QStringLiteral("2-3:")}));
+        const QByteArray Bytes = fileBytes();
+        for (const char *Secret : {"Old:Pw7", "Other9", "Shadowed7", "New23"})
+            QVERIFY2(!Bytes.contains(Secret), Secret);
+        QCOMPARE(readDirect(Service, QStringLiteral("1-7")).Text, QStringLiteral("Old:Pw7"));
+        QCOMPARE(readDirect(Service, QStringLiteral("4-9")).Text, QStringLiteral("Other9"));
+
+        TAppParams Next(Service);
+        QCOMPARE(Next.GetPassword(QStringLiteral("1-7")), QStringLiteral("Old:Pw7"));
+        QCOMPARE(Next.GetPassword(QStringLiteral("4-9")), QStringLiteral("Other9"));
+        QCOMPARE(Next.GetPassword(QStringLiteral("2-3")), QStringLiteral("New23"));
+    }
+
+    void clearTextEntryReplaced()
+    {
+        QVERIFY2(KeyringWorks, kNeedKeyring);
+        seed(QStringLiteral("DvcKeys"), QStringList({QStringLiteral("1-8:Clear8")}));
+        {
+            TAppParams P(Service);
+            P.SetPassword(QStringLiteral("1-8"), QStringLiteral("Clear8")); // unchanged: nothing written
+            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-8:Clear8")}));
+            P.SetPassword(QStringLiteral("1-8"), QStringLiteral("Fresh8"));
+        }
+        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-8:")}));
+        QVERIFY(!fileBytes().contains("Clear8"));
+        QVERIFY(!fileBytes().contains("Fresh8"));
+        QCOMPARE(readDirect(Service, QStringLiteral("1-8")).Text, QStringLiteral("Fresh8"));
+    }
+
+    void withoutKeyringNothingIsWrittenInClear()
+    {
+        seed(QStringLiteral("DvcKeys"), QStringList({QStringLiteral("1-5:"), QStringLiteral("1-6:OldClear6")}));
+
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=%1/no-such-bus").arg(Settings->Path()));
+        Env.insert(QLatin1String(kChildDirEnv), Settings->Path());
+        Env.insert(QLatin1String(kChildServiceEnv), Service);
+        QProcess Child;
+        Child.setProcessEnvironment(Env);
+        Child.setProcessChannelMode(QProcess::MergedChannels);
+        Child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(Child.waitForFinished(kChildTimeoutMs));
+        const QByteArray Output = Child.readAll();
+        QVERIFY2(Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0, Output.constData());
+        QVERIFY2(Output.contains("PASS   : TNoKeyringChild::passwordsLastForTheRunOnly()"), Output.constData());
+
+        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-5:")}));
+        const QByteArray Bytes = fileBytes();
+        for (const char *Secret : {"OldClear6", "Run:Only100", "Again101"})
+            QVERIFY2(!Bytes.contains(Secret), Secret);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication App(argc, argv);
+    if (qEnvironmentVariableIsSet(kChildDirEnv)) {
+        TNoKeyringChild Child;
+        return QTest::qExec(&Child, argc, argv);
+    }
+    TAppParamsTest Test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "tst_appparams.moc"

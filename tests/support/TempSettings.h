@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+
+/// Points the per-user settings stores (native and INI) at a fresh temporary folder for as
+/// long as it lives, so a test never reads or writes the developer's own settings.
+/// Create it before any QSettings object the test uses.
+class TTempSettings {
+public:
+    TTempSettings();
+
+    bool IsValid() const { return Dir.isValid(); }
+    QString Path() const { return Dir.path(); }
+
+    /// The file that a native per-user store of this organisation and application uses.
+    static QString FileName(const QString &Organisation, const QString &Application);
+    /// The raw bytes of that file, empty when it does not exist.
+    static QByteArray FileBytes(const QString &Organisation, const QString &Application);
+
+private:
+    QTemporaryDir Dir;
+};
