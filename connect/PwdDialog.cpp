@@ -1,0 +1,149 @@
+#include "connect/PwdDialog.h"
+
+#include "app/CustomShadowEffect.h"
+#include "app/ScreenParams.h"
+#include "app/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TPwdDialog *PwdDialog = nullptr;
+
+namespace {
+const QColor kBackground(196, 255, 245);
+const QColor kShadowColour(0, 0, 0, 150);
+constexpr double kShadowDistance = 20;
+constexpr double kShadowBlur = 60;
+}
+
+TPwdDialog::TPwdDialog(QWidget *parent, int Mode)
+    : QDialog(parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    // A child widget inside the parent's window rather than a window of its own.
+    setWindowFlags(Qt::WindowFlags());
+    SetBackgroundColour(this, kBackground);
+
+    const TScreenParams &SP = *ScreenParams;
+    const int W = SP.WinSize.width();
+    const int H = SP.WinSize.height();
+    const int R = SP.Unit;
+    const int U = SP.ControlPx();
+    const int w = SP.DialogWidth();
+    const bool NetKey = Mode == NetKeyMode;
+
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(U / 2, U / 2, U / 2, 0);
+    Layout->setSpacing(0);
+
+    auto *Prompt = new QLabel(NetKey ? QStringLiteral("Введите ключ сети")
+                                     : QStringLiteral("Введите пароль установщика"), this);
+    Prompt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Prompt->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    Prompt->setMargin(0);
+    Prompt->setWordWrap(true);
+    Layout->addWidget(Prompt);
+
+    Edit->setContentsMargins(U, 0, U, 0);
+    Edit->setEchoMode(QLineEdit::Password);
+    Edit->setPlaceholderText(NetKey ? QStringLiteral("Ключ сети") : QStringLiteral("Пароль"));
+    Layout->addWidget(Edit);
+
+    auto *SaveRow = new QHBoxLayout;
+    SaveRow->setContentsMargins(0, 0, 0, 0);
+    SaveRow->addStretch();
+    SaveRow->addWidget(SaveBox);
+    SaveRow->addStretch();
+    SaveBox->setContentsMargins(U, 0, U, U / 2);
+    SaveBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    SaveBox->setCheckState(Qt::Checked);
+    SaveBox->setVisible(!NetKey);
+    Layout->addLayout(SaveRow);
+
+    auto *ButtonRow = new QHBoxLayout;
+    ButtonRow->setContentsMargins(U / 2, U / 2, U / 2, U / 2);
+    ButtonRow->setSpacing(U);
+    auto *CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    auto *OkButton = new QPushButton(QStringLiteral("OK"), this);
+    CancelButton->setFixedHeight(U);
+    OkButton->setFixedHeight(U);
+    ButtonRow->addWidget(CancelButton);
+    ButtonRow->addWidget(OkButton);
+    Layout->addLayout(ButtonRow);
+
+    connect(Edit, &QLineEdit::returnPressed, this, &QDialog::accept);
+    connect(this, &QDialog::accepted, this, &TPwdDialog::OnOKClick);
+    connect(this, &QDialog::rejected, this, &TPwdDialog::OnCancelClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TPwdDialog::OnCancelClick);
+    connect(OkButton, &QPushButton::clicked, this, &TPwdDialog::OnOKClick);
+
+    setFixedWidth(w);
+    const int h = sizeHint().height();
+    resize(w, h);
+    const int Room = 2 * H - 3 * h;
+    // Too little room to stand a third of the way down: keep near the top instead.
+    const int y = Room < -5 ? R / 3 : Room / 6;
+    move((W - w) / 2, y);
+
+    auto *Shadow = new TCustomShadowEffect(this);
+    Shadow->SetDistance(kShadowDistance);
+    Shadow->SetBlurRadius(kShadowBlur);
+    Shadow->SetColour(kShadowColour);
+    setGraphicsEffect(Shadow);
+
+    Edit->setFocus(Qt::OtherFocusReason);
+    if (Mode == DigitsPwdMode) {
+        // Added to the hints of the password echo, so that the keyboard still neither shows
+        // nor learns what is typed.
+        Edit->setInputMethodHints(Edit->inputMethodHints() | Qt::ImhDigitsOnly);
+    }
+
+    // A release on the field brings up the on-screen keyboard where there is one.
+    QCoreApplication::postEvent(Edit, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(1, 1),
+                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+}
+
+TPwdDialog::~TPwdDialog()
+{
+    if (PwdDialog == this)
+        PwdDialog = nullptr;
+}
+
+void TPwdDialog::OnOKClick()
+{
+    Finish(true, Edit->text().trimmed(), SaveBox->checkState() == Qt::Checked);
+}
+
+void TPwdDialog::OnCancelClick()
+{
+    Finish(false, QString(), false);
+}
+
+void TPwdDialog::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Back) {
+        e->accept();
+        OnCancelClick();
+        return;
+    }
+    // Not the dialog handling: Escape and Enter have no meaning for the dialog itself.
+    QWidget::keyPressEvent(e);
+}
+
+void TPwdDialog::Finish(bool ok, const QString &R, bool Save)
+{
+    // Closing passes through the rejection, which must not report a second, contrary result.
+    if (Finished)
+        return;
+    Finished = true;
+    emit SignFinish(ok, R, Save);
+    close();
+}

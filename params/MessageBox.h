@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+/// Shows a modal message box with Russian button texts and buttons sized for touch screens, and
+/// returns the button that closed it. `icon` is a `QMessageBox::Icon` value: a warning asks
+/// yes or no, an error only informs, a question asks yes or no without a title.
+QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text);

@@ -1,0 +1,135 @@
+#include "params/SelectDialog.h"
+
+#include "app/CustomShadowEffect.h"
+#include "app/ScreenParams.h"
+#include "app/WidgetHelpers.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TSelectDialog *SelectDialog = nullptr;
+
+namespace {
+const QColor kBackground(0xC4, 0xFF, 0xF5);
+const QColor kShadowColour(0, 0, 0, 150);
+constexpr double kShadowDistance = 20;
+constexpr double kShadowBlur = 60;
+constexpr double kSidePadShare = 0.03;   // of the longer window side, on each side of the entries
+const char *const kSelectIdxProp = "PropSelectIdx";
+}
+
+TSelectDialog::TSelectDialog(QWidget *parent, const QStringList &Items, const QString &Title)
+    : QDialog(parent), Layout(new QVBoxLayout(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    // A child widget inside the parent's window rather than a window of its own.
+    setWindowFlags(Qt::WindowFlags());
+    SetBackgroundColour(this, kBackground);
+
+    const TScreenParams &SP = *ScreenParams;
+    const int W = SP.WinSize.width();
+    const int H = SP.WinSize.height();
+    const int L = qMax(W, H);
+    const int U = SP.Unit;
+    const int b = SP.ControlPx();
+
+    const int EntriesWidth = WidestText(Items, font()) + 2 * TScreenParams::Scaled(L, kSidePadShare);
+    const int TitleWidth = WidestText(QStringList{Title}, font());
+    const int w = qMin(b + qMax(EntriesWidth, TitleWidth), W);
+
+    Layout->setContentsMargins(b / 4, b / 8, b / 4, b / 8);
+    Layout->setSpacing(0);
+
+    auto *TitleLabel = new QLabel(QStringLiteral("<U><FONT COLOR=maroon>") + Title, this);
+    TitleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    TitleLabel->setMargin(0);
+    TitleLabel->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    Layout->addWidget(TitleLabel);
+    Layout->addSpacing(b / 4);
+
+    for (int i = 0; i < Items.size(); ++i) {
+        auto *Button = new QRadioButton(Items.at(i), this);
+        Button->setFixedHeight(SP.RowPx());
+        Button->setProperty(kSelectIdxProp, i);
+        connect(Button, &QRadioButton::clicked, this, &TSelectDialog::OnClicked);
+        Layout->addWidget(Button);
+    }
+
+    setFixedWidth(w);
+    const int h = sizeHint().height();
+    resize(w, h);
+    const int Room = 2 * H - 3 * h;
+    // Too little room to stand a third of the way down: keep near the top instead.
+    const int y = Room < -5 ? U / 3 : Room / 6;
+    move((W - w) / 2, y);
+
+    auto *Shadow = new TCustomShadowEffect(this);
+    Shadow->SetDistance(kShadowDistance);
+    Shadow->SetBlurRadius(kShadowBlur);
+    Shadow->SetColour(kShadowColour);
+    setGraphicsEffect(Shadow);
+
+    setFocus(Qt::OtherFocusReason);
+}
+
+TSelectDialog::~TSelectDialog()
+{
+    if (SelectDialog == this)
+        SelectDialog = nullptr;
+}
+
+void TSelectDialog::SelectIndex(int Idx)
+{
+    for (int i = 0; i < Layout->count(); ++i) {
+        auto *Button = qobject_cast<QRadioButton *>(Layout->itemAt(i)->widget());
+        if (!Button)
+            continue;
+        // Exclusive buttons refuse to be unchecked, so exclusivity is lifted while setting.
+        Button->setAutoExclusive(false);
+        Button->setChecked(Button->property(kSelectIdxProp).toInt() == Idx);
+        Button->setAutoExclusive(true);
+    }
+}
+
+void TSelectDialog::OnClicked(bool)
+{
+    for (int i = 0; i < Layout->count(); ++i) {
+        auto *Button = qobject_cast<QRadioButton *>(Layout->itemAt(i)->widget());
+        if (Button && Button->isChecked()) {
+            Finish(true, Button->property(kSelectIdxProp).toInt());
+            return;
+        }
+    }
+    Finish(false, -1);
+}
+
+void TSelectDialog::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        e->accept();
+        Finish(false, 0);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->accept();
+        OnClicked(false);
+        return;
+    default:
+        // Not the dialog handling: Escape and Return mean nothing more than above.
+        QWidget::keyPressEvent(e);
+    }
+}
+
+void TSelectDialog::Finish(bool ok, int idx)
+{
+    if (Finished)
+        return;
+    Finished = true;
+    emit SignFinish(ok, idx);
+    close();
+}

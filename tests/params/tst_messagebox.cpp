@@ -1,0 +1,120 @@
+#include "app/ScreenParams.h"
+#include "params/MessageBox.h"
+#include "tests/support/TestScreen.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class TestMessageBox : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TScreenParams> Params;
+    std::unique_ptr<QWidget> Page;
+
+    /// Runs Act on the message box as soon as it is up, from inside its own event loop.
+    static void WhenShown(const std::function<void(QMessageBox *)> &Act)
+    {
+        QTimer::singleShot(10, [Act]() {
+            auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!Box) {
+                WhenShown(Act);
+                return;
+            }
+            Act(Box);
+        });
+    }
+
+    static QAbstractButton *ButtonByText(QMessageBox *Box, const QString &Text)
+    {
+        for (QAbstractButton *B : Box->buttons()) {
+            if (B->text() == Text)
+                return B;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        Params = std::make_unique<TScreenParams>(DesktopScreenFacts());
+        Page = std::make_unique<QWidget>();
+        Page->resize(Params->WinSize);
+        Page->show();
+    }
+
+    void cleanup()
+    {
+        Page.reset();
+        Params.reset();
+    }
+
+    void buttonsAndResult_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("result");
+        const QStringList YesNo{QStringLiteral("Да"), QStringLiteral("Нет")};
+        QTest::newRow("warning, yes") << 2 << QStringLiteral("Предупреждение") << YesNo << QStringLiteral("Да") << 0x4000;
+        QTest::newRow("warning, no") << 2 << QStringLiteral("Предупреждение") << YesNo << QStringLiteral("Нет") << 0x10000;
+        QTest::newRow("question, yes") << 4 << QString() << YesNo << QStringLiteral("Да") << 0x4000;
+        QTest::newRow("question, no") << 4 << QString() << YesNo << QStringLiteral("Нет") << 0x10000;
+        QTest::newRow("error") << 3 << QStringLiteral("Ошибка") << QStringList() << QString() << 0x400;
+        QTest::newRow("information") << 1 << QString() << QStringList() << QString() << 0x400;
+    }
+    void buttonsAndResult()
+    {
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, pressed);
+        bool Seen = false;
+        // Checked apart from the press, so that a failed check still lets the box close.
+        const auto Inspect = [&](QMessageBox *Box) {
+            QCOMPARE(Box->parentWidget(), Page.get());
+            QCOMPARE(int(Box->icon()), icon);
+            QCOMPARE(Box->windowTitle(), title);
+            QCOMPARE(Box->text(), QStringLiteral("Удалить ключ?"));
+            const QList<QAbstractButton *> All = Box->buttons();
+            if (buttons.isEmpty()) {
+                QCOMPARE(All.size(), 1);
+                QCOMPARE(Box->standardButton(All.first()), QMessageBox::Ok);
+            } else {
+                QCOMPARE(All.size(), buttons.size());
+                for (const QString &T : buttons)
+                    QVERIFY2(ButtonByText(Box, T), qPrintable(T));
+            }
+            for (QAbstractButton *B : All) {
+                QCOMPARE(B->height(), Params->ControlPx());
+                QCOMPARE(B->minimumWidth(), int(int(540 * 0.85) * 0.3));
+                QCOMPARE(B->contentsMargins(), QMargins(30, 0, 30, 0));
+            }
+        };
+        WhenShown([&](QMessageBox *Box) {
+            Seen = true;
+            Inspect(Box);
+            QAbstractButton *Press = pressed.isEmpty() ? Box->buttons().value(0) : ButtonByText(Box, pressed);
+            if (Press)
+                QTest::mouseClick(Press, Qt::LeftButton);
+            else
+                Box->done(0);
+        });
+        const int Result = ShowMessageBox(Page.get(), icon, QStringLiteral("Удалить ключ?"));
+        QVERIFY(Seen);
+        QTEST(Result, "result");
+        // The box is gone once it has answered.
+        QVERIFY(Page->findChildren<QMessageBox *>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"
