@@ -1,0 +1,142 @@
+#include "link/LinkThread.h"
+
+#include "link/LinkTypes.h"
+
+namespace {
+
+bool isMonitoringCmd(const QString &Cmd)
+{
+    return Cmd.startsWith(QLatin1Char('M'));
+}
+
+bool isClosingCmd(const QString &Cmd)
+{
+    return Cmd == QLatin1String("W") || Cmd == QLatin1String("S") || Cmd == QLatin1String("D");
+}
+
+} // namespace
+
+TLinkThread::TLinkThread()
+{
+    moveToThread(this);
+}
+
+bool TLinkThread::ExecuteOneCmd()
+{
+    Q_ASSERT(Parser);
+    if (Queue.isEmpty())
+        return false;
+
+    if (DvcState == DvcStat::Ok || DvcState == DvcStat::Reset) {
+        DvcState = DvcStat::Busy;
+        emit SignDvcStateChanged(DvcState);
+    }
+
+    TCmdData C = Queue.takeFirst();
+    const int StartGeneration = Generation;
+    ++C.Attempt;
+    C.Answer.clear();
+    C.Error = 0;
+
+    ExchangeCmd(C);
+    if (C.Cmd == QLatin1String("D") && RunState == kRunCloseQueued)
+        RunState = kRunFinish;
+    if (RestartsTimer(C))
+        Parser->Timer.start();
+
+    // Any ordinary command ends a monitoring session the device has left by now.
+    if (!isMonitoringCmd(C.Cmd) && C.Cmd != QLatin1String("GR") && C.Cmd != QLatin1String("V") && C.Number == 0)
+        Parser->PollNumber = 0;
+
+    if (C.Error == 0) {
+        DvcState = DvcStat::Ok;
+        if (isMonitoringCmd(C.Cmd))
+            Parser->PollNumber = C.Number;
+        const bool Silent = C.Cmd == QLatin1String("Y") || (C.Cmd == QLatin1String("GR") && C.Answer.isEmpty());
+        if (!Silent)
+            emit SignCmdResult(C);
+        AfterSuccess(C);
+    } else {
+        C.Answer.clear();
+        DvcState = stateForError(C.Error);
+        const bool Retried = isRetried(C.Error, C.Attempt);
+        if (Retried) {
+            // A retry for a selection that has changed meanwhile is dropped.
+            if (Generation == StartGeneration) {
+                Queue.prepend(C);
+                if (C.Error == DvcErr::Busy)
+                    Pause(BusyPauseMs);
+            }
+        } else {
+            emit SignCmdResult(C);
+        }
+        AfterFailure(C, Retried);
+    }
+    emit SignDvcStateChanged(DvcState);
+    return true;
+}
+
+void TLinkThread::AfterSuccess(const TCmdData &)
+{
+}
+
+void TLinkThread::AfterFailure(const TCmdData &, bool)
+{
+}
+
+bool TLinkThread::RestartsTimer(const TCmdData &) const
+{
+    return true;
+}
+
+void TLinkThread::Pause(int Ms)
+{
+    if (Ms > 0)
+        QThread::msleep(static_cast<unsigned long>(Ms));
+}
+
+void TLinkThread::HandleStopRequest(bool MayQueueClose)
+{
+    if (RunState != kRunStopRequested)
+        return;
+    Queue.clear();
+    if (MayQueueClose)
+        Queue.append(TCmdData(QStringLiteral("D")));
+    RunState = kRunCloseQueued;
+}
+
+void TLinkThread::KeepOnlyClosingCmds()
+{
+    for (int I = Queue.size() - 1; I >= 0; --I)
+        if (!isClosingCmd(Queue.at(I).Cmd))
+            Queue.removeAt(I);
+}
+
+void TLinkThread::FlushQueue(const std::function<bool()> &StillLinked)
+{
+    while (!Queue.isEmpty() && StillLinked()) {
+        ExecuteOneCmd();
+        QThread::msleep(kFlushPauseMs);
+    }
+}
+
+int TLinkThread::stateForError(int Error)
+{
+    switch (Error) {
+    case DvcErr::Encryption:
+    case DvcErr::MustEncrypt:
+    case LinkErr::Decrypt:
+        return DvcStat::WrongPwd;
+    case DvcErr::NotAllowed:
+        return DvcStat::Denied;
+    default:
+        return DvcStat::NoLink;
+    }
+}
+
+bool TLinkThread::isRetried(int Error, int Attempt)
+{
+    if (Error == DvcErr::Busy)
+        return Attempt <= kBusyMaxAttempt;
+    return Error >= LinkErr::NoReply && Attempt <= kLinkErrMaxAttempt;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "link/CmdData.h"
+#include "link/DvcSelInfo.h"
+#include "link/PacketParser.h"
+
+#include <QList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+/// What the USB and the Bluetooth link threads share: the command queue, the device-state
+/// code, the selection generation, the protocol helper, the signals, and the command cycle
+/// that runs one queued command (ExecuteOneCmd). A link supplies the exchange itself and
+/// its reaction to the outcome through the virtual functions below.
+///
+/// The object moves itself into its own thread on construction, so the slots of a derived
+/// link run in the link thread. The derived run() creates Parser (with this as parent) and
+/// calls ExecuteOneCmd once per turn; a test may call it directly without starting the
+/// thread, with a Parser of its own and a scripted ExchangeCmd.
+class TLinkThread : public QThread {
+    Q_OBJECT
+public:
+    /// Values of RunState.
+    static constexpr int kRunActive = 0;        ///< running
+    static constexpr int kRunStopRequested = 1; ///< the closing "D" is still to be queued
+    static constexpr int kRunCloseQueued = 2;   ///< "D" queued; finish once it has run
+    static constexpr int kRunFinish = 3;        ///< finish now
+
+    static constexpr int kBusyPauseMs = 1000;   ///< before resending a command the device was busy for
+    static constexpr int kBusyMaxAttempt = 8;   ///< error 21 is retried while Attempt is at most this
+    static constexpr int kLinkErrMaxAttempt = 3; ///< link errors (100 and up) likewise
+    static constexpr int kFlushPauseMs = 10;    ///< between the commands flushed at a clear
+
+    TLinkThread();
+
+    /// Written by the destructor of a derived link from the main thread, read every turn.
+    std::atomic<int> RunState{kRunActive};
+
+signals:
+    void SignAddDevice(TDvcSelInfo DI);
+    void SignCmdResult(TCmdData C);
+    void SignDvcStateChanged(int DvcStat);
+    void SignModuleChanged();
+
+protected:
+    /// Runs the head of Queue through the command cycle: state 1 before it, the exchange,
+    /// monitoring bookkeeping, silent retries of busy (21) and link errors (100 and up),
+    /// the result, the device-state code after it. False when Queue was empty.
+    bool ExecuteOneCmd();
+
+    /// Sends C and fills its Answer and Error from the reply; all else of C stays as it is.
+    /// Text links: Parser->BuildFrame, the transport, then Parser->ProcessReply.
+    virtual void ExchangeCmd(TCmdData &C) = 0;
+    /// After a successful command, once its result has been emitted.
+    virtual void AfterSuccess(const TCmdData &C);
+    /// After a failed command (C.Error set). Retried: C went back to the head of Queue (or
+    /// was dropped as stale) and no result was emitted. Lost-device handling goes here.
+    virtual void AfterFailure(const TCmdData &C, bool Retried);
+    /// Whether the exchange of C counts as activity for the probe period (Parser->Timer).
+    virtual bool RestartsTimer(const TCmdData &C) const;
+    /// The wait before a busy retry. Default: sleeps without processing events.
+    virtual void Pause(int Ms);
+    /// Shortens the busy pause, for tests that drive a whole link.
+    void SetBusyPauseMs(int Ms) { BusyPauseMs = Ms; }
+
+    /// Stop handling of a run-loop turn: on a stop request drop Queue, queue the closing
+    /// "D" when the link may still send it, and mark it queued.
+    void HandleStopRequest(bool MayQueueClose);
+    /// At a clear only writes, saves and closings are worth sending.
+    void KeepOnlyClosingCmds();
+    /// Runs the queued commands one after another while StillLinked holds.
+    void FlushQueue(const std::function<bool()> &StillLinked);
+
+    QList<TCmdData> Queue;          ///< pending commands, executed from the head
+    int DvcState = DvcStat::Reset;  ///< current device-state code
+    int Generation = 0;             ///< bumped whenever the selection is set or cleared
+    TPacketParser *Parser = nullptr; ///< created by the derived run loop
+
+private:
+    static int stateForError(int Error);
+    static bool isRetried(int Error, int Attempt);
+
+    int BusyPauseMs = kBusyPauseMs;
+};
