@@ -1,6 +1,7 @@
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
 
+#include <QFile>
 #include <QSet>
 #include <QtTest>
 
@@ -67,6 +68,85 @@ void checkParents(const TParamNode &Node)
     }
 }
 
+/// The node of a section path ("0BasseParam-1IDAdemco"; instances spelt "Zone#5").
+const TParamNode *nodeAtSection(const TParamNode &Root, const QString &Section)
+{
+    return nodeAt(Root, Section.split(QLatin1Char('-')));
+}
+
+void collectNodes(const TParamNode &Node, QList<const TParamNode *> &Out)
+{
+    for (const TParamNode *Child : Node.Children) {
+        Out << Child;
+        collectNodes(*Child, Out);
+    }
+}
+
+/// Decimal numbers joined by ",", each within [0, Max].
+bool isNumberList(const QString &Text, int Count, uint Max)
+{
+    const QStringList Parts = Text.split(QLatin1Char(','));
+    if (Parts.size() != Count)
+        return false;
+    for (const QString &Part : Parts) {
+        bool Ok = false;
+        if (Part.toUInt(&Ok, 10) > Max || !Ok)
+            return false;
+    }
+    return true;
+}
+
+/// Why a factory value does not fit the device form of its node; empty when it does.
+QString defaultProblem(const TParamNode &Node, const QString &Value)
+{
+    bool Ok = false;
+    if (Node.HasFlag(SpecHexFmt))
+        return isNumberList(Value, 4, 15) ? QString() : QStringLiteral("not four nibbles");
+    switch (Node.Type) {
+    case Select:
+        if (Node.HasFlag(SelAsValue))
+            return Node.Items.contains(Value) ? QString() : QStringLiteral("not an item");
+        return Value.toUInt(&Ok) < uint(Node.Items.size()) && Ok ? QString()
+                                                               : QStringLiteral("no such item");
+    case Int: {
+        const qint64 V = Value.toLongLong(&Ok);
+        if (!Ok)
+            return QStringLiteral("not a number");
+        if (Node.MinVal < Node.MaxVal && (V < Node.MinVal || V > Node.MaxVal))
+            return QStringLiteral("out of limits");
+        return QString();
+    }
+    case IP:
+        return isNumberList(Value, 4, 255) ? QString() : QStringLiteral("not a device address");
+    case MAC:
+        return isNumberList(Value, 3, 255) ? QString() : QStringLiteral("not three octets");
+    case BitFields:
+    case ListByBits: {
+        const quint64 V = Value.toULongLong(&Ok);
+        return Ok && V < (quint64(1) << Node.ListElements.size()) ? QString()
+                                                                   : QStringLiteral("bad mask");
+    }
+    case List:
+        if (!Node.ListElements.isEmpty()
+            && Value.split(QLatin1Char(',')).size() != Node.ListElements.size())
+            return QStringLiteral("element count");
+        return QString();
+    case String:
+    case Phone:
+        if (Node.MaxLen > 0 && Value.size() > Node.MaxLen)
+            return QStringLiteral("too long");
+        if (Node.Type == Phone && !Value.isEmpty()) {
+            for (const QChar Ch : Value) {
+                if (!QStringLiteral("0123456789W*#").contains(Ch))
+                    return QStringLiteral("not a phone number");
+            }
+        }
+        return QString();
+    default:
+        return QStringLiteral("a node of this type holds no value");
+    }
+}
+
 } // namespace
 
 class TSchemaLoaderTest : public QObject {
@@ -87,6 +167,18 @@ private slots:
     void withoutBomCyrillicIsGarbled();
     void missingFileAndReload();
     void defaultsFromFixture();
+
+    // The built-in schema files; one row per file.
+    void builtInSizes_data();
+    void builtInSizes();
+    void tellingRows_data();
+    void tellingRows();
+    void listedCodes_data();
+    void listedCodes();
+    void uuids_data();
+    void uuids();
+    void defaultsCoverParameters_data();
+    void defaultsCoverParameters();
 };
 
 void TSchemaLoaderTest::fileNames_data()
@@ -345,6 +437,240 @@ void TSchemaLoaderTest::defaultsFromFixture()
     Expected.insert(QStringLiteral("SRE-2"), QStringLiteral("192,168,0,10"));
     Expected.insert(QStringLiteral("NAM"), QStringLiteral("Объект, склад"));
     QCOMPARE(Defaults, Expected);
+}
+
+void TSchemaLoaderTest::builtInSizes_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addColumn<int>("Sections");
+    QTest::addColumn<int>("Nodes");
+    QTest::addColumn<QStringList>("TopNames");
+    QTest::addColumn<QStringList>("TopCaptions");
+    QTest::addColumn<QList<int>>("TopTypes");
+    QTest::addRow("Tivor-II")
+        << 2 << 62 << 62
+        << QStringList({"0BasseParam", "1Connections", "2Object", "3SMS", "4AlarmInput"})
+        << QStringList({"Основные параметры", "Связь", "Прием от УОО", "SMS", "Вход тревоги"})
+        << QList<int>({Group, Group, GroupVal, Group, GroupVal});
+    QTest::addRow("Nemba-III")
+        << 3 << 67 << 73
+        << QStringList({"0Base", "1Position", "2Link", "3SMS", "4Alarm", "5Sleep", "6Events",
+                        "7Service", "8Ring"})
+        << QStringList({"Основное", "Местоположение", "Связь", "SMS", "Охрана", "Режим закладки",
+                        "Сообщения", "Сервис", "Голосовой вызов"})
+        << QList<int>({GroupVal, GroupVal, Group, Group, Group, GroupVal, GroupVal, GroupVal,
+                       GroupVal});
+}
+
+void TSchemaLoaderTest::builtInSizes()
+{
+    QFETCH(int, DvcType);
+    QFETCH(int, Sections);
+    QFETCH(int, Nodes);
+    QFETCH(QStringList, TopNames);
+    QFETCH(QStringList, TopCaptions);
+    QFETCH(QList<int>, TopTypes);
+
+    // The byte-order mark is what makes the reader take the file as UTF-8.
+    QFile File(SchemaResourcePath(DvcType));
+    QVERIFY2(File.open(QIODevice::ReadOnly), qPrintable(File.fileName()));
+    QVERIFY(File.read(3) == QByteArray("\xEF\xBB\xBF"));
+
+    TParamNode Root;
+    QCOMPARE(LoadDeviceSchema(Root, DvcType), Sections);
+    QCOMPARE(CountNodes(Root), Nodes);
+    checkParents(Root);
+    QCOMPARE(childNames(Root), TopNames);
+    for (int I = 0; I < Root.Children.size(); ++I) {
+        QCOMPARE(Root.Children.at(I)->Text, TopCaptions.at(I));
+        QCOMPARE(Root.Children.at(I)->Type, TopTypes.at(I));
+    }
+    // Loading again starts from an empty tree.
+    QCOMPARE(LoadDeviceSchema(Root, DvcType), Sections);
+    QCOMPARE(CountNodes(Root), Nodes);
+
+    // Every hint is rich text that starts with a non-breaking indent.
+    QList<const TParamNode *> All;
+    collectNodes(Root, All);
+    for (const TParamNode *Node : qAsConst(All)) {
+        if (!Node->Hint.isEmpty())
+            QVERIFY2(Node->Hint.startsWith(QStringLiteral("&nbsp; ")), qPrintable(Node->Name));
+    }
+}
+
+void TSchemaLoaderTest::tellingRows_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addColumn<QString>("Section");
+    QTest::addColumn<QString>("Cmd");
+    QTest::addColumn<QString>("Caption");
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<quint32>("Flags");
+    QTest::addColumn<int>("MinVal");
+    QTest::addColumn<int>("MaxVal");
+    QTest::addColumn<int>("MaxLen");
+    QTest::addColumn<quint32>("UUID");
+    QTest::addColumn<QStringList>("Items");
+    QTest::addColumn<QStringList>("Elements");
+    const QStringList None;
+    QTest::addRow("Tivor-II I01")
+        << 2 << "0BasseParam-1IDAdemco" << "I01" << "Номер объекта" << int(Int)
+        << quint32(ViewAsHex | SpecHexFmt) << 0 << 65535 << 0 << 0u << None << None;
+    QTest::addRow("Tivor-II M23")
+        << 2 << "0BasseParam-3NoLinkFault" << "M23" << "Извещения об отказах" << int(ListByBits)
+        << quint32(0) << 0 << 0 << 0 << 0u << QStringList({"Передавать", "Не передавать"})
+        << QStringList({"Отказ тлф", "Отказ GPRS", "Отказ GSM", "Отказ Ethernet"});
+    QTest::addRow("Tivor-II I03")
+        << 2 << "0BasseParam-5Service-EthernetMAC" << "I03" << "MAC-адрес Ethernet" << int(MAC)
+        << quint32(Expert) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Tivor-II M11")
+        << 2 << "4AlarmInput-2InpEvent" << "M11" << "Событие" << int(Int) << quint32(0) << 100
+        << 999 << 0 << 0u << None << None;
+    QTest::addRow("Nemba-III G15")
+        << 3 << "0Base-1UsePCM" << "G15" << "Передача на ПЦН" << int(Select)
+        << quint32(UseSwitch) << 0 << 0 << 0 << 0x6081u << QStringList({"Нет", "Да"}) << None;
+    QTest::addRow("Nemba-III B01")
+        << 3 << "2Link-6Balance-2BalanceLimit" << "B01" << "Порог баланса" << int(Int)
+        << quint32(ZeroAsNo | Multi10 | UseSlider) << 0 << 255 << 0 << 0x6022u << None << None;
+    QTest::addRow("Nemba-III X01 of phone 2")
+        << 3 << "3SMS-1Send-Phone#2-1Number" << "X01-2" << "Номер 2" << int(Phone)
+        << quint32(PhoneSyms) << 0 << 0 << 20 << 0x6031u << None << None;
+    QTest::addRow("Nemba-III phone row")
+        << 3 << "3SMS-1Send-Phone#3" << "" << "Телефон 3" << int(GroupVal)
+        << quint32(ShowTextLbl) << 0 << 0 << 0 << 0u << None << None;
+}
+
+void TSchemaLoaderTest::tellingRows()
+{
+    QFETCH(int, DvcType);
+    QFETCH(QString, Section);
+    QFETCH(QString, Cmd);
+    QFETCH(QString, Caption);
+    QFETCH(int, Type);
+    QFETCH(quint32, Flags);
+    QFETCH(int, MinVal);
+    QFETCH(int, MaxVal);
+    QFETCH(int, MaxLen);
+    QFETCH(quint32, UUID);
+    QFETCH(QStringList, Items);
+    QFETCH(QStringList, Elements);
+    TParamNode Root;
+    LoadDeviceSchema(Root, DvcType);
+    const TParamNode *Node = nodeAtSection(Root, Section);
+    QVERIFY2(Node, qPrintable(Section));
+    QCOMPARE(CommandName(*Node), Cmd);
+    QCOMPARE(DisplayCaption(*Node), Caption);
+    QCOMPARE(Node->Type, Type);
+    QCOMPARE(Node->Flags, Flags);
+    QCOMPARE(Node->MinVal, MinVal);
+    QCOMPARE(Node->MaxVal, MaxVal);
+    QCOMPARE(Node->MaxLen, MaxLen);
+    QCOMPARE(Node->UUID, UUID);
+    QCOMPARE(Node->Items, Items);
+    QCOMPARE(Node->ListElements, Elements);
+}
+
+void TSchemaLoaderTest::listedCodes_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addColumn<QStringList>("Cmds");
+    QTest::addRow("Tivor-II") << 2
+                              << QStringList({"M06", "I01", "M20", "M21", "M22", "M23", "G04",
+                                              "I03", "N06", "I02", "N04", "N01", "N02", "N03",
+                                              "N05", "S01", "S02", "M05", "G03", "G01", "G02",
+                                              "S03", "S04", "M01", "M07", "M02", "P20", "P21",
+                                              "P10", "P11", "B03", "B04", "M03", "M04", "M08",
+                                              "M09", "E01", "P01", "P02", "P03", "M10", "M11",
+                                              "M12"});
+    QTest::addRow("Nemba-III")
+        << 3
+        << QStringList({"G15", "Q01", "M02", "G05", "M07", "M04", "M08", "S01", "S02", "S03",
+                        "G14", "G13", "G11", "G12", "B03", "G04", "G03", "G01", "G02", "B13",
+                        "Q02", "Q03", "Q04", "B02", "B01", "X01-1", "X01-2", "X01-3", "X02-1",
+                        "X02-2", "X02-3", "M06", "M12", "M13", "M10", "M14", "M15", "M22", "M11",
+                        "M03", "M19", "M20", "M21", "M09", "M18", "C01", "L00", "M05", "R01",
+                        "R02", "R03"});
+}
+
+void TSchemaLoaderTest::listedCodes()
+{
+    QFETCH(int, DvcType);
+    QFETCH(QStringList, Cmds);
+    TParamNode Root;
+    LoadDeviceSchema(Root, DvcType);
+    QStringList Found;
+    collectCmds(Root, Found);
+    // Each command name once: a duplicate would make two rows answer to one reply.
+    QCOMPARE(QSet<QString>(Found.begin(), Found.end()).size(), Found.size());
+    Found.sort();
+    Cmds.sort();
+    QCOMPARE(Found, Cmds);
+}
+
+void TSchemaLoaderTest::uuids_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addColumn<quint32>("First");
+    QTest::addColumn<quint32>("Last");
+    QTest::addRow("Tivor-II: none") << 2 << 0u << 0u;
+    QTest::addRow("Nemba-III") << 3 << 0x6011u << 0x6085u;
+}
+
+void TSchemaLoaderTest::uuids()
+{
+    QFETCH(int, DvcType);
+    QFETCH(quint32, First);
+    QFETCH(quint32, Last);
+    TParamNode Root;
+    LoadDeviceSchema(Root, DvcType);
+    QList<const TParamNode *> All;
+    collectNodes(Root, All);
+    QHash<quint32, QString> CodeOf;
+    for (const TParamNode *Node : qAsConst(All)) {
+        if (Node->USBName.isEmpty()) {
+            QCOMPARE(Node->UUID, 0u);
+            continue;
+        }
+        QVERIFY2(Node->UUID >= First && Node->UUID <= Last, qPrintable(Node->USBName));
+        if (Node->UUID == 0)
+            continue;
+        // One identifier per parameter; instances share it and differ in the characteristic.
+        const QString Known = CodeOf.value(Node->UUID, Node->USBName);
+        QCOMPARE(Known, Node->USBName);
+        CodeOf.insert(Node->UUID, Node->USBName);
+        QCOMPARE(quint32(CharId(*Node)) >> 8, Node->UUID);
+        QCOMPARE(quint32(CharId(*Node)) & 0xFF, InstanceNumber(*Node).toUInt());
+    }
+}
+
+void TSchemaLoaderTest::defaultsCoverParameters_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addRow("Tivor-II") << 2;
+    QTest::addRow("Nemba-III") << 3;
+}
+
+void TSchemaLoaderTest::defaultsCoverParameters()
+{
+    QFETCH(int, DvcType);
+    TParamNode Root;
+    LoadDeviceSchema(Root, DvcType);
+    const QHash<QString, QString> Defaults = SchemaDefaults(DvcType);
+    QList<const TParamNode *> All;
+    collectNodes(Root, All);
+    int Parameters = 0;
+    for (const TParamNode *Node : qAsConst(All)) {
+        const QString Cmd = CommandName(*Node);
+        if (Cmd.isEmpty())
+            continue;
+        ++Parameters;
+        QVERIFY2(Defaults.contains(Cmd), qPrintable(Cmd));
+        const QString Problem = defaultProblem(*Node, Defaults.value(Cmd));
+        QVERIFY2(Problem.isEmpty(), qPrintable(Cmd + QStringLiteral(" = ")
+                                               + Defaults.value(Cmd) + QStringLiteral(": ")
+                                               + Problem));
+    }
+    QCOMPARE(Defaults.size(), Parameters);
 }
 
 QTEST_GUILESS_MAIN(TSchemaLoaderTest)
