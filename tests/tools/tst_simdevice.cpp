@@ -1,0 +1,446 @@
+// The simulated device as a link meets it: frames built by our packet parser, replies
+// read back through the parser's reply road.
+
+#include "link/CmdData.h"
+#include "link/DvcSelInfo.h"
+#include "link/LinkTypes.h"
+#include "link/PacketParser.h"
+#include "tools/devsim/SimDevice.h"
+#include "tools/devsim/SimPorts.h"
+
+#include <QTextCodec>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kSerial = QStringLiteral("00042");
+const QString kPassword = QStringLiteral("1234");
+
+TDvcSelInfo selection(int DvcType, const QString &Password, const QString &Serial = kSerial)
+{
+    TDvcSelInfo DI;
+    DI.DvcType = DvcType;
+    DI.Link = DvcLinkUSB;
+    DI.Number = Serial;
+    DI.Password = Password;
+    return DI;
+}
+
+TCmdData cmd(const QString &Cmd, const QString &Prm = QString(), const QString &Value = QString())
+{
+    TCmdData C(Cmd, Prm);
+    C.Value = Value;
+    return C;
+}
+
+/// A device and the link-side parser that talks to it.
+struct TBench {
+    std::unique_ptr<TSimDevice> Device;
+    std::unique_ptr<TPacketParser> Parser;
+
+    TBench(int DvcType, const QString &LinkPassword = kPassword)
+        : Device(std::make_unique<TSimDevice>(DvcType, kSerial, kPassword)),
+          Parser(std::make_unique<TPacketParser>(true))
+    {
+        Parser->SetDevice(selection(DvcType, LinkPassword));
+        Device->SetParams({{QStringLiteral("ZBR-5"), QStringLiteral("3")},
+                           {QStringLiteral("SRE-2"), QStringLiteral("10,0,0,1")}});
+    }
+
+    QString raw(const QString &Frame)
+    {
+        const QList<TSimReply> Replies = Device->Feed(Frame.toLatin1());
+        return Replies.isEmpty() ? QString()
+                                 : QTextCodec::codecForName("Windows-1251")->toUnicode(Replies.first().Joined());
+    }
+
+    TCmdData ask(TCmdData C)
+    {
+        Parser->ProcessReply(raw(Parser->BuildFrame(C)), C);
+        return C;
+    }
+};
+
+} // namespace
+
+class TestSimDevice : public QObject {
+    Q_OBJECT
+private slots:
+    void encryptedCommands_data();
+    void encryptedCommands();
+    void writeThenRead();
+    void encryptedReplies();
+    void echo_data();
+    void echo();
+    void monitoringQueue();
+    void bindingSave();
+    void sensorStatusAndWrite();
+    void commandFaults();
+    void protocolMistakes();
+    void journalEndsEveryRecord();
+    void closeWithoutSaveForgetsWrites();
+    void portsIdentify();
+    void portsIdleLimit();
+    void portsUnplug();
+};
+
+void TestSimDevice::encryptedCommands_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addColumn<QString>("Frame");   // built by hand, or empty to let the parser build it
+    QTest::addColumn<QString>("Cmd");
+    QTest::addColumn<QString>("LinkPassword");
+    QTest::addColumn<int>("Error");
+
+    TPacketParser Right(true);
+    Right.SetDevice(selection(DvcModel::Pelkan, kPassword));
+    TPacketParser OtherSerial(true);
+    OtherSerial.SetDevice(selection(DvcModel::Pelkan, kPassword, QStringLiteral("00043")));
+
+    QTest::newRow("Pelkan W, right key") << int(DvcModel::Pelkan) << QString() << "W" << kPassword << 0;
+    QTest::newRow("Ramsel W, right key") << int(DvcModel::Ramsel) << QString() << "W" << kPassword << 0;
+    QTest::newRow("W, wrong password") << int(DvcModel::Pelkan) << QString() << "W" << "4321" << 6;
+    QTest::newRow("W, empty password") << int(DvcModel::Ramsel) << QString() << "W" << QString() << 6;
+    QTest::newRow("W, other serial")
+        << int(DvcModel::Pelkan)
+        << QStringLiteral("#W ") + OtherSerial.Encrypt(QStringLiteral("ZBR-5 7"), true) + QLatin1Char('\r')
+        << "W" << kPassword << 6;
+    QTest::newRow("W in clear") << int(DvcModel::Pelkan) << QStringLiteral("#W ZBR-5 7\r") << "W" << kPassword << 7;
+    QTest::newRow("GS in clear") << int(DvcModel::Ramsel) << QStringLiteral("#GS 3\r") << "GS" << kPassword << 7;
+    QTest::newRow("W, bad checksum")
+        << int(DvcModel::Pelkan) << QStringLiteral("#W $%1\r").arg(QString(64, QLatin1Char('0')))
+        << "W" << kPassword << 6;
+    QTest::newRow("FW, key without serial") << int(DvcModel::Pelkan) << QString() << "FW" << kPassword << 0;
+    QTest::newRow("FW keyed with the serial")
+        << int(DvcModel::Pelkan)
+        << QStringLiteral("#FW ") + Right.Encrypt(QStringLiteral("ZBR-5 7"), true) + QLatin1Char('\r')
+        << "FW" << kPassword << 6;
+    QTest::newRow("Tivor-II W in clear") << int(DvcModel::TivorII) << QString() << "W" << kPassword << 0;
+}
+
+void TestSimDevice::encryptedCommands()
+{
+    QFETCH(int, DvcType);
+    QFETCH(QString, Frame);
+    QFETCH(QString, Cmd);
+    QFETCH(QString, LinkPassword);
+    QFETCH(int, Error);
+
+    TBench B(DvcType, LinkPassword);
+    TCmdData C = cmd(Cmd, QStringLiteral("ZBR-5"), QStringLiteral("7"));
+    if (Frame.isEmpty())
+        C = B.ask(C);
+    else
+        B.Parser->ProcessReply(B.raw(Frame), C);
+
+    QCOMPARE(C.Error, Error);
+    QCOMPARE(B.Device->Param(QStringLiteral("ZBR-5")), Error == 0 ? QStringLiteral("7") : QStringLiteral("3"));
+    QVERIFY2(B.Device->Mistakes().isEmpty(), qPrintable(B.Device->Mistakes().join(QLatin1Char('\n'))));
+}
+
+void TestSimDevice::writeThenRead()
+{
+    TBench B(DvcModel::Ramsel);
+    QCOMPARE(B.ask(cmd(QStringLiteral("R"), QStringLiteral("SRE-2"))).Answer, QStringLiteral("10,0,0,1"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("W"), QStringLiteral("SRE-2"), QStringLiteral("10,0,0,9"))).Error, 0);
+    QCOMPARE(B.ask(cmd(QStringLiteral("R"), QStringLiteral("SRE-2"))).Answer, QStringLiteral("10,0,0,9"));
+
+    const TCmdData Unknown = B.ask(cmd(QStringLiteral("R"), QStringLiteral("XYZ-1")));
+    QCOMPARE(Unknown.Error, 2);
+    QCOMPARE(B.ask(cmd(QStringLiteral("W"), QStringLiteral("XYZ-1"), QStringLiteral("1"))).Error, 2);
+    QVERIFY(!B.Device->HasParam(QStringLiteral("XYZ-1")));
+
+    const TCmdData V = B.ask(cmd(QStringLiteral("V")));
+    QCOMPARE(V.Answer, QStringLiteral("Ramsel 1.00"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("FR"))).Answer, kSerial);
+}
+
+void TestSimDevice::encryptedReplies()
+{
+    TBench B(DvcModel::Pelkan);
+    B.Device->SetEncryptReplies(true);
+    QVERIFY(B.raw(QStringLiteral("#R ZBR-5\r")).startsWith(QLatin1String("#$")));
+    QCOMPARE(B.ask(cmd(QStringLiteral("R"), QStringLiteral("ZBR-5"))).Answer, QStringLiteral("3"));
+    // What a port reads to identify the device stays readable.
+    QCOMPARE(B.raw(QStringLiteral("#V\r\n")), QStringLiteral("#Pelkan 1.00\r\n"));
+    QCOMPARE(B.raw(QStringLiteral("#FR\r\n")), QStringLiteral("#00042\r\n"));
+
+    TBench Wrong(DvcModel::Pelkan, QStringLiteral("9999"));
+    Wrong.Device->SetEncryptReplies(true);
+    QCOMPARE(Wrong.ask(cmd(QStringLiteral("R"), QStringLiteral("ZBR-5"))).Error, int(LinkErr::Decrypt));
+}
+
+void TestSimDevice::echo_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addColumn<QString>("Frame");
+    QTest::addColumn<QString>("Reply");
+    QTest::newRow("Tivor-II read") << int(DvcModel::TivorII) << "#RZBR-5\r" << "#RZBR-5 3\r\n";
+    QTest::newRow("Nemba-III read") << int(DvcModel::NembaIII) << "#RZBR-5\r" << "#RZBR-5 3\r\n";
+    QTest::newRow("write: echo without the value") << int(DvcModel::TivorII) << "#WZBR-5 4\r" << "#WZBR-5 OK\r\n";
+    QTest::newRow("error") << int(DvcModel::NembaIII) << "#RABC\r" << "#RABC ERROR 2\r\n";
+    QTest::newRow("command with its argument") << int(DvcModel::NembaIII) << "#MP 3\r" << "#MP 3 OK\r\n";
+    QTest::newRow("empty poll") << int(DvcModel::TivorII) << "#GR\r" << "#GR\r\n";
+    QTest::newRow("identity not echoed") << int(DvcModel::TivorII) << "#V\r\n" << "#Tivor-II 1.00\r\n";
+    QTest::newRow("Ramsel does not echo") << int(DvcModel::Ramsel) << "#R ZBR-5\r" << "#3\r\n";
+}
+
+void TestSimDevice::echo()
+{
+    QFETCH(int, DvcType);
+    QFETCH(QString, Frame);
+    QFETCH(QString, Reply);
+    TBench B(DvcType);
+    QCOMPARE(B.raw(Frame), Reply);
+}
+
+void TestSimDevice::monitoringQueue()
+{
+    TBench B(DvcModel::Pelkan);
+    B.Device->QueueKey(QStringLiteral("0123ABCD"));
+    B.Device->QueueFob(QStringLiteral("77"));          // waits for "MT"
+    B.Device->QueueCard(QStringLiteral("555"));
+    B.Device->SetBinding(QStringLiteral("K"), QStringLiteral("555"), QStringLiteral("7"));
+
+    TCmdData Poll = cmd(QStringLiteral("GR"));
+    Poll.Number = WaitKey;
+    // Nothing is delivered before the device is in a detection mode.
+    QCOMPARE(B.ask(Poll).Answer, QString());
+
+    TCmdData Start = cmd(QStringLiteral("MK"));
+    Start.Number = WaitKey;
+    QCOMPARE(B.ask(Start).Error, 0);
+    QCOMPARE(B.Device->Mode(), int(TSimDevice::ModeKey));
+    QCOMPARE(B.ask(Poll).Answer, QStringLiteral("D 0123ABCD N"));
+    QCOMPARE(B.ask(Poll).Answer, QStringLiteral("W 555 7"));
+    const TCmdData Empty = B.ask(Poll);
+    QCOMPARE(Empty.Error, 0);
+    QCOMPARE(Empty.Answer, QString());
+    QCOMPARE(B.Device->PendingEvents(), 1);
+
+    QCOMPARE(B.ask(cmd(QStringLiteral("MT"))).Error, 0);
+    QCOMPARE(B.ask(Poll).Answer, QStringLiteral("T 77 N"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("MS"))).Error, 0);
+    QCOMPARE(B.Device->Mode(), int(TSimDevice::ModeNone));
+
+    // WiFi scan lines come from the networks the device sees.
+    B.Device->AddWiFiNetwork({QStringLiteral("Home"), 3, -50, QStringLiteral("secret")});
+    B.Device->AddWiFiNetwork({QStringLiteral("Cafe"), 0, -80, QString()});
+    QCOMPARE(B.ask(cmd(QStringLiteral("MW"))).Error, 0);
+    QCOMPARE(B.ask(Poll).Answer, QStringLiteral("N \"Home\",3,-50,NO"));
+    QCOMPARE(B.ask(Poll).Answer, QStringLiteral("N \"Cafe\",0,-80,NO"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("W"), QStringLiteral("WFI"), QStringLiteral("3,\"Home\",\"secret\""))).Error, 0);
+    QCOMPARE(B.ask(cmd(QStringLiteral("BW"))).Answer, QStringLiteral("2,0,2,\"Home\""));
+    QCOMPARE(B.ask(cmd(QStringLiteral("MW"))).Error, 0);
+    QCOMPARE(B.ask(Poll).Answer, QStringLiteral("N \"Home\",3,-50,OK"));
+}
+
+void TestSimDevice::bindingSave()
+{
+    TBench B(DvcModel::Ramsel);
+    B.Device->QueueKey(QStringLiteral("ABC"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GS"), QString(), QStringLiteral("3"))).Error, 24); // nothing detected
+    B.ask(cmd(QStringLiteral("MK")));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QStringLiteral("D ABC N"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GS"), QString(), QStringLiteral("3"))).Error, 0);
+    QCOMPARE(B.Device->BindingOwner(QStringLiteral("K"), QStringLiteral("ABC")), QStringLiteral("3"));
+    QCOMPARE(B.Device->Param(QStringLiteral("UKF-3")), QStringLiteral("1"));
+
+    // The same key again now names its holder, and moving it clears the old one.
+    B.Device->QueueKey(QStringLiteral("ABC"));
+    B.ask(cmd(QStringLiteral("MK")));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QStringLiteral("D ABC 3"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GS"), QString(), QStringLiteral("5"))).Error, 0);
+    QCOMPARE(B.Device->Param(QStringLiteral("UKF-3")), QStringLiteral("0"));
+    QCOMPARE(B.Device->Param(QStringLiteral("UKF-5")), QStringLiteral("1"));
+}
+
+void TestSimDevice::sensorStatusAndWrite()
+{
+    TBench B(DvcModel::Pelkan);
+    TSimRadioSensor S;
+    S.Type = 17;
+    S.Version = QStringLiteral("1.2");
+    S.Signal = -71;
+    S.Serial = 1234567;
+    S.Status = 33;
+    S.BatteryMv = 2950;
+    S.ModeFlags = 128;
+    S.Options = {0, 1, 0, 2};
+    B.Device->SetRadioSensor(4, S);
+
+    TCmdData Status = cmd(QStringLiteral("MP 4"));
+    Status.Number = 5;
+    QCOMPARE(B.ask(Status).Error, 0);
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QStringLiteral("P 4,17,1.2,-71,1234567,33,2950,128,0,1,0,2"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QString());
+
+    QCOMPARE(B.ask(cmd(QStringLiteral("MA 4,1,2,1,0"))).Error, 0);
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QStringLiteral("DONE"));
+    QCOMPARE(B.Device->RadioSensor(4).Options, (QList<int>{1, 2, 1, 0}));
+
+    // Out of binding mode the sensor takes no settings.
+    S.ModeFlags = 0;
+    B.Device->SetRadioSensor(4, S);
+    QCOMPARE(B.ask(cmd(QStringLiteral("MA 4,1"))).Error, 23);
+    QCOMPARE(B.ask(cmd(QStringLiteral("MA 9,1"))).Error, 24);
+}
+
+void TestSimDevice::commandFaults()
+{
+    TBench B(DvcModel::Pelkan);
+    B.Device->SetBusy(QStringLiteral("R"), 2);
+    const TCmdData Read = cmd(QStringLiteral("R"), QStringLiteral("ZBR-5"));
+    QCOMPARE(B.ask(Read).Error, int(DvcErr::Busy));
+    QCOMPARE(B.ask(Read).Error, int(DvcErr::Busy));
+    QCOMPARE(B.ask(Read).Answer, QStringLiteral("3"));
+
+    B.Device->SetRefused(QString(), true);
+    QCOMPARE(B.ask(Read).Error, int(DvcErr::NotAllowed));
+    QCOMPARE(B.raw(QStringLiteral("#V\r\n")), QStringLiteral("#Pelkan 1.00\r\n")); // still identifies
+    B.Device->SetRefused(QString(), false);
+
+    B.Device->SetNoAnswer(1);
+    QCOMPARE(B.ask(Read).Error, int(LinkErr::NoReply));
+    QCOMPARE(B.ask(Read).Answer, QStringLiteral("3"));
+
+    TSimByteFault Noise;
+    Noise.Before = QByteArray("\x01zz", 3);
+    Noise.BeforeEnd = QByteArray("\x07\x00", 2);
+    Noise.Replies = 1;
+    B.Device->SetByteFault(Noise);
+    QCOMPARE(B.raw(QStringLiteral("#R ZBR-5\r")), QString::fromLatin1("\x01zz#3\x07", 6) + QChar(0) + QStringLiteral("\r\n"));
+    QCOMPARE(B.raw(QStringLiteral("#R ZBR-5\r")), QStringLiteral("#3\r\n"));
+
+    TSimByteFault Split;
+    Split.Pieces = 3;
+    Split.PieceDelayMs = 40;
+    B.Device->SetByteFault(Split);
+    const QList<TSimReply> Replies = B.Device->Feed("#R SRE-2\r");
+    QCOMPARE(Replies.size(), 1);
+    QCOMPARE(Replies.first().Chunks.size(), 3);
+    QCOMPARE(Replies.first().Chunks.at(1).DelayMs, 40);
+    QCOMPARE(Replies.first().Joined(), QByteArray("#10,0,0,1\r\n"));
+
+    TSimByteFault Big;
+    Big.OversizeTo = 300;
+    B.Device->SetByteFault(Big);
+    QCOMPARE(B.raw(QStringLiteral("#R ZBR-5\r")).size(), 302);
+    B.Device->ClearFaults();
+    QCOMPARE(B.raw(QStringLiteral("#R ZBR-5\r")), QStringLiteral("#3\r\n"));
+}
+
+void TestSimDevice::protocolMistakes()
+{
+    TBench B(DvcModel::Ramsel);
+    QCOMPARE(B.raw(QStringLiteral("#Q 1\r")), QStringLiteral("#ERROR 22\r\n"));
+    QVERIFY(B.raw(QStringLiteral("junk")).isEmpty());
+    QVERIFY(B.Device->Feed(QByteArray(2000, 'A').prepend('#')).isEmpty());
+    // A frame may come in pieces; only its carriage return completes it.
+    QVERIFY(B.Device->Feed("#R ZB").isEmpty());
+    QCOMPARE(B.Device->Feed("R-5\r").first().Joined(), QByteArray("#3\r\n"));
+
+    const QStringList M = B.Device->Mistakes();
+    QCOMPARE(M.size(), 3);
+    QVERIFY(M.at(0).contains(QLatin1String("unknown command")));
+    QVERIFY(M.at(1).contains(QLatin1String("outside a frame")));
+    QVERIFY(M.at(2).contains(QLatin1String("longer than")));
+    QCOMPARE(B.Device->Requests().last(), QStringLiteral("R ZBR-5"));
+}
+
+void TestSimDevice::journalEndsEveryRecord()
+{
+    TBench B(DvcModel::TivorII);
+    B.Device->SetJournal({QStringLiteral("01-02-23 10:00:00 xphn xnew S1 3 E130 Тревога зона 5"),
+                          QStringLiteral("02-02-23 11:30:15 xgpr xskp Снятие")});
+    const TCmdData J = B.ask(cmd(QStringLiteral("J")));
+    QCOMPARE(J.Error, 0);
+    QVERIFY(J.Answer.endsWith(QStringLiteral("Снятие|")));
+    QCOMPARE(J.Answer.split(QLatin1Char('|'), Qt::SkipEmptyParts).size(), 2);
+}
+
+void TestSimDevice::closeWithoutSaveForgetsWrites()
+{
+    TBench B(DvcModel::TivorII);
+    B.ask(cmd(QStringLiteral("W"), QStringLiteral("ZBR-5"), QStringLiteral("8")));
+    QVERIFY(B.Device->HasUnsavedWrites());
+    B.ask(cmd(QStringLiteral("D")));
+    QCOMPARE(B.Device->Param(QStringLiteral("ZBR-5")), QStringLiteral("3"));
+
+    B.ask(cmd(QStringLiteral("W"), QStringLiteral("ZBR-5"), QStringLiteral("8")));
+    B.ask(cmd(QStringLiteral("S")));
+    B.ask(cmd(QStringLiteral("D")));
+    QCOMPARE(B.Device->Param(QStringLiteral("ZBR-5")), QStringLiteral("8"));
+    QCOMPARE(B.Device->SaveCount(), 1);
+    QCOMPARE(B.Device->CloseCount(), 2);
+}
+
+void TestSimDevice::portsIdentify()
+{
+    TSimPorts Ports;
+    QVERIFY(!Ports.Open());
+    auto Nemba = std::make_shared<TSimDevice>(DvcModel::NembaIII, kSerial, kPassword);
+    Ports.AddSilentPort();
+    Ports.AddDevice(Nemba);
+    QVERIFY(Ports.Open());
+    QCOMPARE(Ports.OpenIndex(), 1);
+    QCOMPARE(Ports.OpenAttempts(), 2);
+    QCOMPARE(Ports.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#00042\r\n"));
+    Ports.Close();
+    QCOMPARE(Ports.Exchange(QStringLiteral("#FR\r\n"), true), QString());
+
+    // A device that names itself in other letter case is not taken.
+    TSimPorts Odd;
+    auto Dev = std::make_shared<TSimDevice>(DvcModel::Ramsel, kSerial, kPassword);
+    Dev->SetFirmware(QString());
+    Odd.AddDevice(Dev);
+    TSimByteFault Lower;
+    Lower.Before = "ramsel ";
+    Dev->SetByteFault(Lower);
+    QVERIFY(!Odd.Open());
+}
+
+void TestSimDevice::portsIdleLimit()
+{
+    TSimPorts Ports;
+    auto Dev = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Dev->SetParams({{QStringLiteral("ZBR-5"), QStringLiteral("3")}});
+    Ports.AddDevice(Dev);
+    QVERIFY(Ports.Open());
+
+    TSimByteFault Slow;
+    Slow.TrickleMs = 300;    // slow but steady: joined
+    Dev->SetByteFault(Slow);
+    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), false), QStringLiteral("#3\r\n"));
+
+    TSimByteFault Stalled;
+    Stalled.Pieces = 2;
+    Stalled.PieceDelayMs = TSimPorts::kShortIdleMs;
+    Stalled.Replies = 1;
+    Dev->SetByteFault(Stalled);
+    // The short wait gives up before the second half, which is then what the next exchange
+    // reads first; that exchange's own reply comes late in turn.
+    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QStringLiteral("#3"));
+    QCOMPARE(Ports.Exchange(QStringLiteral("#V\r\n"), true), QStringLiteral("\r\n"));
+    QCOMPARE(Ports.Exchange(QStringLiteral("#Y\r\n"), true), QStringLiteral("#Pelkan 1.00\r\n"));
+}
+
+void TestSimDevice::portsUnplug()
+{
+    TSimPorts Ports;
+    auto Dev = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Ports.AddDevice(Dev);
+    QVERIFY(Ports.Open());
+    Dev->SetPlugged(false);
+    QCOMPARE(Ports.Exchange(QStringLiteral("#V\r\n"), true), QString());
+    Ports.Close();
+    QVERIFY(!Ports.Open());
+    Dev->SetPlugged(true);
+    QVERIFY(Ports.Open());
+    QCOMPARE(Ports.Exchange(QStringLiteral("#Y\r\n"), true), QStringLiteral("#OK\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestSimDevice)
+#include "tst_simdevice.moc"

@@ -1,0 +1,249 @@
+#include "tools/devsim/PtyServer.h"
+
+#include "tools/devsim/SimDevice.h"
+
+#include <QFile>
+#include <QMutexLocker>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+/// How often the server looks at the device's plug state when the line is quiet.
+constexpr int kIdlePollMs = 20;
+/// How long a write may wait for the peer to make room before the reply is dropped.
+constexpr int kWriteRoomMs = 1000;
+/// How long Plug and Unplug wait for the server thread to act.
+constexpr unsigned long kPlugWaitMs = 3000;
+constexpr int kReadChunk = 4096;
+
+void closeFd(int &Fd)
+{
+    if (Fd >= 0)
+        ::close(Fd);
+    Fd = -1;
+}
+
+bool setNonBlocking(int Fd)
+{
+    const int Flags = ::fcntl(Fd, F_GETFL);
+    return Flags >= 0 && ::fcntl(Fd, F_SETFL, Flags | O_NONBLOCK) == 0;
+}
+
+} // namespace
+
+TPtyServer::TPtyServer(std::shared_ptr<TSimDevice> Device, const QString &LinkPath)
+    : Dvc(std::move(Device)), Link(LinkPath)
+{
+}
+
+TPtyServer::~TPtyServer()
+{
+    Stop();
+}
+
+bool TPtyServer::Start(QString *Error)
+{
+    if (Running)
+        return true;
+    if (::pipe(WakeFds) != 0) {
+        if (Error)
+            *Error = QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    setNonBlocking(WakeFds[0]);
+    setNonBlocking(WakeFds[1]);
+    Dvc->SetPlugged(true);
+    if (!openPty(Error)) {
+        closeFd(WakeFds[0]);
+        closeFd(WakeFds[1]);
+        return false;
+    }
+    Stopping = false;
+    Running = true;
+    Thread = std::thread([this] { run(); });
+    return true;
+}
+
+void TPtyServer::Stop()
+{
+    if (!Running)
+        return;
+    Stopping = true;
+    wake();
+    if (Thread.joinable())
+        Thread.join();
+    closePty();
+    closeFd(WakeFds[0]);
+    closeFd(WakeFds[1]);
+    Running = false;
+}
+
+QString TPtyServer::PortName() const
+{
+    QMutexLocker L(&StateMutex);
+    return Name;
+}
+
+void TPtyServer::Unplug()
+{
+    Dvc->SetPlugged(false);
+    wake();
+    waitPlugged(false);
+}
+
+void TPtyServer::Plug()
+{
+    Dvc->SetPlugged(true);
+    wake();
+    waitPlugged(true);
+}
+
+bool TPtyServer::waitPlugged(bool Plugged)
+{
+    QMutexLocker L(&StateMutex);
+    if (!Running)
+        return Open == Plugged;
+    while (Open != Plugged) {
+        if (!StateChanged.wait(&StateMutex, kPlugWaitMs))
+            return false;
+    }
+    return true;
+}
+
+bool TPtyServer::openPty(QString *Error)
+{
+    int M = -1;
+    int S = -1;
+    char Path[256] = {};
+    if (::openpty(&M, &S, Path, nullptr, nullptr) != 0) {
+        if (Error)
+            *Error = QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    termios Tio{};
+    if (::tcgetattr(S, &Tio) == 0) {
+        ::cfmakeraw(&Tio);
+        ::tcsetattr(S, TCSANOW, &Tio);
+    }
+    setNonBlocking(M);
+    // Our own hold on the terminal's far end keeps the master readable while no peer has
+    // it open (a pseudo-terminal without any open far end reports a hang-up instead).
+    Master = M;
+    Slave = S;
+    const QString Pts = QString::fromLocal8Bit(Path);
+    if (!Link.isEmpty()) {
+        const QByteArray LinkName = QFile::encodeName(Link);
+        ::unlink(LinkName.constData());
+        if (::symlink(Path, LinkName.constData()) != 0 && Error)
+            *Error = QStringLiteral("cannot link %1: %2").arg(Link, QString::fromLocal8Bit(::strerror(errno)));
+    }
+    QMutexLocker L(&StateMutex);
+    Name = Pts;
+    Open = true;
+    StateChanged.wakeAll();
+    return true;
+}
+
+void TPtyServer::closePty()
+{
+    if (!Link.isEmpty())
+        ::unlink(QFile::encodeName(Link).constData());
+    closeFd(Master);
+    closeFd(Slave);
+    Dvc->ResetInput();
+    QMutexLocker L(&StateMutex);
+    Name.clear();
+    Open = false;
+    StateChanged.wakeAll();
+}
+
+void TPtyServer::wake()
+{
+    if (WakeFds[1] >= 0) {
+        const char B = 1;
+        [[maybe_unused]] const ssize_t N = ::write(WakeFds[1], &B, 1);
+    }
+}
+
+void TPtyServer::drainWake()
+{
+    char Buf[64];
+    while (::read(WakeFds[0], Buf, sizeof Buf) > 0) {
+    }
+}
+
+void TPtyServer::applyPlugState()
+{
+    const bool Want = Dvc->IsPlugged();
+    if (Want && Master < 0)
+        openPty(nullptr);
+    else if (!Want && Master >= 0)
+        closePty();
+}
+
+void TPtyServer::run()
+{
+    while (!Stopping) {
+        applyPlugState();
+        pollfd Fds[2] = {{WakeFds[0], POLLIN, 0}, {Master, POLLIN, 0}};
+        const int Count = Master >= 0 ? 2 : 1;
+        if (::poll(Fds, Count, kIdlePollMs) < 0 && errno != EINTR)
+            break;
+        if (Fds[0].revents & POLLIN)
+            drainWake();
+        if (Count == 2 && (Fds[1].revents & POLLIN))
+            serve();
+    }
+}
+
+void TPtyServer::serve()
+{
+    char Buf[kReadChunk];
+    const ssize_t N = ::read(Master, Buf, sizeof Buf);
+    if (N <= 0)
+        return;
+    for (const TSimReply &Reply : Dvc->Feed(QByteArray(Buf, int(N)))) {
+        for (const TSimChunk &Chunk : Reply.Chunks) {
+            if (!pause(Chunk.DelayMs) || !writeAll(Chunk.Bytes))
+                return;
+        }
+    }
+}
+
+// Waits, but gives up at once when stopping or unplugged.
+bool TPtyServer::pause(int Ms)
+{
+    if (Ms <= 0)
+        return true;
+    pollfd Fd{WakeFds[0], POLLIN, 0};
+    ::poll(&Fd, 1, Ms);
+    if (Fd.revents & POLLIN)
+        drainWake();
+    return !Stopping && Dvc->IsPlugged();
+}
+
+bool TPtyServer::writeAll(const QByteArray &Bytes)
+{
+    int Done = 0;
+    while (Done < Bytes.size()) {
+        if (Stopping || Master < 0)
+            return false;
+        const ssize_t N = ::write(Master, Bytes.constData() + Done, size_t(Bytes.size() - Done));
+        if (N > 0) {
+            Done += int(N);
+            continue;
+        }
+        if (N < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd Fd{Master, POLLOUT, 0};
+        if (::poll(&Fd, 1, kWriteRoomMs) <= 0)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,122 @@
+#include "tools/devsim/SimPorts.h"
+
+#include "link/PacketParser.h"
+#include "model/Catalogues.h"
+#include "tools/devsim/SimDevice.h"
+
+#include <QMutexLocker>
+#include <QTextCodec>
+
+namespace {
+
+const char kIdentify[] = "#V\r\n";
+
+QString decodeReply(const QByteArray &Bytes)
+{
+    return QTextCodec::codecForName("Windows-1251")->toUnicode(Bytes);
+}
+
+} // namespace
+
+int TSimPorts::AddDevice(std::shared_ptr<TSimDevice> Device)
+{
+    QMutexLocker L(&Mutex);
+    Ports.append(TPort{std::move(Device), QByteArray()});
+    return Ports.size() - 1;
+}
+
+int TSimPorts::AddSilentPort()
+{
+    QMutexLocker L(&Mutex);
+    Ports.append(TPort());
+    return Ports.size() - 1;
+}
+
+int TSimPorts::PortCount() const
+{
+    QMutexLocker L(&Mutex);
+    return Ports.size();
+}
+
+int TSimPorts::OpenIndex() const
+{
+    QMutexLocker L(&Mutex);
+    return Opened;
+}
+
+int TSimPorts::OpenAttempts() const
+{
+    QMutexLocker L(&Mutex);
+    return Attempts;
+}
+
+bool TSimPorts::Open()
+{
+    QMutexLocker L(&Mutex);
+    if (Opened >= 0)
+        return true;
+    for (int I = 0; I < Ports.size(); ++I) {
+        TPort &Port = Ports[I];
+        // An unplugged device's port is not in the system's list at all.
+        if (Port.Device && !Port.Device->IsPlugged())
+            continue;
+        ++Attempts;
+        const QByteArray Reply = exchangeLocked(Port, QByteArray(kIdentify), kShortIdleMs);
+        if (identifies(decodeReply(Reply))) {
+            Opened = I;
+            return true;
+        }
+        Port.Late.clear();
+    }
+    return false;
+}
+
+void TSimPorts::Close()
+{
+    QMutexLocker L(&Mutex);
+    if (Opened >= 0)
+        Ports[Opened].Late.clear();
+    Opened = -1;
+}
+
+QString TSimPorts::Exchange(const QString &Text, bool ShortWait)
+{
+    QMutexLocker L(&Mutex);
+    if (Opened < 0)
+        return QString();
+    return decodeReply(exchangeLocked(Ports[Opened], Text.toLatin1(),
+                                      ShortWait ? kShortIdleMs : kLongIdleMs));
+}
+
+QByteArray TSimPorts::exchangeLocked(TPort &Port, const QByteArray &Bytes, int IdleMs)
+{
+    QByteArray Got = Port.Late;
+    Port.Late.clear();
+    // A vanished device takes writes and gives nothing back.
+    if (!Port.Device || !Port.Device->IsPlugged())
+        return Got;
+
+    // The port reads until the reply ends with "\r\n" or the line stays quiet for the idle
+    // limit; whatever comes after that waits for the next exchange.
+    bool Done = Got.endsWith("\r\n");
+    for (const TSimReply &Reply : Port.Device->Feed(Bytes)) {
+        for (const TSimChunk &Chunk : Reply.Chunks) {
+            if (!Done && Chunk.DelayMs >= IdleMs)
+                Done = true;
+            if (Done) {
+                Port.Late += Chunk.Bytes;
+                continue;
+            }
+            Got += Chunk.Bytes;
+            Done = Got.endsWith("\r\n");
+        }
+    }
+    return Got;
+}
+
+bool TSimPorts::identifies(const QString &Reply)
+{
+    QString Text = Reply;
+    TPacketParser::CleanReply(Text);
+    return DeviceTypeFromName(Text) != 0;
+}
