@@ -321,6 +321,8 @@ void TSchemaLoaderTest::keyReading_data()
                              << -20000 << 0 << 11;
     QTest::addRow("comma makes a list") << "Comma" << int(String) << quint32(0) << "" << None
                                         << None << 0 << 0 << 0;
+    QTest::addRow("named only by a longer section") << "Orphan" << int(Group) << quint32(0) << ""
+                                                    << None << None << 0 << 0 << 0;
     QTest::addRow("type keyword case") << "TypeCase" << int(Group) << quint32(0) << "" << None
                                        << None << 0 << 0 << 0;
 }
