@@ -1,3 +1,4 @@
+#include "app/CustomShadowEffect.h"
 #include "app/ScreenParams.h"
 #include "connect/PwdDialog.h"
 #include "tests/support/TestScreen.h"
@@ -85,12 +86,20 @@ private slots:
         QCOMPARE(SaveBox(D)->text(), QStringLiteral("Запомнить"));
         QCOMPARE(SaveBox(D)->checkState(), Qt::Checked);
         QTEST(bool(F->inputMethodHints() & Qt::ImhDigitsOnly), "digitsOnly");
+        Page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Page.get()));
+        QTRY_VERIFY(F->hasFocus());
         // The keyboard must still treat what is typed as a secret.
         QVERIFY(F->inputMethodHints() & Qt::ImhSensitiveData);
         QVERIFY(F->inputMethodHints() & Qt::ImhHiddenText);
         QCOMPARE(D->width(), Params->DialogWidth());
         QCOMPARE(D->x(), (540 - D->width()) / 2);
         QVERIFY(!D->isWindow());
+        QCOMPARE(D->palette().color(QPalette::Active, QPalette::Base), QColor(196, 255, 245));
+        const auto *Shadow = qobject_cast<TCustomShadowEffect *>(D->graphicsEffect());
+        QVERIFY(Shadow);
+        QCOMPARE(Shadow->Distance(), 20.0);
+        QCOMPARE(Shadow->Colour(), QColor(0, 0, 0, 150));
         QCOMPARE(Button(D, QStringLiteral("OK"))->height(), Params->ControlPx());
         QCOMPARE(Button(D, QStringLiteral("Отмена"))->height(), Params->ControlPx());
         D->close();

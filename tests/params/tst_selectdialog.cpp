@@ -1,3 +1,4 @@
+#include "app/CustomShadowEffect.h"
 #include "app/ScreenParams.h"
 #include "params/SelectDialog.h"
 #include "tests/support/TestScreen.h"
@@ -75,6 +76,13 @@ private slots:
         }
         QVERIFY(D->parentWidget() == Page.get());
         QVERIFY(!D->isWindow());
+        QVERIFY(D->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(D->palette().color(QPalette::Inactive, QPalette::Window), QColor(0xC4, 0xFF, 0xF5));
+        const auto *Shadow = qobject_cast<TCustomShadowEffect *>(D->graphicsEffect());
+        QVERIFY(Shadow);
+        QCOMPARE(Shadow->Distance(), 20.0);
+        QCOMPARE(Shadow->BlurRadius(), 60.0);
+        QCOMPARE(Shadow->Colour(), QColor(0, 0, 0, 150));
 
         // A position matching no entry leaves every entry unselected.
         D->SelectIndex(7);
