@@ -7,6 +7,8 @@
 
 namespace {
 
+int TimeoutMs = kKeyringTimeoutMs;
+
 /// Starts the job and waits for it. `OnFinished` runs inside the finished signal, while the
 /// job is certainly alive, and returns the outcome.
 template <typename TJob, typename TOnFinished>
@@ -24,7 +26,7 @@ TKeyringResult runJob(TJob *Job, const QString &Key, TOnFinished OnFinished)
         Result = OnFinished(Job);
         Loop.quit();
     });
-    QTimer::singleShot(kKeyringTimeoutMs, &Loop, &QEventLoop::quit);
+    QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
 
     Job->start();
     // Some failures (no backend at all) are reported from inside start().
@@ -46,6 +48,16 @@ TKeyringResult resultOf(const QKeychain::Job *Job)
 }
 
 } // namespace
+
+int KeyringTimeoutMs()
+{
+    return TimeoutMs;
+}
+
+void SetKeyringTimeoutMs(int Ms)
+{
+    TimeoutMs = Ms;
+}
 
 TKeyringResult ReadKeyringSecret(const QString &Service, const QString &Key, QString &Secret, QObject *Owner)
 {

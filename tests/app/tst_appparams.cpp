@@ -1,12 +1,15 @@
 // The application parameters: settings round trips in an isolated store, and the remembered
 // passwords against the real keyring of the test session, with and without a session bus.
 #include "app/AppParams.h"
+#include "app/Keyring.h"
 #include "link/DvcFilters.h"
 #include "tests/support/TempSettings.h"
 
 #include <qt5keychain/keychain.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
@@ -19,10 +22,14 @@ const QString kOrg = QStringLiteral("Korvisa");
 const QString kApp = QStringLiteral("KorvisaDeviceSettings");
 const char kNeedKeyring[] = "needs an unlocked keyring on a session bus: run through scripts/ctest-in-keyring.sh";
 
-// The child run without a session bus finds its settings folder and keyring service here.
-const char kChildDirEnv[] = "KORVISA_TEST_NO_BUS_SETTINGS";
-const char kChildServiceEnv[] = "KORVISA_TEST_NO_BUS_SERVICE";
+// A child run (see main) learns its kind, settings folder and keyring service from these.
+const char kChildModeEnv[] = "KORVISA_TEST_CHILD";
+const char kChildDirEnv[] = "KORVISA_TEST_CHILD_SETTINGS";
+const char kChildServiceEnv[] = "KORVISA_TEST_CHILD_SERVICE";
+const QString kChildNoBus = QStringLiteral("no-bus");
+const QString kChildHungBus = QStringLiteral("hung-bus");
 constexpr int kChildTimeoutMs = 120000;
+constexpr int kShortKeyringTimeoutMs = 3000;
 constexpr int kDirectJobTimeoutMs = 30000;
 
 // Every key a test may leave in the keyring; removed after each test.
@@ -132,6 +139,7 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable(kChildDirEnv));
         Service = qEnvironmentVariable(kChildServiceEnv);
         QVERIFY(!Service.isEmpty());
+        SetKeyringTimeoutMs(kShortKeyringTimeoutMs);
     }
 
     void keyringIsUnreachable()
@@ -169,6 +177,38 @@ private slots:
         QVERIFY(Next.GetPassword(QStringLiteral("1-100")).isEmpty());
         QVERIFY(Next.GetPassword(QStringLiteral("1-101")).isEmpty());
         QVERIFY(Next.GetPassword(QStringLiteral("1-6")).isEmpty());
+    }
+};
+
+/// Runs in a child process whose session bus takes connections and never answers: the
+/// keyring is waited for once, then left alone for the rest of the run.
+class THungKeyringChild : public QObject {
+    Q_OBJECT
+    QString Service;
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable(kChildDirEnv));
+        Service = qEnvironmentVariable(kChildServiceEnv);
+        QVERIFY(!Service.isEmpty());
+        SetKeyringTimeoutMs(kShortKeyringTimeoutMs);
+    }
+
+    void hungKeyringIsWaitedForOnce()
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        TAppParams P(Service);
+        QVERIFY(P.GetPassword(QStringLiteral("1-5")).isEmpty());
+        QVERIFY(P.GetPassword(QStringLiteral("1-6")).isEmpty());
+        P.SetPassword(QStringLiteral("1-7"), QStringLiteral("Hang7"));
+        QCOMPARE(P.GetPassword(QStringLiteral("1-7")), QStringLiteral("Hang7"));
+        P.SetPassword(QStringLiteral("1-5"), QString());
+        const qint64 Ms = Clock.elapsed();
+        QVERIFY2(Ms >= kShortKeyringTimeoutMs, qPrintable(QString::number(Ms)));
+        QVERIFY2(Ms < 2 * kShortKeyringTimeoutMs, qPrintable(QString::number(Ms)));
+        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-6:")}));
+        QVERIFY(!fileBytes().contains("Hang7"));
     }
 };
 
@@ -485,33 +525,59 @@ private slots:
     void withoutKeyringNothingIsWrittenInClear()
     {
         seed(QStringLiteral("DvcKeys"), QStringList({QStringLiteral("1-5:"), QStringLiteral("1-6:OldClear6")}));
-
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                   QStringLiteral("unix:path=%1/no-such-bus").arg(Settings->Path()));
-        Env.insert(QLatin1String(kChildDirEnv), Settings->Path());
-        Env.insert(QLatin1String(kChildServiceEnv), Service);
-        QProcess Child;
-        Child.setProcessEnvironment(Env);
-        Child.setProcessChannelMode(QProcess::MergedChannels);
-        Child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(Child.waitForFinished(kChildTimeoutMs));
-        const QByteArray Output = Child.readAll();
-        QVERIFY2(Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0, Output.constData());
-        QVERIFY2(Output.contains("PASS   : TNoKeyringChild::passwordsLastForTheRunOnly()"), Output.constData());
+        runChild(kChildNoBus, Settings->Path() + QStringLiteral("/no-such-bus"),
+                 "PASS   : TNoKeyringChild::passwordsLastForTheRunOnly()");
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-5:")}));
         const QByteArray Bytes = fileBytes();
         for (const char *Secret : {"OldClear6", "Run:Only100", "Again101"})
             QVERIFY2(!Bytes.contains(Secret), Secret);
     }
+
+    void hungKeyringIsNotWaitedForAgain()
+    {
+        seed(QStringLiteral("DvcKeys"), QStringList({QStringLiteral("1-5:"), QStringLiteral("1-6:")}));
+        // Takes connections into its backlog and never reads them: a bus that hangs.
+        QLocalServer Bus;
+        const QString BusPath = Settings->Path() + QStringLiteral("/hung-bus");
+        QVERIFY2(Bus.listen(BusPath), qPrintable(Bus.errorString()));
+        runChild(kChildHungBus, BusPath, "PASS   : THungKeyringChild::hungKeyringIsWaitedForOnce()");
+    }
+
+private:
+    /// Runs this executable again as the child of the given kind, with its session bus at
+    /// BusPath, and checks that it passed.
+    void runChild(const QString &Mode, const QString &BusPath, const char *PassLine)
+    {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + BusPath);
+        Env.insert(QLatin1String(kChildModeEnv), Mode);
+        Env.insert(QLatin1String(kChildDirEnv), Settings->Path());
+        Env.insert(QLatin1String(kChildServiceEnv), Service);
+        QProcess Child;
+        Child.setProcessEnvironment(Env);
+        Child.setProcessChannelMode(QProcess::MergedChannels);
+        Child.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!Child.waitForFinished(kChildTimeoutMs))
+            Child.kill();
+        const QByteArray Output = Child.readAll();
+        QVERIFY2(Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0, Output.constData());
+        QVERIFY2(Output.contains(PassLine), Output.constData());
+    }
 };
 
 int main(int argc, char *argv[])
 {
     QCoreApplication App(argc, argv);
-    if (qEnvironmentVariableIsSet(kChildDirEnv)) {
+    const QString ChildMode = qEnvironmentVariable(kChildModeEnv);
+    if (ChildMode == kChildNoBus) {
         TNoKeyringChild Child;
+        return QTest::qExec(&Child, argc, argv);
+    }
+    if (ChildMode == kChildHungBus) {
+        THungKeyringChild Child;
         return QTest::qExec(&Child, argc, argv);
     }
     TAppParamsTest Test;
