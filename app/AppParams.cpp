@@ -177,14 +177,13 @@ void TAppParams::SetPassword(const QString &Key, const QString &Password)
     writeDvcKeys();
 }
 
-bool TAppParams::storeInKeyring(TDvcKey &Entry)
+void TAppParams::storeInKeyring(TDvcKey &Entry)
 {
     TKeyringResult Result = TKeyringResult::Failed;
     if (keyringUsable())
         Result = WriteKeyringSecret(Service, Entry.Key, Entry.Password, this);
     noteKeyringResult(Result);
     Entry.Place = Result == TKeyringResult::Ok ? TKeyPlace::Keyring : TKeyPlace::RunOnly;
-    return Result == TKeyringResult::Ok;
 }
 
 void TAppParams::noteKeyringResult(TKeyringResult Result)
@@ -217,8 +216,6 @@ bool TAppParams::GetBTDevice(int Index, TDvcSelInfo &DI) const
     DI.Number = Device.Number;
     DI.Address = Device.Address;
     DI.Link = DvcLinkBT;
-    DI.Password.clear();
-    DI.Pairing = 0;
     DI.State = DvcPresence::Remembered;
     return true;
 }

@@ -65,7 +65,8 @@ private:
     void writeDvcKeys();
     void writeBTDevices();
     int findKey(const QString &Key) const;
-    bool storeInKeyring(TDvcKey &Entry);
+    /// Puts the entry's password in the keyring; on failure it is kept for this run only.
+    void storeInKeyring(TDvcKey &Entry);
     bool keyringUsable() const { return !KeyringTimedOut; }
     void noteKeyringResult(TKeyringResult Result);
 
@@ -73,7 +74,7 @@ private:
     QSettings Store;
     QList<TDvcKey> DvcKeys;
     QList<TBTDevice> BTDevices;
-    bool KeyringTimedOut = false; ///< after one time-out the keyring is not waited for again
+    bool KeyringTimedOut = false; ///< after one time-out the keyring is left alone for the run
 };
 
 /// The process-wide instance; set by the constructor, cleared by the destructor.
