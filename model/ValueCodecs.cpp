@@ -1,10 +1,11 @@
 #include "model/ValueCodecs.h"
 
+#include "model/ParamRows.h"
+
 #include <limits>
 
 namespace {
 
-constexpr quint32 kBoundFlags = BtRSens | BtLink | BtTermo;
 constexpr int kMaskBits = 64;
 constexpr int kMacOctets = 6;
 constexpr int kMacDeviceOctets = 3;
@@ -238,11 +239,6 @@ QStringList valueTexts(const TParamNode &Node)
     }
 }
 
-bool shownInGroupRow(const TParamNode &Child)
-{
-    return Child.Type != ButtonWiFi && (Child.Flags & kBoundFlags) == 0;
-}
-
 } // namespace
 
 QString ItemText(int Index, const QStringList &Items)
@@ -263,7 +259,7 @@ QStringList DisplayTexts(const TParamNode &Node)
     if (Node.Type == GroupVal) {
         QStringList Texts;
         for (const TParamNode *Child : Node.Children)
-            if (shownInGroupRow(*Child))
+            if (!IsButtonParam(*Child))
                 Texts << DisplayTexts(*Child);
         return Texts;
     }

@@ -1,0 +1,377 @@
+#include "model/DvcParamsModel.h"
+
+#include "link/LinkTypes.h"
+#include "model/ParamNames.h"
+#include "model/ParamRows.h"
+#include "model/SchemaLoader.h"
+#include "model/ValueCodecs.h"
+
+#include <QTimer>
+
+TDvcParamsModel *DvcParamsModel = nullptr;
+
+namespace {
+
+const QString kReadCmd = QStringLiteral("R");
+const QString kWriteCmd = QStringLiteral("W");
+const QString kSaveCmd = QStringLiteral("S");
+const QString kDisconnectCmd = QStringLiteral("D");
+
+bool holdsValue(const TParamNode &Node)
+{
+    return Node.State == Valid || Node.State == Refreshing;
+}
+
+bool hasControls(const QString &Text)
+{
+    for (const QChar C : Text)
+        if (C.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+TParamNode *findIn(TParamNode *Node, const QString &Name)
+{
+    if (!Node->USBName.isEmpty() && Name.startsWith(Node->USBName) && CommandName(*Node) == Name)
+        return Node;
+    for (TParamNode *Child : Node->Children)
+        if (TParamNode *Found = findIn(Child, Name))
+            return Found;
+    return nullptr;
+}
+
+bool containsNode(const TParamNode *Tree, const TParamNode *Node)
+{
+    if (Tree == Node)
+        return true;
+    for (const TParamNode *Child : Tree->Children)
+        if (containsNode(Child, Node))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TDvcParamsModel::TDvcParamsModel(int ReReadMs, QObject *Parent)
+    : QAbstractListModel(Parent), ReReadTimer(new QTimer(this))
+{
+    ReReadTimer->setInterval(ReReadMs);
+    ReReadTimer->setSingleShot(false);
+    connect(ReReadTimer, &QTimer::timeout, this, &TDvcParamsModel::OnReReadTimeout);
+    DvcParamsModel = this;
+}
+
+TDvcParamsModel::~TDvcParamsModel()
+{
+    WatchedNode = nullptr;
+    if (DvcParamsModel == this)
+        DvcParamsModel = nullptr;
+}
+
+QModelIndex TDvcParamsModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0 || row >= rowCount(parent))
+        return QModelIndex();
+    const TParamNode *P = parent.isValid() ? nodeAt(parent) : &Root;
+    return createIndex(row, 0, P->Children.at(row));
+}
+
+QModelIndex TDvcParamsModel::parent(const QModelIndex &index) const
+{
+    const TParamNode *N = nodeAt(index);
+    if (!N || !N->Parent || N->Parent == &Root)
+        return QModelIndex();
+    return IndexOf(N->Parent);
+}
+
+QModelIndex TDvcParamsModel::sibling(int row, int column, const QModelIndex &idx) const
+{
+    if (!nodeAt(idx))
+        return QModelIndex();
+    return index(row, column, parent(idx));
+}
+
+int TDvcParamsModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    const TParamNode *N = parent.isValid() ? nodeAt(parent) : &Root;
+    if (!N || N->Type != Group)
+        return 0;
+    return N->Children.size();
+}
+
+int TDvcParamsModel::columnCount(const QModelIndex &parent) const
+{
+    Q_UNUSED(parent)
+    return 1;
+}
+
+bool TDvcParamsModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant TDvcParamsModel::data(const QModelIndex &index, int role) const
+{
+    TParamNode *N = nodeAt(index);
+    if (!N)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayCaption(*N);
+    case ValueTextsRole:
+        // Asking for what a row shows is what fetches it: the model is the only place
+        // that knows which values are still missing.
+        return const_cast<TDvcParamsModel *>(this)->valueTexts(N);
+    case LabelsRole:
+        return ParamLabels(*N);
+    case FlagsRole:
+        return uint(N->Flags | (N->Parent == &Root ? quint32(TopLevel) : 0U));
+    case EditItemsRole: {
+        QStringList Texts;
+        for (const TParamEditItem &I : ParamEditItems(*N))
+            Texts << I.ToText();
+        return Texts;
+    }
+    case HintRole:
+        return N->Hint;
+    case ReadyRole:
+        return IsParamReady(*N);
+    case NumberRole:
+        return InstanceNumber(*N);
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags TDvcParamsModel::flags(const QModelIndex &index) const
+{
+    if (!nodeAt(index))
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load)
+{
+    beginResetModel();
+    stopReRead();
+    Root.Clear();
+    WriteFlag = false;
+    CurDvcType = DvcType;
+    Load();
+    endResetModel();
+}
+
+void TDvcParamsModel::LoadSchema(int DvcType)
+{
+    reload(DvcType, [this, DvcType] { LoadDeviceSchema(Root, DvcType); });
+}
+
+void TDvcParamsModel::LoadSchemaFromFile(int DvcType, const QString &Path)
+{
+    reload(DvcType, [this, &Path] { LoadSchemaFile(Root, Path); });
+}
+
+void TDvcParamsModel::CloseSession()
+{
+    stopReRead();
+    if (CurDvcType == DvcModel::None)
+        return;
+    emit SignSendCmd(TCmdData(WriteFlag ? kSaveCmd : kDisconnectCmd));
+}
+
+bool TDvcParamsModel::SetParamValue(const QModelIndex &Index, const QString &Value, const QString &Key)
+{
+    if (CurDvcType == DvcModel::None || !Index.isValid() || Index.model() != this)
+        return false;
+    TParamNode *N = static_cast<TParamNode *>(Index.internalPointer());
+    // An index kept across a reload names a node that no longer exists.
+    if (!isLive(N))
+        return false;
+    if (!Key.isEmpty() && Key != N->Name) {
+        TParamNode *Child = nullptr;
+        for (TParamNode *C : N->Children)
+            if (C->Name == Key) {
+                Child = C;
+                break;
+            }
+        if (!Child)
+            return false;
+        N = Child;
+    }
+    return storeAndWrite(N, Value, N->HasFlag(Pwd));
+}
+
+bool TDvcParamsModel::SetParamValueByCmd(const QString &Name, const QString &Value)
+{
+    TParamNode *N = findNode(Name);
+    if (!N)
+        return false;
+    return storeAndWrite(N, Value, false);
+}
+
+const TParamNode *TDvcParamsModel::FindByCmd(const QString &Name) const
+{
+    return findNode(Name);
+}
+
+const TParamNode *TDvcParamsModel::NodeOf(const QModelIndex &Index) const
+{
+    return nodeAt(Index);
+}
+
+QModelIndex TDvcParamsModel::IndexOf(const TParamNode *Node) const
+{
+    if (!Node || !Node->Parent)
+        return QModelIndex();
+    const int Row = Node->Parent->Children.indexOf(const_cast<TParamNode *>(Node));
+    if (Row < 0)
+        return QModelIndex();
+    return createIndex(Row, 0, const_cast<TParamNode *>(Node));
+}
+
+bool TDvcParamsModel::IsReReading() const
+{
+    return ReReadTimer->isActive();
+}
+
+void TDvcParamsModel::OnCmdResult(TCmdData C)
+{
+    const bool IsRead = C.Cmd == kReadCmd;
+    if (!IsRead && C.Cmd != kWriteCmd)
+        return;
+    TParamNode *N = findNode(C.Prm);
+    if (!N)
+        return;
+
+    if (IsRead) {
+        if (C.Error == 0) {
+            N->Value = DecodeReadValue(*N, C.Answer);
+            N->State = Valid;
+            emit SignRefreshData(IndexOf(N));
+        } else if (C.Error == DvcErr::NotAllowed) {
+            N->State = NotRead;
+        }
+        return;
+    }
+
+    const int NewState = C.Error == 0 ? Valid : Failed;
+    if (N->State == NewState)
+        return;
+    N->State = NewState;
+    emit SignRefreshData(IndexOf(N));
+}
+
+void TDvcParamsModel::OnReReadTimeout()
+{
+    if (!WatchedNode || WatchedNode->State == Requested || WatchedNode->State == Refreshing)
+        return;
+    sendRead(WatchedNode);
+}
+
+TParamNode *TDvcParamsModel::nodeAt(const QModelIndex &Index) const
+{
+    if (!Index.isValid() || Index.model() != this)
+        return nullptr;
+    return static_cast<TParamNode *>(Index.internalPointer());
+}
+
+TParamNode *TDvcParamsModel::findNode(const QString &Name) const
+{
+    if (Name.isEmpty())
+        return nullptr;
+    return findIn(const_cast<TParamNode *>(&Root), Name);
+}
+
+bool TDvcParamsModel::isLive(const TParamNode *Node) const
+{
+    return Node && Node != &Root && containsNode(&Root, Node);
+}
+
+QStringList TDvcParamsModel::valueTexts(TParamNode *Node)
+{
+    requestReads(Node);
+    armReRead(Node);
+    return DisplayTexts(*Node);
+}
+
+void TDvcParamsModel::requestReads(TParamNode *Node)
+{
+    switch (Node->Type) {
+    case Group:
+    case ButtonWiFi:
+        return;
+    case GroupVal:
+        for (TParamNode *Child : Node->Children)
+            requestReads(Child);
+        return;
+    default:
+        if (Node->State == NotRead)
+            sendRead(Node);
+    }
+}
+
+void TDvcParamsModel::armReRead(TParamNode *Node)
+{
+    TParamNode *Live = nullptr;
+    if (Node->Type == GroupVal) {
+        for (TParamNode *Child : Node->Children)
+            if (Child->HasFlag(OnlyRead)) {
+                Live = Child;
+                break;
+            }
+    } else if (Node->HasFlag(OnlyRead)) {
+        Live = Node;
+    }
+    if (!Live) {
+        stopReRead();
+        return;
+    }
+    WatchedNode = Live;
+    ReReadTimer->start();
+}
+
+void TDvcParamsModel::sendRead(TParamNode *Node)
+{
+    TCmdData C(kReadCmd, CommandName(*Node));
+    // A node without a code has nothing to ask for.
+    if (C.Prm.isEmpty())
+        return;
+    C.CharId = CharId(*Node);
+    C.Format = ReadFormat(*Node);
+    Node->State = Node->State == Valid ? Refreshing : Requested;
+    emit SignSendCmd(C);
+}
+
+bool TDvcParamsModel::storeAndWrite(TParamNode *Node, const QString &Value, bool EvenIfEqual)
+{
+    // Only parameters with a code carry a value, live values are never written, and a
+    // control character would break the command frame.
+    if (Node->USBName.isEmpty() || Node->Type == Group || Node->Type == GroupVal
+        || Node->Type == ButtonWiFi || Node->HasFlag(OnlyRead) || hasControls(Value))
+        return false;
+    if (!EvenIfEqual && Node->Value == Value && holdsValue(*Node))
+        return true;
+    Node->Value = Value;
+    write(Node);
+    return true;
+}
+
+void TDvcParamsModel::write(TParamNode *Node)
+{
+    WriteFlag = true;
+    emit SignRefreshData(IndexOf(Node));
+    TCmdData C(kWriteCmd, CommandName(*Node));
+    C.CharId = CharId(*Node);
+    const TDeviceValue D = EncodeWriteValue(*Node);
+    C.Value = D.Value;
+    C.Format = D.Format;
+    emit SignSendCmd(C);
+}
+
+void TDvcParamsModel::stopReRead()
+{
+    ReReadTimer->stop();
+    WatchedNode = nullptr;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "link/CmdData.h"
+#include "model/ParamEditItem.h"
+#include "model/ParamNode.h"
+
+#include <QAbstractListModel>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+
+class QTimer;
+
+/// Data roles of the parameter tree model beyond the display role.
+enum TParamRole : int {
+    ValueTextsRole = Qt::UserRole + 2, ///< QStringList: what the row shows; asks for missing values
+    LabelsRole = Qt::UserRole + 3,     ///< QStringList: captions of the row's values
+    FlagsRole = Qt::UserRole + 4,      ///< uint: node flags, plus `TopLevel` for top-level rows
+    EditItemsRole = Qt::UserRole + 6,  ///< QStringList: `TParamEditItem` records in text form
+    HintRole = Qt::UserRole + 8,       ///< QString
+    ReadyRole = Qt::UserRole + 9,      ///< bool: every value of the row has arrived
+    NumberRole = Qt::UserRole + 10,    ///< QString: instance number, empty when none
+};
+
+/// The parameter tree of the connected device, kept in step with it. Values are read the
+/// first time a view asks for a row's value texts, written back on request, and the live
+/// value of the row asked for last is re-read periodically. Runs in the GUI thread; the
+/// links are reached only through `SignSendCmd` and `OnCmdResult`.
+class TDvcParamsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    /// How often the live value of the current row is re-read.
+    static constexpr int kReReadPeriodMs = 5000;
+
+    /// `ReReadMs` is the re-read period; tests shorten it.
+    explicit TDvcParamsModel(int ReReadMs = kReReadPeriodMs, QObject *Parent = nullptr);
+    ~TDvcParamsModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &index) const override;
+    QObject *parent() const { return QObject::parent(); }
+    /// The list model's own sibling looks among the top-level rows only.
+    QModelIndex sibling(int row, int column, const QModelIndex &idx) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    /// One column under every parent, so that views can select rows at any depth.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    /// Replaces the tree by the built-in schema of a device type; 0 (or a type without a
+    /// schema) leaves it empty.
+    void LoadSchema(int DvcType);
+    /// As `LoadSchema`, from a schema file at `Path`.
+    void LoadSchemaFromFile(int DvcType, const QString &Path);
+    /// Ends the device session: "S" when something was written since the schema was
+    /// loaded, else "D"; nothing without a device.
+    void CloseSession();
+    /// Stores and writes the value of the row's node, or of its direct child named `Key`.
+    /// True when the value was taken (also when it equals the one held and nothing is sent).
+    bool SetParamValue(const QModelIndex &Index, const QString &Value, const QString &Key);
+    /// Stores and writes the value of the node with that command name.
+    bool SetParamValueByCmd(const QString &Name, const QString &Value);
+
+    int DvcType() const { return CurDvcType; }
+    /// The node with that command name ("ZBR-5", "NAU-1"), or null.
+    const TParamNode *FindByCmd(const QString &Name) const;
+    /// The node of an index of this model, or null.
+    const TParamNode *NodeOf(const QModelIndex &Index) const;
+    /// The index naming a node: its position among its parent's children, column 0.
+    QModelIndex IndexOf(const TParamNode *Node) const;
+    const TParamNode &RootNode() const { return Root; }
+    /// The live node the re-read timer refreshes, or null.
+    const TParamNode *Watched() const { return WatchedNode; }
+    bool IsReReading() const;
+    bool HasWrites() const { return WriteFlag; }
+
+signals:
+    void SignSendCmd(TCmdData C);
+    /// A node's value or state changed; for a child of a one-row group the index names the
+    /// child, and the view repaints the parent's row.
+    void SignRefreshData(QModelIndex index);
+
+public slots:
+    void OnCmdResult(TCmdData C);
+    void OnReReadTimeout();
+
+private:
+    template <typename LoadFn> void reload(int DvcType, LoadFn Load);
+    TParamNode *nodeAt(const QModelIndex &Index) const;
+    TParamNode *findNode(const QString &Name) const;
+    bool isLive(const TParamNode *Node) const;
+    QStringList valueTexts(TParamNode *Node);
+    void requestReads(TParamNode *Node);
+    void armReRead(TParamNode *Node);
+    void sendRead(TParamNode *Node);
+    bool storeAndWrite(TParamNode *Node, const QString &Value, bool EvenIfEqual);
+    void write(TParamNode *Node);
+    void stopReRead();
+
+    int CurDvcType = 0;
+    TParamNode Root;
+    bool WriteFlag = false;
+    QTimer *ReReadTimer = nullptr;
+    TParamNode *WatchedNode = nullptr;
+};
+
+/// The one parameter model of the program; set by its constructor, cleared by its destructor.
+extern TDvcParamsModel *DvcParamsModel;

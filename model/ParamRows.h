@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/ParamEditItem.h"
+#include "model/ParamNode.h"
+
+#include <QList>
+#include <QStringList>
+
+// What one row of the parameter tree offers besides its value texts: captions, readiness
+// and the items of its editor.
+
+/// True for children that a one-row group leaves out of its values and captions: the WiFi
+/// button and the bound keys, fobs and sensors, which the editor shows as buttons.
+bool IsButtonParam(const TParamNode &Node);
+
+/// Captions of a row's values (`LabelsRole`).
+QStringList ParamLabels(const TParamNode &Node);
+
+/// Whether every value of a row has arrived (`ReadyRole`).
+bool IsParamReady(const TParamNode &Node);
+
+/// The input the editor builds for a node that is edited as one item.
+int EditKindOf(const TParamNode &Node);
+
+/// The editor items of a row (`EditItemsRole`), in order.
+QList<TParamEditItem> ParamEditItems(const TParamNode &Node);
