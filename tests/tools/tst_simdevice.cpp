@@ -5,6 +5,7 @@
 #include "link/DvcSelInfo.h"
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
+#include "model/SchemaLoader.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
 
@@ -68,6 +69,8 @@ struct TBench {
 class TestSimDevice : public QObject {
     Q_OBJECT
 private slots:
+    void seededFromSchema_data();
+    void seededFromSchema();
     void encryptedCommands_data();
     void encryptedCommands();
     void writeThenRead();
@@ -85,6 +88,38 @@ private slots:
     void portsIdleLimit();
     void portsUnplug();
 };
+
+void TestSimDevice::seededFromSchema_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::newRow("Ramsel") << int(DvcModel::Ramsel);
+    QTest::newRow("Tivor-II") << int(DvcModel::TivorII);
+    QTest::newRow("Nemba-III") << int(DvcModel::NembaIII);
+    QTest::newRow("Pelkan") << int(DvcModel::Pelkan);
+}
+
+void TestSimDevice::seededFromSchema()
+{
+    QFETCH(int, DvcType);
+    const QHash<QString, QString> Defaults = SchemaDefaults(DvcType);
+    if (Defaults.isEmpty())
+        QSKIP("this model's schema is not built in");
+
+    TSimDevice Device(DvcType, kSerial, kPassword);
+    const QHash<QString, QString> Store = Device.Params();
+    QVERIFY(Store.size() >= Defaults.size());
+    for (auto It = Defaults.constBegin(); It != Defaults.constEnd(); ++It)
+        QCOMPARE(Store.value(It.key()), It.value());
+
+    // A parameter is read back through the link's own frame and reply road.
+    TPacketParser Parser(true);
+    Parser.SetDevice(selection(DvcType, kPassword));
+    TCmdData C = cmd(QStringLiteral("R"), Defaults.constBegin().key());
+    Parser.ProcessReply(QTextCodec::codecForName("Windows-1251")->toUnicode(
+                            Device.Feed(Parser.BuildFrame(C).toLatin1()).first().Joined()), C);
+    QCOMPARE(C.Error, 0);
+    QCOMPARE(C.Answer, Defaults.constBegin().value());
+}
 
 void TestSimDevice::encryptedCommands_data()
 {

@@ -4,6 +4,7 @@
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
 #include "model/Catalogues.h"
+#include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
 
 #include <QMutexLocker>
@@ -128,6 +129,56 @@ QString bindingCode(int Mode)
     }
 }
 
+// What a device holds for a parameter its schema gives no factory value: the neutral value
+// of the type, in device form.
+QString neutralValue(const TParamNode &Node)
+{
+    switch (Node.Type) {
+    case String:
+    case Phone:
+        return QStringLiteral("\"\"");
+    case IP:
+        return QStringLiteral("0,0,0,0");
+    case MAC:
+        return QStringLiteral("0,0,0");
+    case List: {
+        QStringList Zeros;
+        for (int I = 0; I < std::max(1, int(Node.ListElements.size())); ++I)
+            Zeros << QStringLiteral("0");
+        return Zeros.join(QLatin1Char(','));
+    }
+    case Int:
+        if (Node.Flags & SpecHexFmt)
+            return QStringLiteral("0,0,0,0");
+        return QString::number(std::max(0, Node.MinVal));
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+void collectParams(const TParamNode &Node, QHash<QString, QString> &Out)
+{
+    const bool Valued = Node.Type != Group && Node.Type != GroupVal && Node.Type != ButtonWiFi;
+    const QString Name = CommandName(Node);
+    if (Valued && !Name.isEmpty())
+        Out.insert(Name, neutralValue(Node));
+    for (const TParamNode *Child : Node.Children)
+        collectParams(*Child, Out);
+}
+
+// Every parameter the model's schema names, with its factory value where it has one.
+QHash<QString, QString> factoryStore(int DvcType)
+{
+    TParamNode Root;
+    LoadDeviceSchema(Root, DvcType);
+    QHash<QString, QString> Store;
+    collectParams(Root, Store);
+    const QHash<QString, QString> Defaults = SchemaDefaults(DvcType);
+    for (auto It = Defaults.constBegin(); It != Defaults.constEnd(); ++It)
+        Store.insert(It.key(), It.value());
+    return Store;
+}
+
 QString bindingClass(const QString &Letter)
 {
     if (Letter == QLatin1String("D") || Letter == QLatin1String("W"))
@@ -163,7 +214,7 @@ TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Passwo
     DI.Number = SerialNo;
     DI.Password = Pwd;
     Cipher->SetDevice(DI);
-    Store = SchemaDefaults(Type);
+    Store = factoryStore(Type);
     SavedStore = Store;
 }
 

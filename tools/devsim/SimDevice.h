@@ -37,7 +37,9 @@ public:
         ModeSensorWrite = 6, ///< "MA <zone>,<values>"
     };
 
-    /// A device of the given model (DvcModel), seeded with its schema's factory values.
+    /// A device of the given model (DvcModel). Its store holds every parameter the model's
+    /// schema names, instances included: the factory value where the schema gives one,
+    /// else the neutral value of the parameter's type.
     TSimDevice(int DvcType, const QString &Serial, const QString &Password,
                const QString &Firmware = QStringLiteral("1.00"));
     ~TSimDevice();
