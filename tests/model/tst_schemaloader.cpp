@@ -462,6 +462,18 @@ void TSchemaLoaderTest::builtInSizes_data()
                         "Сообщения", "Сервис", "Голосовой вызов"})
         << QList<int>({GroupVal, GroupVal, Group, Group, Group, GroupVal, GroupVal, GroupVal,
                        GroupVal});
+    const QStringList ObjectTop({"1Sensors", "2Link", "3Parts", "4Users", "5Radio", "6Relays",
+                                 "7Guard", "8Other"});
+    const QList<int> ObjectTypes({Group, Group, Group, Group, Group, Group, Group, Group});
+    QTest::addRow("Ramsel") << 1 << 155 << 1293 << ObjectTop
+                            << QStringList({"Датчики", "Связь", "Разделы", "Пользователи", "Радио",
+                                            "Реле", "Охрана", "Прочее"})
+                            << ObjectTypes;
+    // One header of this file is repeated; it counts once.
+    QTest::addRow("Pelkan") << 4 << 184 << 2367 << ObjectTop
+                            << QStringList({"Датчики", "Связь", "Разделы", "Пользователи", "Радио",
+                                            "Реле", "Режим работы", "Прочее"})
+                            << ObjectTypes;
 }
 
 void TSchemaLoaderTest::builtInSizes()
@@ -540,6 +552,148 @@ void TSchemaLoaderTest::tellingRows_data()
     QTest::addRow("Nemba-III phone row")
         << 3 << "3SMS-1Send-Phone#3" << "" << "Телефон 3" << int(GroupVal)
         << quint32(ShowTextLbl) << 0 << 0 << 0 << 0u << None << None;
+
+    const QStringList Border({"Выключена", "Периметр", "Внутренняя", "Круглосуточная"});
+    const QStringList Anchor({"Проводная", "Радио (только осн.)", "Радио (только доп.)", "Радио",
+                              "Датчик Хамир"});
+    const QStringList OnOff({"Нет", "Вкл"});
+    const QStringList NoYes({"Нет", "Да"});
+    const QStringList Extenders({"Расширитель 1", "Расширитель 2", "Расширитель 3",
+                                 "Расширитель 4"});
+    const QStringList Channels({"Ethernet", "WiFi", "GPRS (SIM 1)", "GPRS (SIM 2)", "Голосовой"});
+    const QStringList Periods({"Выкл", "1 мин", "5 мин", "10 мин", "30 мин", "1 час", "2 часа",
+                               "6 часов", "12 часов", "24 часа", "48 часов"});
+    const QStringList Siren({"Непрерывный", "Прерывистый"});
+    const QStringList RelayModes({"Выключено", "Сирена", "Лампа «Охрана»", "Неисправность",
+                                  "Пожар", "Управление пользователем"});
+    QTest::addRow("Ramsel ZBR of zone 5")
+        << 1 << "1Sensors-1Zones-Zone#5-1Border" << "ZBR-5" << "Рубеж 5" << int(Select)
+        << quint32(0) << 0 << 0 << 0 << 0u << Border << None;
+    QTest::addRow("Ramsel zone row")
+        << 1 << "1Sensors-1Zones-Zone#5" << "" << "Зона 5" << int(GroupVal)
+        << quint32(ShowTextLbl) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Ramsel ZAN")
+        << 1 << "1Sensors-1Zones-Zone#99-5Anchor" << "ZAN-99" << "Подключение 99" << int(Select)
+        << quint32(0) << 0 << 0 << 0 << 0u << Anchor << None;
+    QTest::addRow("Ramsel TMA")
+        << 1 << "1Sensors-2TermoSensors-TermoSensor#101-MaxTemp" << "TMA-101"
+        << "Верхний порог, °C 101" << int(Int) << quint32(ViewAsTemp | ZeroAsNo) << 0 << 255 << 0
+        << 0u << None << None;
+    QTest::addRow("Ramsel WDT-1")
+        << 1 << "1Sensors-3WaterCnt-1Cold" << "WDT-1" << "Холодная вода, л" << int(Int)
+        << quint32(0) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Ramsel EXT")
+        << 1 << "1Sensors-4ZoneExtender" << "EXT" << "Расширители зон" << int(List)
+        << quint32(UseSwitch) << 0 << 0 << 0 << 0u << OnOff << Extenders;
+    QTest::addRow("Ramsel SRE-2")
+        << 1 << "2Link-02Servers-Externals-Server#2" << "SRE-2" << "Адрес сервера 2" << int(IP)
+        << quint32(0) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Ramsel NAU-0")
+        << 1 << "2Link-04Ethernet-1Dhcp" << "NAU-0" << "Получать адрес автоматически"
+        << int(Select) << quint32(UseSwitch) << 0 << 0 << 0 << 0u << NoYes << None;
+    QTest::addRow("Ramsel NAU-1")
+        << 1 << "2Link-05WiFi-1Dhcp" << "NAU-1" << "Получать адрес автоматически" << int(Select)
+        << quint32(UseSwitch) << 0 << 0 << 0 << 0u << NoYes << None;
+    QTest::addRow("Ramsel CAW")
+        << 1 << "2Link-08SIM-Params#1-6Pwd" << "CAW-1" << "Пароль 1" << int(String)
+        << quint32(EmptyAsAuto | Pwd) << 0 << 0 << 11 << 0u << None << None;
+    QTest::addRow("Ramsel AID")
+        << 1 << "2Link-09Identy-Ademco" << "AID" << "Номер объекта (Contact ID)" << int(Int)
+        << quint32(ViewAsHex) << 0 << 65535 << 0 << 0u << None << None;
+    QTest::addRow("Ramsel KEY")
+        << 1 << "2Link-10SIA-Key" << "KEY" << "Ключ шифрования" << int(String)
+        << quint32(Pwd | ViewAsHex) << 0 << 0 << 32 << 0u << None << None;
+    QTest::addRow("Ramsel TPR")
+        << 1 << "2Link-14TestPeriod" << "TPR" << "Период тестов" << int(List) << quint32(0) << 0
+        << 0 << 0 << 0u << Periods << Channels;
+    QTest::addRow("Ramsel UPA")
+        << 1 << "4Users-1List-User#40-2Parts" << "UPA-40" << "Разделы 40" << int(BitFields)
+        << quint32(0) << 0 << 0 << 0 << 0u << None
+        << QStringList({"1", "2", "3", "4", "5", "6"});
+    QTest::addRow("Ramsel UNA-0")
+        << 1 << "4Users-2Installer-1Name" << "UNA-0" << "Имя" << int(String) << quint32(0) << 0
+        << 0 << 16 << 0u << None << None;
+    QTest::addRow("Ramsel TSN")
+        << 1 << "5Radio-TrustedSN" << "TSN" << "Доверенные датчики" << int(List)
+        << quint32(ZeroAsNo) << 0 << 16777215 << 0 << 0u << None << None;
+    QTest::addRow("Ramsel relay row")
+        << 1 << "6Relays-1List-Relay#0" << "" << "Реле 0" << int(GroupVal) << quint32(ShowTextLbl)
+        << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Ramsel RMB-0")
+        << 1 << "6Relays-1List-Relay#0-1Mode" << "RMB-0" << "Режим 0" << int(Select) << quint32(0)
+        << 0 << 0 << 0 << 0u << RelayModes << None;
+    QTest::addRow("Ramsel CSM without caption")
+        << 1 << "7Guard-4Siren" << "CSM" << "" << int(Select) << quint32(0) << 0 << 0 << 0 << 0u
+        << Siren << None;
+    QTest::addRow("Ramsel FCO")
+        << 1 << "8Other-2Maker-4RadioFreqCorr" << "FCO" << "Коррекция частоты радио, Гц"
+        << int(Int) << quint32(Expert) << -20000 << 20000 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan ZBR of zone 169")
+        << 4 << "1Sensors-1Zones-Zone#169-1Border" << "ZBR-169" << "Рубеж 169" << int(Select)
+        << quint32(0) << 0 << 0 << 0 << 0u << Border << None;
+    QTest::addRow("Pelkan ZAN")
+        << 4 << "1Sensors-1Zones-Zone#1-5Anchor" << "ZAN-1" << "Подключение 1" << int(Select)
+        << quint32(0) << 0 << 0 << 0 << 0u << Anchor << None;
+    QTest::addRow("Pelkan ZSN")
+        << 4 << "1Sensors-1Zones-Zone#169-8Code" << "ZSN-169" << "Радиодатчик 169" << int(Int)
+        << quint32(BtRSens) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan TMA")
+        << 4 << "1Sensors-2TermoSensors-TermoSensor#204-MaxTemp" << "TMA-204"
+        << "Верхний порог, °C 204" << int(Int) << quint32(ViewAsTemp | ZeroAsNo) << 0 << 255 << 0
+        << 0u << None << None;
+    QTest::addRow("Pelkan TMC")
+        << 4 << "1Sensors-2TermoSensors-TermoSensor#201-TempCode" << "TMC-201" << "Датчик 201"
+        << int(Int) << quint32(BtTermo) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan TMD")
+        << 4 << "1Sensors-2TermoSensors-TermoSensor#202-TempValue" << "TMD-202"
+        << "Температура 202" << int(String) << quint32(OnlyRead) << 0 << 0 << 0 << 0u << None
+        << None;
+    QTest::addRow("Pelkan misspelt type folder")
+        << 4 << "1Sensors-3WaterCnt" << "" << "Счетчики воды" << int(Group) << quint32(0) << 0
+        << 0 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan EXT")
+        << 4 << "1Sensors-4ZoneExtender" << "EXT" << "Расширители зон" << int(List)
+        << quint32(UseSwitch) << 0 << 0 << 0 << 0u << OnOff << Extenders;
+    QTest::addRow("Pelkan NAU-1")
+        << 4 << "2Link-05WiFi-1Dhcp" << "NAU-1" << "Получать адрес автоматически" << int(Select)
+        << quint32(UseSwitch) << 0 << 0 << 0 << 0u << NoYes << None;
+    QTest::addRow("Pelkan WiFi button")
+        << 4 << "2Link-05WiFi-7Nets" << "" << "Сети WiFi" << int(ButtonWiFi) << quint32(0) << 0
+        << 0 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan CAW")
+        << 4 << "2Link-08SIM-Params#2-6Pwd" << "CAW-2" << "Пароль 2" << int(String)
+        << quint32(EmptyAsAuto | Pwd) << 0 << 0 << 11 << 0u << None << None;
+    QTest::addRow("Pelkan KEY")
+        << 4 << "2Link-10SIA-Key" << "KEY" << "Ключ шифрования" << int(String)
+        << quint32(Pwd | ViewAsHex) << 0 << 0 << 32 << 0u << None << None;
+    QTest::addRow("Pelkan UPA")
+        << 4 << "4Users-1List-User#1-2Parts" << "UPA-1" << "Разделы 1" << int(BitFields)
+        << quint32(0) << 0 << 0 << 0 << 0u << None
+        << QStringList({"1", "2", "3", "4", "5", "6", "7", "8"});
+    QTest::addRow("Pelkan UKF")
+        << 4 << "4Users-1List-User#60-5EKey" << "UKF-60" << "Ключ 60" << int(Int)
+        << quint32(BtLink) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan UKF-0")
+        << 4 << "4Users-2Installer-5EKey" << "UKF-0" << "Ключ" << int(Int) << quint32(BtLink) << 0
+        << 0 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan TSN")
+        << 4 << "5Radio-TrustedSN" << "TSN" << "Доверенные датчики" << int(List)
+        << quint32(ZeroAsNo) << 0 << 16777215 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan relay row")
+        << 4 << "6Relays-1List-Relay#16" << "" << "Реле 16" << int(GroupVal)
+        << quint32(ShowTextLbl) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan CSM without caption")
+        << 4 << "7Guard-5Siren" << "CSM" << "" << int(Select) << quint32(0) << 0 << 0 << 0 << 0u
+        << Siren << None;
+    QTest::addRow("Pelkan TMZ")
+        << 4 << "8Other-1Config-5TimeZone" << "TMZ" << "Часовой пояс" << int(Int) << quint32(0)
+        << -48 << 48 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan KWM, repeated header")
+        << 4 << "8Other-2Wiegand-4TimeClk" << "KWM" << "Период импульсов, мкс" << int(Int)
+        << quint32(0) << 200 << 5000 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan FCO")
+        << 4 << "8Other-3Maker-4RadioFreqCorr" << "FCO" << "Коррекция частоты радио, Гц"
+        << int(Int) << quint32(Expert) << -20000 << 20000 << 0 << 0u << None << None;
 }
 
 void TSchemaLoaderTest::tellingRows()
@@ -592,6 +746,44 @@ void TSchemaLoaderTest::listedCodes_data()
                         "X02-2", "X02-3", "M06", "M12", "M13", "M10", "M14", "M15", "M22", "M11",
                         "M03", "M19", "M20", "M21", "M09", "M18", "C01", "L00", "M05", "R01",
                         "R02", "R03"});
+
+    // The object devices: codes of a repeated level are listed once per instance.
+    const auto Codes = [](const char *Plain) {
+        return QString::fromUtf8(Plain).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const auto Each = [&Codes](const char *Repeated, int First, int Last) {
+        QStringList Out;
+        for (const QString &Code : Codes(Repeated)) {
+            for (int N = First; N <= Last; ++N)
+                Out << Code + QLatin1Char('-') + QString::number(N);
+        }
+        return Out;
+    };
+    const QStringList LinkCodes =
+        Codes("CHN LM0 LM1 LM2 NAU-0 NIN-0 NAD-0 NMA-0 NGA-0 NDS-0 NAU-1 NIN-1 NAD-1 NMA-1 "
+              "NGA-1 NDS-1 LP1 LP0 LPX SIM GPX MBL AID NM0 NM1 SIP KEY VFM CFT TPR VPR MQS MQP "
+              "MQW MQE")
+        + Each("SRE SRI PPH", 1, 3) + Each("CAP CAB CAT CAS CAL CAW", 1, 2);
+    QTest::addRow("Ramsel")
+        << 1
+        << Each("ZBR ZIO ZMD ZAC ZAN ZPR ZNM", 1, 99) + Each("TMA TMI", 101, 104)
+               + Codes("WDT-1 WDT-2 WZN WDS WSC EXT DMA TPA") + LinkCodes
+               + Each("PTP PNA PCD POD POZ PSN", 1, 6) + Each("UNA UPA UPW UPH USM UFL", 1, 40)
+               + Codes("UNA-0 UPA-0 UPW-0 UPH-0 USM-0 UFL-0 PLE IFC RMD RCS IPC LAD TSN")
+               + Each("RMB RTO", 0, 8)
+               + Codes("SOM KF0 KF1 EB0 EB1 EB2 CSM SM0 SM1 SM2 KEM SLF LOS SEV GPE HEV CRT "
+                       "LOF LAC FCO PIT");
+    QTest::addRow("Pelkan")
+        << 4
+        << Each("ZBR ZIO ZMD ZAC ZAN ZPR ZNM ZSN", 1, 169) + Each("TMA TMI TMC TMD", 201, 204)
+               + Each("WZN WCU WCC WCW WSC", 1, 4) + Codes("EXT DMA TPA") + LinkCodes
+               + Codes("FTS FTD FTU FTP FTT") + Each("PTP PNA PCD POD POZ PSN", 1, 8)
+               + Each("UNA UPA UPW UPH USM UKF UFL UTS", 1, 60)
+               + Codes("UNA-0 UPA-0 UPW-0 UPH-0 USM-0 UKF-0 UFL-0 UTS-0 GMC IFC PLE RMD RCS IPC "
+                       "TSN")
+               + Each("RMB RTO", 1, 16)
+               + Codes("SOM GMD GME KF0 KF1 GMR EB0 EB1 EB2 CSM SMU SMB SMF KEM SEV HEV TMZ KWO "
+                       "KWD KWC KWM SLG SLR SLB SLP SLF SLI CRT LOF LAC FCO LCC");
 }
 
 void TSchemaLoaderTest::listedCodes()
@@ -616,6 +808,8 @@ void TSchemaLoaderTest::uuids_data()
     QTest::addColumn<quint32>("Last");
     QTest::addRow("Tivor-II: none") << 2 << 0u << 0u;
     QTest::addRow("Nemba-III") << 3 << 0x6011u << 0x6085u;
+    QTest::addRow("Ramsel: none") << 1 << 0u << 0u;
+    QTest::addRow("Pelkan: none") << 4 << 0u << 0u;
 }
 
 void TSchemaLoaderTest::uuids()
@@ -650,6 +844,8 @@ void TSchemaLoaderTest::defaultsCoverParameters_data()
     QTest::addColumn<int>("DvcType");
     QTest::addRow("Tivor-II") << 2;
     QTest::addRow("Nemba-III") << 3;
+    QTest::addRow("Ramsel") << 1;
+    QTest::addRow("Pelkan") << 4;
 }
 
 void TSchemaLoaderTest::defaultsCoverParameters()
