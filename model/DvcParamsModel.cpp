@@ -291,12 +291,12 @@ bool TDvcParamsModel::isLive(const TParamNode *Node) const
 
 QStringList TDvcParamsModel::valueTexts(TParamNode *Node)
 {
-    requestReads(Node);
+    RequestReads(Node);
     armReRead(Node);
     return DisplayTexts(*Node);
 }
 
-void TDvcParamsModel::requestReads(TParamNode *Node)
+void TDvcParamsModel::RequestReads(TParamNode *Node)
 {
     switch (Node->Type) {
     case Group:
@@ -304,7 +304,7 @@ void TDvcParamsModel::requestReads(TParamNode *Node)
         return;
     case GroupVal:
         for (TParamNode *Child : Node->Children)
-            requestReads(Child);
+            RequestReads(Child);
         return;
     default:
         if (Node->State == NotRead)

@@ -91,7 +91,8 @@ private:
     TParamNode *findNode(const QString &Name) const;
     bool isLive(const TParamNode *Node) const;
     QStringList valueTexts(TParamNode *Node);
-    void requestReads(TParamNode *Node);
+    /// Sends a read for every value of a row that was never asked for (or was refused).
+    void RequestReads(TParamNode *Node);
     void armReRead(TParamNode *Node);
     void sendRead(TParamNode *Node);
     bool storeAndWrite(TParamNode *Node, const QString &Value, bool EvenIfEqual);
