@@ -1,5 +1,7 @@
 #include "app/ScreenParams.h"
 
+#include "app/MediaResources.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -79,6 +81,7 @@ void TScreenParams::Measure()
 
 void TScreenParams::LoadIcons()
 {
+    InitMediaResources();
     for (const int S : kIconSizes) {
         const QString Name = QString::number(S) + QStringLiteral(".png");
         ErrorIcon.addFile(QStringLiteral(":/Resource/Images/Error") + Name, QSize(S, S));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+
+/// The built-in images, drawn flat with anti-aliasing on transparent backgrounds.
+namespace Drawings {
+QImage ErrorIcon(int Side);
+QImage WarningIcon(int Side);
+QImage Switch(bool On);
+QImage BranchArrow(bool Open);
+QImage Lamp(const QColor &Colour);
+QImage MenuButton();
+QImage BackButton();
+QImage Lock();
+QImage Connected();
+
+/// Frames of the round waiting spinner, flattened onto the screen's background.
+QList<QImage> WaitingFrames(const QColor &Background);
+/// Frames of the three-dot waiter of the binding screens, flattened onto their background.
+QList<QImage> WaiterFrames(const QColor &Background);
+} // namespace Drawings
