@@ -249,7 +249,7 @@ void TDvcParamsModel::OnCmdResult(TCmdData C)
         if (C.Error == 0) {
             N->Value = DecodeReadValue(*N, C.Answer);
             N->State = Valid;
-            emit SignRefreshData(IndexOf(N));
+            notifyChanged(N);
         } else if (C.Error == DvcErr::NotAllowed) {
             N->State = NotRead;
         }
@@ -260,7 +260,7 @@ void TDvcParamsModel::OnCmdResult(TCmdData C)
     if (N->State == NewState)
         return;
     N->State = NewState;
-    emit SignRefreshData(IndexOf(N));
+    notifyChanged(N);
 }
 
 void TDvcParamsModel::OnReReadTimeout()
@@ -361,13 +361,25 @@ bool TDvcParamsModel::storeAndWrite(TParamNode *Node, const QString &Value, bool
 void TDvcParamsModel::write(TParamNode *Node)
 {
     WriteFlag = true;
-    emit SignRefreshData(IndexOf(Node));
+    notifyChanged(Node);
     TCmdData C(kWriteCmd, CommandName(*Node));
     C.CharId = CharId(*Node);
     const TDeviceValue D = EncodeWriteValue(*Node);
     C.Value = D.Value;
     C.Format = D.Format;
     emit SignSendCmd(C);
+}
+
+void TDvcParamsModel::notifyChanged(TParamNode *Node)
+{
+    emit SignRefreshData(IndexOf(Node));
+    // Item views in general learn it through the row that shows the node: a child of a
+    // one-row group is not a row of its own.
+    const TParamNode *Row = Node;
+    while (Row->Parent && Row->Parent != &Root && Row->Parent->Type != Group)
+        Row = Row->Parent;
+    const QModelIndex I = IndexOf(Row);
+    emit dataChanged(I, I);
 }
 
 void TDvcParamsModel::stopReRead()

@@ -97,6 +97,7 @@ private:
     void sendRead(TParamNode *Node);
     bool storeAndWrite(TParamNode *Node, const QString &Value, bool EvenIfEqual);
     void write(TParamNode *Node);
+    void notifyChanged(TParamNode *Node);
     void stopReRead();
 
     int CurDvcType = 0;

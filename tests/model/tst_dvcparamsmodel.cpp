@@ -315,7 +315,10 @@ void TDvcParamsModelTest::readReplyStoresValue()
     QCOMPARE(I, Server);
     QCOMPARE(texts(Server), QStringList{QStringLiteral("192.168.1.5")});
 
-    // A child of a one-row group is named by its own index, which is not a row.
+    // A child of a one-row group is named by its own index, which is not a row; item
+    // views in general hear of it through the row.
+    QAbstractItemModelTester Tester(Model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy Changed(Model.get(), &QAbstractItemModel::dataChanged);
     const QModelIndex Zone = row(QStringLiteral("1Sensors/1Zones/Zone#3"));
     texts(Zone);
     answer(QStringLiteral("ZBR-3"), QStringLiteral("3"));
@@ -325,6 +328,9 @@ void TDvcParamsModelTest::readReplyStoresValue()
     QCOMPARE(Child.row(), 1);
     QCOMPARE(Model->parent(Child), Zone);
     QCOMPARE(texts(Zone), (QStringList{QStringLiteral("Круглосуточная"), QStringLiteral("Холл")}));
+    QCOMPARE(Changed.count(), 2);
+    QCOMPARE(Changed.at(1).at(0).toModelIndex(), Zone);
+    QCOMPARE(Changed.at(1).at(1).toModelIndex(), Zone);
 
     // A bound code delivered by the binding screen shows without a new read.
     answer(QStringLiteral("ZSN-3"), QStringLiteral("123456"));
