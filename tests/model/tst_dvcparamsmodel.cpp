@@ -128,6 +128,9 @@ private slots:
     void editItems();
     void editItemsOfBuiltInSchemas_data();
     void editItemsOfBuiltInSchemas();
+    void findByCmdInBuiltInSchemas_data();
+    void findByCmdInBuiltInSchemas();
+    void builtInPelkanRows();
 };
 
 void TDvcParamsModelTest::processWidePointer()
@@ -163,8 +166,8 @@ void TDvcParamsModelTest::itemModelShape()
         M.LoadSchema(dvcType);
     else
         M.LoadSchemaFromFile(dvcType, path);
-    if (path.isEmpty() && !QFile::exists(SchemaResourcePath(dvcType)))
-        QSKIP("this device's schema is not built in yet");
+    if (path.isEmpty())
+        QVERIFY(QFile::exists(SchemaResourcePath(dvcType)));
     QVERIFY(M.rowCount() > 0);
     QCOMPARE(M.DvcType(), dvcType);
 
@@ -746,8 +749,6 @@ void TDvcParamsModelTest::editItemsOfBuiltInSchemas()
     QFETCH(int, kind);
     QFETCH(QString, label);
     Model->LoadSchema(dvcType);
-    if (!QFile::exists(SchemaResourcePath(dvcType)))
-        QSKIP("this device's schema is not built in yet");
     const TParamNode *N = Model->FindByCmd(cmd);
     QVERIFY2(N, qPrintable(cmd));
     const QList<TParamEditItem> Items = ParamEditItems(*N);
@@ -766,6 +767,65 @@ void TDvcParamsModelTest::editItemsOfBuiltInSchemas()
         for (const QString &P : prms(*Sent))
             QVERIFY2(P.endsWith(QStringLiteral("-12")), qPrintable(P));
     }
+}
+
+void TDvcParamsModelTest::findByCmdInBuiltInSchemas_data()
+{
+    QTest::addColumn<int>("dvcType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("instance");
+    QTest::newRow("Ramsel NAU-1") << int(DvcModel::Ramsel) << "NAU-1" << "";
+    QTest::newRow("Ramsel NAU-0") << int(DvcModel::Ramsel) << "NAU-0" << "";
+    QTest::newRow("Ramsel WDT-1") << int(DvcModel::Ramsel) << "WDT-1" << "";
+    QTest::newRow("Ramsel ZBR-5") << int(DvcModel::Ramsel) << "ZBR-5" << "5";
+    QTest::newRow("Ramsel RMB-0") << int(DvcModel::Ramsel) << "RMB-0" << "0";
+    QTest::newRow("Ramsel UNA-0") << int(DvcModel::Ramsel) << "UNA-0" << "";
+    QTest::newRow("Ramsel UNA-40") << int(DvcModel::Ramsel) << "UNA-40" << "40";
+    QTest::newRow("Ramsel TMA-101") << int(DvcModel::Ramsel) << "TMA-101" << "101";
+    QTest::newRow("Pelkan ZBR-169") << int(DvcModel::Pelkan) << "ZBR-169" << "169";
+    QTest::newRow("Pelkan RMB-16") << int(DvcModel::Pelkan) << "RMB-16" << "16";
+    QTest::newRow("Pelkan KWM") << int(DvcModel::Pelkan) << "KWM" << "";
+    QTest::newRow("Tivor I01") << int(DvcModel::TivorII) << "I01" << "";
+    QTest::newRow("Nemba X01-2") << int(DvcModel::NembaIII) << "X01-2" << "2";
+}
+
+void TDvcParamsModelTest::findByCmdInBuiltInSchemas()
+{
+    QFETCH(int, dvcType);
+    QFETCH(QString, name);
+    QFETCH(QString, instance);
+    Model->LoadSchema(dvcType);
+    const TParamNode *N = Model->FindByCmd(name);
+    QVERIFY2(N, qPrintable(name));
+    QCOMPARE(CommandName(*N), name);
+    QCOMPARE(InstanceNumber(*N), instance);
+    QVERIFY(!Model->FindByCmd(name + QStringLiteral("-1")));
+
+    // A read reply finds its node and shows in the row.
+    answer(name, QStringLiteral("1"));
+    QCOMPARE(N->State, int(Valid));
+    QCOMPARE(Refreshed->count(), 1);
+}
+
+void TDvcParamsModelTest::builtInPelkanRows()
+{
+    Model->LoadSchema(DvcModel::Pelkan);
+    const QModelIndex Nets = row(QStringLiteral("2Link/05WiFi/7Nets"));
+    QVERIFY(Nets.isValid());
+    QCOMPARE(Model->data(Nets, Qt::DisplayRole).toString(), QStringLiteral("Сети WiFi"));
+    QVERIFY(texts(Nets).isEmpty());
+    QCOMPARE(Sent->count(), 0);
+    const QList<TParamEditItem> Items = editItems(Nets);
+    QCOMPARE(Items.size(), 1);
+    QCOMPARE(Items.at(0).EditKind, EditKind::WiFiButton);
+
+    // A thermo sensor row refreshes its live temperature.
+    const QModelIndex Termo = row(QStringLiteral("1Sensors/2TermoSensors/TermoSensor#201"));
+    QVERIFY(Termo.isValid());
+    texts(Termo);
+    QVERIFY(prms(*Sent).contains(QStringLiteral("TMC-201"))); // bound codes are read too
+    QCOMPARE(Model->Watched(), Model->FindByCmd(QStringLiteral("TMD-201")));
+    QVERIFY(Model->IsReReading());
 }
 
 QTEST_GUILESS_MAIN(TDvcParamsModelTest)
