@@ -1,7 +1,13 @@
+#include "app/AppParams.h"
+#include "app/AppStyle.h"
+#include "app/ScreenParams.h"
+#include "app/Sound.h"
 #include "link/MetaTypes.h"
+#include "model/DvcParamsModel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QGuiApplication>
 
 int main(int argc, char *argv[])
@@ -18,8 +24,25 @@ int main(int argc, char *argv[])
 
     auto *App = new QApplication(argc, argv);
 
+    // The process-wide objects, in this order; each publishes its own pointer.
+    new TAppParams;
+    new TSound;
+    new TScreenParams;
+    new TDvcParamsModel;
+
+    App->setStyleSheet(AppStyleSheet(*ScreenParams));
+    auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
+    QApplication::setFont(*Font);
+
     const int ExitCode = App->exec();
 
+    delete Font;
     delete App;
+
+    // These outlive the window and the links, so late results and destructors find them.
+    delete DvcParamsModel;
+    delete Sound;
+    delete AppParams;
+    delete ScreenParams;
     return ExitCode;
 }
