@@ -8,6 +8,7 @@
 #include "model/SchemaLoader.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
+#include "tools/devsim/SimScript.h"
 
 #include <QTextCodec>
 #include <QtTest>
@@ -84,6 +85,7 @@ private slots:
     void protocolMistakes();
     void journalEndsEveryRecord();
     void closeWithoutSaveForgetsWrites();
+    void scriptLines();
     void portsIdentify();
     void portsIdleLimit();
     void portsUnplug();
@@ -410,6 +412,25 @@ void TestSimDevice::closeWithoutSaveForgetsWrites()
     QCOMPARE(B.Device->Param(QStringLiteral("ZBR-5")), QStringLiteral("8"));
     QCOMPARE(B.Device->SaveCount(), 1);
     QCOMPARE(B.Device->CloseCount(), 2);
+}
+
+void TestSimDevice::scriptLines()
+{
+    TBench B(DvcModel::Pelkan);
+    QString Reply;
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("radio 4 17 1234567 128 0,1")));
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("busy * 1")));
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("; a comment")));
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("set ZBR-5 \"two words\"")));
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("get ZBR-5"), &Reply));
+    QCOMPARE(Reply, QStringLiteral("\"two words\""));
+    QVERIFY(!TSimScript::Run(*B.Device, QStringLiteral("radio four"), &Reply));
+    QVERIFY(Reply.contains(QLatin1String("radio four")));
+    QVERIFY(!TSimScript::Run(*B.Device, QStringLiteral("get NOPE-1"), &Reply));
+
+    QCOMPARE(B.ask(cmd(QStringLiteral("MP 4"))).Error, int(DvcErr::Busy));
+    QCOMPARE(B.ask(cmd(QStringLiteral("MP 4"))).Error, 0);
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QStringLiteral("P 4,17,1.0,-70,1234567,0,3000,128,0,1"));
 }
 
 void TestSimDevice::portsIdentify()
