@@ -1,0 +1,112 @@
+#include "link/ComPortWin.h"
+
+#include "link/PacketParser.h"
+#include "model/Catalogues.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QTextCodec>
+
+namespace {
+
+const char kIdentifyFrame[] = "#V\r\n";
+const char kReplyEnd[] = "\r\n";
+
+} // namespace
+
+TComPortWin::TComPortWin()
+    : SystemPorts(true)
+    , Port(new QSerialPort)
+    , Codec(QTextCodec::codecForName("Windows-1251"))
+{
+}
+
+TComPortWin::TComPortWin(const QStringList &PortNames)
+    : SystemPorts(false)
+    , Names(PortNames)
+    , Port(new QSerialPort)
+    , Codec(QTextCodec::codecForName("Windows-1251"))
+{
+}
+
+TComPortWin::~TComPortWin()
+{
+    Close();
+}
+
+QStringList TComPortWin::candidates() const
+{
+    if (!SystemPorts)
+        return Names;
+    QStringList List;
+    const QList<QSerialPortInfo> Infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &Info : Infos)
+        List << Info.portName();
+    return List;
+}
+
+bool TComPortWin::Open()
+{
+    if (Port->isOpen())
+        return true;
+    const QStringList List = candidates();
+    for (const QString &Name : List) {
+        Port->setPortName(Name);
+        if (!Port->open(QIODevice::ReadWrite)) {
+            Port->clearError();
+            continue;
+        }
+        if (identifies())
+            return true;
+        Close();
+    }
+    return false;
+}
+
+void TComPortWin::Close()
+{
+    if (Port->isOpen())
+        Port->close();
+    Port->clearError();
+}
+
+QString TComPortWin::OpenPortName() const
+{
+    return Port->isOpen() ? Port->portName() : QString();
+}
+
+bool TComPortWin::identifies()
+{
+    QString Reply = Exchange(QLatin1String(kIdentifyFrame), true);
+    if (Reply.isEmpty())
+        return false;
+    TPacketParser::CleanReply(Reply);
+    return DeviceTypeFromName(Reply) != DvcModel::None;
+}
+
+QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
+{
+    if (!Port->isOpen())
+        return QString();
+
+    // Bytes that came after an earlier exchange gave up belong to that one, not to this.
+    Port->clear(QSerialPort::Input);
+    Port->write(Text.toLatin1());
+
+    const int Limit = ShortWait ? kShortIdleMs : kLongIdleMs;
+    QString Reply;
+    int Quiet = 0;
+    while (Quiet < Limit) {
+        Port->waitForReadyRead(kSliceMs);
+        const QByteArray Got = Port->readAll();
+        if (Got.isEmpty()) {
+            Quiet += kSliceMs;
+            continue;
+        }
+        Reply += Codec->toUnicode(Got);
+        if (Reply.endsWith(QLatin1String(kReplyEnd)))
+            break;
+        Quiet = kSliceMs;
+    }
+    return Reply;
+}

@@ -1,0 +1,347 @@
+// The serial port of the USB link on real pseudo-terminals: the simulated device served
+// by the pty server, and a scripted peer where the bytes themselves matter.
+#include "link/ComPortWin.h"
+#include "link/LinkTypes.h"
+#include "tools/devsim/PtyServer.h"
+#include "tools/devsim/SimDevice.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPollMs = 20;
+
+/// A pseudo-terminal whose far end answers each frame (up to its carriage return) with
+/// the bytes a script gives; an empty answer is silence. Records every byte it receives.
+class TScriptedPty {
+public:
+    using TScript = std::function<QByteArray(const QByteArray &Frame)>;
+
+    explicit TScriptedPty(TScript S)
+        : Script(std::move(S))
+    {
+        if (::openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0)
+            return;
+        termios T{};
+        ::tcgetattr(Slave, &T);
+        ::cfmakeraw(&T);
+        ::tcsetattr(Slave, TCSANOW, &T);
+        Name = QString::fromLocal8Bit(::ttyname(Slave));
+        Thread = std::thread([this] { serve(); });
+    }
+    ~TScriptedPty()
+    {
+        Stop = true;
+        if (Thread.joinable())
+            Thread.join();
+        if (Master >= 0)
+            ::close(Master);
+        if (Slave >= 0)
+            ::close(Slave);
+    }
+    TScriptedPty(const TScriptedPty &) = delete;
+    TScriptedPty &operator=(const TScriptedPty &) = delete;
+
+    QString PortName() const { return Name; }
+    QByteArray Received() const
+    {
+        QMutexLocker L(&Mutex);
+        return Got;
+    }
+
+private:
+    void serve()
+    {
+        QByteArray Pending;
+        while (!Stop) {
+            pollfd P{Master, POLLIN, 0};
+            if (::poll(&P, 1, kPollMs) <= 0 || !(P.revents & POLLIN))
+                continue;
+            char Buf[256];
+            const ssize_t N = ::read(Master, Buf, sizeof Buf);
+            if (N <= 0)
+                continue;
+            {
+                QMutexLocker L(&Mutex);
+                Got.append(Buf, int(N));
+            }
+            Pending.append(Buf, int(N));
+            int End;
+            while ((End = Pending.indexOf('\r')) >= 0) {
+                QByteArray Frame = Pending.left(End);
+                Pending.remove(0, End + 1);
+                if (Pending.startsWith('\n'))
+                    Pending.remove(0, 1);
+                const QByteArray Reply = Script(Frame);
+                if (!Reply.isEmpty() && ::write(Master, Reply.constData(), size_t(Reply.size())) < 0)
+                    return;
+            }
+        }
+    }
+
+    const TScript Script;
+    int Master = -1;
+    int Slave = -1;
+    QString Name;
+    std::thread Thread;
+    std::atomic<bool> Stop{false};
+    mutable QMutex Mutex;
+    QByteArray Got;
+};
+
+std::unique_ptr<TScriptedPty> peerAnswering(const QByteArray &IdentityReply)
+{
+    return std::make_unique<TScriptedPty>([IdentityReply](const QByteArray &Frame) {
+        return Frame == "#V" ? IdentityReply : QByteArray();
+    });
+}
+
+} // namespace
+
+class TestComPortWin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void openTakesFirstIdentifyingPort_data();
+    void openTakesFirstIdentifyingPort();
+    void openFailsWithoutKnownModel();
+    void openIsKeptOnceOpen();
+    void splitReplyIsJoinedAndEndsAtOnce();
+    void steadyTrickleIsNotCutOff();
+    void quietLineEndsExchange_data();
+    void quietLineEndsExchange();
+    void repliesDecodeWindows1251AndWritesAreLatin1();
+    void closedPortGivesEmptyReply();
+    void unpluggedDeviceGivesEmptyReplyAndReopens();
+
+private:
+    /// Starts a pty server for Device; its LinkPath names the current terminal.
+    TPtyServer *serve(std::shared_ptr<TSimDevice> Device);
+
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::vector<std::unique_ptr<TPtyServer>> Servers;
+};
+
+void TestComPortWin::init()
+{
+    Dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(Dir->isValid());
+}
+
+void TestComPortWin::cleanup()
+{
+    Servers.clear();
+    Dir.reset();
+}
+
+TPtyServer *TestComPortWin::serve(std::shared_ptr<TSimDevice> Device)
+{
+    const QString Link = Dir->filePath(QStringLiteral("port%1").arg(Servers.size()));
+    Servers.push_back(std::make_unique<TPtyServer>(std::move(Device), Link));
+    QString Error;
+    if (!Servers.back()->Start(&Error))
+        qWarning("pty server: %s", qPrintable(Error));
+    return Servers.back().get();
+}
+
+void TestComPortWin::openTakesFirstIdentifyingPort_data()
+{
+    QTest::addColumn<QByteArray>("FirstReply");
+    QTest::addColumn<bool>("FirstExists");
+    QTest::newRow("first silent") << QByteArray() << true;
+    QTest::newRow("first answers garbage") << QByteArray("\x01\xff#?? 7\r\n") << true;
+    QTest::newRow("first names a model in other case") << QByteArray("#pelkan 1.00\r\n") << true;
+    QTest::newRow("first does not exist") << QByteArray() << false;
+}
+
+void TestComPortWin::openTakesFirstIdentifyingPort()
+{
+    QFETCH(QByteArray, FirstReply);
+    QFETCH(bool, FirstExists);
+
+    auto First = peerAnswering(FirstReply);
+    QVERIFY(!First->PortName().isEmpty());
+    const QString FirstName = FirstExists ? First->PortName() : Dir->filePath(QStringLiteral("none"));
+    TPtyServer *Second = serve(std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234")));
+    QVERIFY(Second->IsRunning());
+
+    TComPortWin Port({FirstName, Second->LinkPath()});
+    QVERIFY(Port.Open());
+    QCOMPARE(Port.OpenPortName(), Second->LinkPath());
+    if (FirstExists)
+        QCOMPARE(First->Received(), QByteArray("#V\r\n"));
+    QCOMPARE(Second->Device()->Requests(), QStringList{QStringLiteral("V")});
+}
+
+void TestComPortWin::openFailsWithoutKnownModel()
+{
+    auto Silent = peerAnswering(QByteArray());
+    auto WrongCase = peerAnswering("#PELKAN 1.00\r\n");
+    auto Unknown = peerAnswering("#Pelkan-X 1.00\r\n");
+
+    TComPortWin Port({Silent->PortName(), WrongCase->PortName(), Unknown->PortName()});
+    QVERIFY(!Port.Open());
+    QVERIFY(Port.OpenPortName().isEmpty());
+    QCOMPARE(Silent->Received(), QByteArray("#V\r\n"));
+    QCOMPARE(WrongCase->Received(), QByteArray("#V\r\n"));
+    QCOMPARE(Unknown->Received(), QByteArray("#V\r\n"));
+    QVERIFY(Port.Exchange(QStringLiteral("#FR\r\n"), true).isEmpty());
+}
+
+void TestComPortWin::openIsKeptOnceOpen()
+{
+    TPtyServer *Server = serve(std::make_shared<TSimDevice>(DvcModel::TivorII, QStringLiteral("7"), QString()));
+    TComPortWin Port({Server->LinkPath()});
+    QVERIFY(Port.Open());
+    QVERIFY(Port.Open());
+    // The second Open asked nothing.
+    QCOMPARE(Server->Device()->Requests().size(), 1);
+    QVERIFY(Port.IsReady());
+    QVERIFY(Port.IsSupported());
+}
+
+void TestComPortWin::splitReplyIsJoinedAndEndsAtOnce()
+{
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    TPtyServer *Server = serve(Device);
+    TComPortWin Port({Server->LinkPath()});
+    QVERIFY(Port.Open());
+
+    TSimByteFault Split;
+    Split.Pieces = 3;
+    Split.PieceDelayMs = 150;
+    Device->SetByteFault(Split);
+
+    QElapsedTimer T;
+    T.start();
+    const QString Reply = Port.Exchange(QStringLiteral("#V\r\n"), false);
+    const qint64 Took = T.elapsed();
+    QCOMPARE(Reply, QStringLiteral("#Pelkan 1.00\r\n"));
+    // The line end came with the last piece: no waiting for the 2500 ms of silence.
+    QVERIFY2(Took < 2000, qPrintable(QString::number(Took)));
+}
+
+void TestComPortWin::steadyTrickleIsNotCutOff()
+{
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    TPtyServer *Server = serve(Device);
+    TComPortWin Port({Server->LinkPath()});
+    QVERIFY(Port.Open());
+
+    // Fourteen bytes 80 ms apart take longer than the short idle limit in total.
+    TSimByteFault Trickle;
+    Trickle.TrickleMs = 80;
+    Device->SetByteFault(Trickle);
+    QCOMPARE(Port.Exchange(QStringLiteral("#V\r\n"), true), QStringLiteral("#Pelkan 1.00\r\n"));
+}
+
+void TestComPortWin::quietLineEndsExchange_data()
+{
+    QTest::addColumn<bool>("ShortWait");
+    QTest::addColumn<bool>("Silent");
+    QTest::addColumn<QString>("Expected");
+    QTest::addColumn<int>("AtLeastMs");
+    QTest::addColumn<int>("AtMostMs");
+    QTest::newRow("silence, short") << true << true << QString() << 700 << 5000;
+    QTest::newRow("silence, long") << false << true << QString() << 2300 << 8000;
+    QTest::newRow("no line end, short") << true << false << QStringLiteral("#00042") << 700 << 5000;
+}
+
+void TestComPortWin::quietLineEndsExchange()
+{
+    QFETCH(bool, ShortWait);
+    QFETCH(bool, Silent);
+    QFETCH(QString, Expected);
+    QFETCH(int, AtLeastMs);
+    QFETCH(int, AtMostMs);
+
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
+    TPtyServer *Server = serve(Device);
+    TComPortWin Port({Server->LinkPath()});
+    QVERIFY(Port.Open());
+    if (Silent) {
+        Device->SetNoAnswer(-1);
+    } else {
+        TSimByteFault NoEnd;
+        NoEnd.NoEnd = true;
+        Device->SetByteFault(NoEnd);
+    }
+
+    QElapsedTimer T;
+    T.start();
+    const QString Reply = Port.Exchange(QStringLiteral("#FR\r\n"), ShortWait);
+    const qint64 Took = T.elapsed();
+    QCOMPARE(Reply, Expected);
+    QVERIFY2(Took >= AtLeastMs && Took <= AtMostMs, qPrintable(QString::number(Took)));
+}
+
+void TestComPortWin::repliesDecodeWindows1251AndWritesAreLatin1()
+{
+    TScriptedPty Peer([](const QByteArray &Frame) -> QByteArray {
+        if (Frame == "#V")
+            return "#Ramsel 2.10\r\n";
+        if (Frame.startsWith("#W"))
+            return "#\xcf\xf0\xe8\xe2\xe5\xf2\r\n"; // "Привет" in Windows-1251
+        return QByteArray();
+    });
+    TComPortWin Port({Peer.PortName()});
+    QVERIFY(Port.Open());
+
+    const QString Reply = Port.Exchange(QStringLiteral("#W A é Ж\r"), false);
+    QCOMPARE(Reply, QStringLiteral("#Привет\r\n"));
+    QCOMPARE(Peer.Received(), QByteArray("#V\r\n#W A \xe9 ?\r"));
+}
+
+void TestComPortWin::closedPortGivesEmptyReply()
+{
+    auto Peer = peerAnswering("#Pelkan 1.00\r\n");
+    TComPortWin Port({Peer->PortName()});
+    QElapsedTimer T;
+    T.start();
+    QVERIFY(Port.Exchange(QStringLiteral("#V\r\n"), false).isEmpty());
+    QVERIFY(T.elapsed() < 700);
+    QVERIFY(Peer->Received().isEmpty());
+
+    QVERIFY(Port.Open());
+    Port.Close();
+    QVERIFY(Port.OpenPortName().isEmpty());
+    QVERIFY(Port.Exchange(QStringLiteral("#V\r\n"), false).isEmpty());
+    QCOMPARE(Peer->Received(), QByteArray("#V\r\n"));
+}
+
+void TestComPortWin::unpluggedDeviceGivesEmptyReplyAndReopens()
+{
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    TPtyServer *Server = serve(Device);
+    TComPortWin Port({Server->LinkPath()});
+    QVERIFY(Port.Open());
+
+    Server->Unplug();
+    QVERIFY(Port.Exchange(QStringLiteral("#FR\r\n"), false).isEmpty());
+    Port.Close();
+    QVERIFY(!Port.Open());
+
+    Server->Plug();
+    QVERIFY(Port.Open());
+    QCOMPARE(Port.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#42\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestComPortWin)
+#include "tst_comportwin.moc"
