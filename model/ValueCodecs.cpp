@@ -133,6 +133,18 @@ bool readOctetHex(const QString &Part, unsigned &Out)
     return true;
 }
 
+/// A MAC that passed IsValidMac, as six two-digit upper-case octets.
+QString canonicalMac(const QString &Mac)
+{
+    QStringList Octets;
+    for (const QString &P : Mac.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        unsigned V = 0;
+        readOctetHex(P, V);
+        Octets << QStringLiteral("%1").arg(V, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return Octets.join(QLatin1Char(':'));
+}
+
 QStringList listTexts(const TParamNode &Node)
 {
     QStringList Texts;
@@ -541,6 +553,11 @@ bool TextInputValue(const TParamEditItem &Item, const QString &Text, QString &Va
     if (Item.EditKind == EditKind::Mac) {
         T = T.toUpper().simplified();
         if (!IsValidMac(T))
+            return false;
+        // The device keeps only the last three octets; a MAC with other first octets
+        // would show what the device does not hold.
+        T = canonicalMac(T);
+        if (!T.startsWith(ValueText::MacPrefix + QLatin1Char(':')))
             return false;
     }
     Value = T;

@@ -102,7 +102,8 @@ QString Unquote(const QString &Text);
 QString IpFromEditText(const QString &Text);
 
 /// Runs the checks of a text input (`String`, `Phone`, `MAC` items) on the text the user
-/// typed. Returns false when the input is refused; else `Value` is the model form to store.
+/// typed. Returns false when the input is refused; else `Value` is the model form to store
+/// (a MAC as six two-digit octets, which must begin with the fixed 00:73:11).
 bool TextInputValue(const TParamEditItem &Item, const QString &Text, QString &Value);
 
 /// The text a choice link shows for the item's current value.

@@ -399,6 +399,8 @@ void TValueCodecsTest::textInputValue_data()
     QTest::newRow("phone symbols case") << EditKind::Text << quint32(PhoneSyms) << 0 << "12w" << false << "";
     QTest::newRow("mac") << EditKind::Mac << 0u << 0 << " 00:73:11:01:02:ab " << true << "00:73:11:01:02:AB";
     QTest::newRow("mac short") << EditKind::Mac << 0u << 0 << "00:73:11:01:02" << false << "";
+    QTest::newRow("mac made canonical") << EditKind::Mac << 0u << 0 << "0:73:11:1: 2 :ab" << true << "00:73:11:01:02:AB";
+    QTest::newRow("mac with other fixed octets") << EditKind::Mac << 0u << 0 << "11:22:33:01:02:AB" << false << "";
 }
 
 void TValueCodecsTest::textInputValue()
