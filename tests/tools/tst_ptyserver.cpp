@@ -79,8 +79,8 @@ private:
 
 void TestPtyServer::init()
 {
-    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
-    Device->SetParams({{QStringLiteral("ZBR-5"), QStringLiteral("3")}});
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"),
+                                          QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("3")}});
     Dir = std::make_unique<QTemporaryDir>();
     Server = std::make_unique<TPtyServer>(Device, Dir->filePath(QStringLiteral("ttySIM0")));
     QString Error;

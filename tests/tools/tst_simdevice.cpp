@@ -43,12 +43,12 @@ struct TBench {
     std::unique_ptr<TPacketParser> Parser;
 
     TBench(int DvcType, const QString &LinkPassword = kPassword)
-        : Device(std::make_unique<TSimDevice>(DvcType, kSerial, kPassword)),
+        : Device(std::make_unique<TSimDevice>(DvcType, kSerial, kPassword,
+                                              QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("3")},
+                                                                      {QStringLiteral("SRE-2"), QStringLiteral("10,0,0,1")}})),
           Parser(std::make_unique<TPacketParser>(true))
     {
         Parser->SetDevice(selection(DvcType, LinkPassword));
-        Device->SetParams({{QStringLiteral("ZBR-5"), QStringLiteral("3")},
-                           {QStringLiteral("SRE-2"), QStringLiteral("10,0,0,1")}});
     }
 
     QString raw(const QString &Frame)

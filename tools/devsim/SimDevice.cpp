@@ -205,8 +205,14 @@ bool TSimByteFault::IsNone() const
 
 TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Password,
                        const QString &Firmware)
+    : TSimDevice(DvcType, Serial, Password, factoryStore(DvcType), Firmware)
+{
+}
+
+TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Password,
+                       const QHash<QString, QString> &Params, const QString &Firmware)
     : Type(DvcType), SerialNo(Serial), Pwd(Password), Version(Firmware),
-      Cipher(std::make_unique<TPacketParser>(true))
+      Cipher(std::make_unique<TPacketParser>(true)), Store(Params), SavedStore(Params)
 {
     ByteFault.Replies = 0;
     TDvcSelInfo DI;
@@ -214,8 +220,6 @@ TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Passwo
     DI.Number = SerialNo;
     DI.Password = Pwd;
     Cipher->SetDevice(DI);
-    Store = factoryStore(Type);
-    SavedStore = Store;
 }
 
 TSimDevice::~TSimDevice() = default;
@@ -256,6 +260,12 @@ void TSimDevice::SetPassword(const QString &Password)
     DI.Number = SerialNo;
     DI.Password = Pwd;
     Cipher->SetDevice(DI);
+}
+
+bool TSimDevice::CheckPassword(const QString &Text) const
+{
+    QMutexLocker L(&Mutex);
+    return Text == Pwd;
 }
 
 bool TSimDevice::HasParam(const QString &Name) const

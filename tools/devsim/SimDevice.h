@@ -42,6 +42,9 @@ public:
     /// else the neutral value of the parameter's type.
     TSimDevice(int DvcType, const QString &Serial, const QString &Password,
                const QString &Firmware = QStringLiteral("1.00"));
+    /// A device with the given store instead of its schema's (quicker for small tests).
+    TSimDevice(int DvcType, const QString &Serial, const QString &Password,
+               const QHash<QString, QString> &Params, const QString &Firmware = QStringLiteral("1.00"));
     ~TSimDevice();
     TSimDevice(const TSimDevice &) = delete;
     TSimDevice &operator=(const TSimDevice &) = delete;
@@ -53,6 +56,9 @@ public:
     void SetFirmware(const QString &Firmware);
     /// The installer password, which keys the packet encryption with the serial number.
     void SetPassword(const QString &Password);
+    /// Whether a login text is the installer password (for a Low Energy login); the
+    /// password itself is never handed out.
+    bool CheckPassword(const QString &Text) const;
 
     // Parameter store, keyed by command name (ZBR-5), values in device form.
     bool HasParam(const QString &Name) const;
