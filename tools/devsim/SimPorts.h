@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ComPort.h"
+#include "link/ComPortWin.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,9 +24,9 @@ class TSimDevice;
 /// fill its queue while the link thread owns this object.
 class TSimPorts : public TComPort {
 public:
-    /// Idle limits of a short and a long exchange.
-    static constexpr int kShortIdleMs = 800;
-    static constexpr int kLongIdleMs = 2500;
+    /// Idle limits of a short and a long exchange, those of the real port.
+    static constexpr int kShortIdleMs = TComPortWin::kShortIdleMs;
+    static constexpr int kLongIdleMs = TComPortWin::kLongIdleMs;
 
     TSimPorts() = default;
     ~TSimPorts() override = default;
