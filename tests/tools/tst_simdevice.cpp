@@ -449,13 +449,12 @@ void TestSimDevice::portsIdentify()
 
     // A device that names itself in other letter case is not taken.
     TSimPorts Odd;
-    auto Dev = std::make_shared<TSimDevice>(DvcModel::Ramsel, kSerial, kPassword);
-    Dev->SetFirmware(QString());
+    auto Dev = std::make_shared<TSimDevice>(DvcModel::Ramsel, kSerial, kPassword, QHash<QString, QString>());
+    Dev->SetIdentity(QStringLiteral("ramsel 1.00"));
     Odd.AddDevice(Dev);
-    TSimByteFault Lower;
-    Lower.Before = "ramsel ";
-    Dev->SetByteFault(Lower);
     QVERIFY(!Odd.Open());
+    Dev->SetIdentity(QString());
+    QVERIFY(Odd.Open());
 }
 
 void TestSimDevice::portsIdleLimit()

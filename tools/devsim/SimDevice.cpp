@@ -251,6 +251,12 @@ void TSimDevice::SetFirmware(const QString &Firmware)
     Version = Firmware;
 }
 
+void TSimDevice::SetIdentity(const QString &Text)
+{
+    QMutexLocker L(&Mutex);
+    Identity = Text;
+}
+
 void TSimDevice::SetPassword(const QString &Password)
 {
     QMutexLocker L(&Mutex);
@@ -764,7 +770,7 @@ QString TSimDevice::dispatch(const TParsed &P, bool &IsError)
         return Rest;
 
     if (Cmd == QLatin1String("V"))
-        return ModelName() + QLatin1Char(' ') + Version;
+        return Identity.isEmpty() ? ModelName() + QLatin1Char(' ') + Version : Identity;
     if (Cmd == QLatin1String("FR"))
         return SerialNo;
     if (Cmd == QLatin1String("Y"))

@@ -54,6 +54,9 @@ public:
     QString Serial() const;
     QString Firmware() const;
     void SetFirmware(const QString &Firmware);
+    /// Replaces the whole identity reply to "V" (another letter case, an unknown model);
+    /// empty restores model name and firmware.
+    void SetIdentity(const QString &Text);
     /// The installer password, which keys the packet encryption with the serial number.
     void SetPassword(const QString &Password);
     /// Whether a login text is the installer password (for a Low Energy login); the
@@ -181,6 +184,7 @@ private:
     const QString SerialNo;
     QString Pwd;
     QString Version;
+    QString Identity;
     std::unique_ptr<TPacketParser> Cipher;
 
     QHash<QString, QString> Store;
