@@ -30,6 +30,7 @@ QString TSimScript::Help()
         "         wifi NAME SECURITY LEVEL [KEY] | wps NAME | gsm STATE ERROR LEVEL BALANCE\n"
         "         eth STATE ERROR ADDRESS | radio ZONE TYPE SERIAL [MODEFLAGS [OPTION,...]]\n"
         "         bind CLASS ID OWNER   (CLASS K keys and cards, T fobs, S sensors)\n"
+        "         identity TEXT...   (the whole reply to V; no text: model and firmware)\n"
         "faults:  busy CMD TIMES | refuse CMD on|off | silent REPLIES | encrypt on|off\n"
         "         split PIECES DELAYMS | trickle MS | garbage TEXT | oversize BYTES | noend\n"
         "         clear | unplug | plug     (CMD * is every command but V, FR, Y)\n"
