@@ -96,7 +96,7 @@ void TAppParams::loadDvcKeys()
             continue;
         Entry.Password = Text.mid(Colon + 1);
         if (!Entry.Password.isEmpty()) {
-            Entry.Place = TKeyPlace::ClearText;
+            Entry.Place = TKeyPlace::Unsaved;
             DvcKeys.append(Entry);
             continue;
         }
@@ -158,32 +158,63 @@ void TAppParams::SetPassword(const QString &Key, const QString &Password)
             return;
         DvcKeys.removeAt(I);
         // Whatever the entry's place was, no copy may stay behind in the keyring.
-        if (keyringUsable())
-            noteKeyringResult(DeleteKeyringSecret(Service, Key, this));
-        writeDvcKeys();
-        return;
+        Forgotten.append(Key);
+    } else {
+        if (I >= 0 && DvcKeys.at(I).Password == Password)
+            return;
+        const TDvcKey Entry{Key, Password, TKeyPlace::Unsaved};
+        if (I >= 0)
+            DvcKeys[I] = Entry;
+        else
+            DvcKeys.append(Entry);
     }
-    if (I >= 0 && DvcKeys.at(I).Password == Password)
-        return;
-
-    TDvcKey Entry;
-    Entry.Key = Key;
-    Entry.Password = Password;
-    storeInKeyring(Entry);
-    if (I >= 0)
-        DvcKeys[I] = Entry;
-    else
-        DvcKeys.append(Entry);
-    writeDvcKeys();
+    flushDvcKeys();
 }
 
-void TAppParams::storeInKeyring(TDvcKey &Entry)
+int TAppParams::firstUnsaved() const
+{
+    for (int I = 0; I < DvcKeys.size(); ++I) {
+        if (DvcKeys.at(I).Place == TKeyPlace::Unsaved)
+            return I;
+    }
+    return -1;
+}
+
+void TAppParams::flushDvcKeys()
+{
+    if (Flushing)
+        return;
+    Flushing = true;
+    for (;;) {
+        if (!Forgotten.isEmpty()) {
+            const QString Key = Forgotten.takeFirst();
+            // Set again meanwhile: the write of the new password replaces the keyring's copy.
+            if (findKey(Key) < 0 && keyringUsable())
+                noteKeyringResult(DeleteKeyringSecret(Service, Key, this));
+            continue;
+        }
+        const int I = firstUnsaved();
+        if (I < 0)
+            break;
+        const TDvcKey Sent = DvcKeys.at(I);
+        const TKeyPlace Place = storeInKeyring(Sent.Key, Sent.Password);
+        // Look the entry up again: it may have been changed or forgotten meanwhile. A changed
+        // one stays unsaved and is written again; a forgotten one is in `Forgotten`.
+        const int J = findKey(Sent.Key);
+        if (J >= 0 && DvcKeys.at(J).Password == Sent.Password)
+            DvcKeys[J].Place = Place;
+    }
+    writeDvcKeys();
+    Flushing = false;
+}
+
+TAppParams::TKeyPlace TAppParams::storeInKeyring(const QString &Key, const QString &Password)
 {
     TKeyringResult Result = TKeyringResult::Failed;
     if (keyringUsable())
-        Result = WriteKeyringSecret(Service, Entry.Key, Entry.Password, this);
+        Result = WriteKeyringSecret(Service, Key, Password, this);
     noteKeyringResult(Result);
-    Entry.Place = Result == TKeyringResult::Ok ? TKeyPlace::Keyring : TKeyPlace::RunOnly;
+    return Result == TKeyringResult::Ok ? TKeyPlace::Keyring : TKeyPlace::RunOnly;
 }
 
 void TAppParams::noteKeyringResult(TKeyringResult Result)
@@ -194,11 +225,9 @@ void TAppParams::noteKeyringResult(TKeyringResult Result)
 
 void TAppParams::writeDvcKeys()
 {
+    // Only entries whose password is in the keyring are listed, and never the password.
     QStringList Entries;
-    for (TDvcKey &Entry : DvcKeys) {
-        // Clear text from an older store moves into the keyring, or out of the store.
-        if (Entry.Place == TKeyPlace::ClearText)
-            storeInKeyring(Entry);
+    for (const TDvcKey &Entry : qAsConst(DvcKeys)) {
         if (Entry.Place == TKeyPlace::Keyring)
             Entries.append(Entry.Key + kKeySeparator);
     }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 enum class TKeyringResult;
 
@@ -45,9 +46,9 @@ public:
 private:
     /// Where the password of a remembered device is kept.
     enum class TKeyPlace {
-        Keyring,   ///< in the keyring; `Password` is empty when it could not be read this run
-        ClearText, ///< read in clear from an older store; moved to the keyring on the next write
-        RunOnly,   ///< the keyring would not take it: known for this run, not stored
+        Keyring, ///< in the keyring; `Password` is empty when it could not be read this run
+        Unsaved, ///< not in the keyring yet: just set, or read in clear from an older store
+        RunOnly, ///< the keyring would not take it: known for this run, not stored
     };
     struct TDvcKey {
         QString Key;
@@ -62,17 +63,24 @@ private:
 
     void loadDvcKeys();
     void writeFilters();
+    /// Brings the keyring and the store in line with `DvcKeys`. The keyring is waited for
+    /// with events running, so a change made meanwhile only updates `DvcKeys` and
+    /// `Forgotten`, and the flush under way takes it up.
+    void flushDvcKeys();
     void writeDvcKeys();
     void writeBTDevices();
     int findKey(const QString &Key) const;
-    /// Puts the entry's password in the keyring; on failure it is kept for this run only.
-    void storeInKeyring(TDvcKey &Entry);
+    int firstUnsaved() const;
+    /// Puts a password in the keyring; where it ends up (in the keyring, or this run only).
+    TKeyPlace storeInKeyring(const QString &Key, const QString &Password);
     bool keyringUsable() const { return !KeyringTimedOut; }
     void noteKeyringResult(TKeyringResult Result);
 
     QString Service;
     QSettings Store;
     QList<TDvcKey> DvcKeys;
+    QStringList Forgotten; ///< keys still to be removed from the keyring
+    bool Flushing = false;
     QList<TBTDevice> BTDevices;
     bool KeyringTimedOut = false; ///< after one time-out the keyring is left alone for the run
 };

@@ -464,6 +464,40 @@ private slots:
         QCOMPARE(Next.GetPassword(QStringLiteral("1-5")), QStringLiteral("Other5"));
     }
 
+    void changeWhileTheKeyringIsBusy()
+    {
+        QVERIFY2(KeyringWorks, kNeedKeyring);
+        // The keyring is waited for with events running: a queued result can forget a
+        // password while another is being written.
+        TAppParams P(Service);
+        P.SetPassword(QStringLiteral("1-5"), QStringLiteral("Five5"));
+        P.SetPassword(QStringLiteral("1-6"), QStringLiteral("Six6"));
+        bool Forgot = false;
+        QTimer::singleShot(0, &P, [&] {
+            P.SetPassword(QStringLiteral("1-5"), QString());
+            Forgot = true;
+        });
+        P.SetPassword(QStringLiteral("1-6"), QStringLiteral("Six66"));
+        QVERIFY(Forgot);
+        QVERIFY(P.GetPassword(QStringLiteral("1-5")).isEmpty());
+        QCOMPARE(P.GetPassword(QStringLiteral("1-6")), QStringLiteral("Six66"));
+        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-6:")}));
+        QCOMPARE(readDirect(Service, QStringLiteral("1-5")).Error, QKeychain::EntryNotFound);
+        QCOMPARE(readDirect(Service, QStringLiteral("1-6")).Text, QStringLiteral("Six66"));
+    }
+
+    void sameKeySetTwiceWhileTheKeyringIsBusy()
+    {
+        QVERIFY2(KeyringWorks, kNeedKeyring);
+        TAppParams P(Service);
+        QTimer::singleShot(0, &P, [&] { P.SetPassword(QStringLiteral("1-7"), QStringLiteral("Later7")); });
+        P.SetPassword(QStringLiteral("1-7"), QStringLiteral("First7"));
+        // The later call wins, in memory, in the keyring and in the store alike.
+        QCOMPARE(P.GetPassword(QStringLiteral("1-7")), QStringLiteral("Later7"));
+        QCOMPARE(readDirect(Service, QStringLiteral("1-7")).Text, QStringLiteral("Later7"));
+        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-7:")}));
+    }
+
     void keyWithSeparatorIsRefused()
     {
         QVERIFY2(KeyringWorks, kNeedKeyring);
