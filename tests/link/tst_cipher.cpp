@@ -158,6 +158,63 @@ private slots:
         QCOMPARE(P.Encrypt(QStringLiteral("ZBR-5 17"), false), expectedCipherText("ZBR-5 17", PlainKey));
     }
 
+    void keyFromPassword_data()
+    {
+        QTest::addColumn<QString>("Password");
+        QTest::addColumn<QByteArray>("KeyBytes");
+
+        QTest::newRow("one character") << QStringLiteral("7") << QByteArray("7*7*7*7*7*7*7*7*");
+        QTest::newRow("15 characters") << QStringLiteral("0123456789abcde") << QByteArray("0123456789abcde*");
+        QTest::newRow("16 characters") << QStringLiteral("0123456789abcdef") << QByteArray("0123456789abcdef");
+        QTest::newRow("longer: first 16") << QStringLiteral("0123456789abcdefXYZ") << QByteArray("0123456789abcdef");
+        // Repeated by characters, cut by bytes: the 16th byte is half of the second "а".
+        QTest::newRow("Cyrillic") << QStringLiteral("пароль") << QStringLiteral("пароль*пароль*па").toUtf8().left(16);
+    }
+
+    void keyFromPassword()
+    {
+        QFETCH(QString, Password);
+        QFETCH(QByteArray, KeyBytes);
+        QCOMPARE(KeyBytes.size(), TAes128::kKeySize);
+        TAes128::TBlock Key{};
+        std::copy(KeyBytes.begin(), KeyBytes.end(), Key.begin());
+
+        TPacketParser P(true);
+        P.SetDevice(device(DvcModel::Pelkan, Password, QStringLiteral("1")));
+        QCOMPARE(P.Encrypt(QStringLiteral("TMA-101 5"), false), expectedCipherText("TMA-101 5", Key));
+    }
+
+    void knownAnswers_data()
+    {
+        QTest::addColumn<QString>("Password");
+        QTest::addColumn<QString>("Number");
+        QTest::addColumn<bool>("WithSerial");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Hex");
+
+        // Worked out apart from this code, from the message layout and the shared constants.
+        QTest::newRow("write") << QStringLiteral("1234") << QStringLiteral("00042") << true << QStringLiteral("ZBR-5 17")
+                               << QStringLiteral("27f2756b2666b8960908542cbfb229eb");
+        QTest::newRow("Cyrillic password, two blocks") << QStringLiteral("пароль") << QStringLiteral("305419896") << true
+                                                       << QStringLiteral("TMA-101 \"Home 5\"")
+                                                       << QStringLiteral("7365b4c4e43f4d9b09ac1437feaf6bb47773eab77991c97f60eb7653e11e91c9");
+        QTest::newRow("long password, no serial") << QStringLiteral("0123456789abcdefXYZ") << QStringLiteral("99") << false
+                                                  << QStringLiteral("F 1") << QStringLiteral("aef73e4a389ef7c3f452a088d1fc940c");
+    }
+
+    void knownAnswers()
+    {
+        QFETCH(QString, Password);
+        QFETCH(QString, Number);
+        QFETCH(bool, WithSerial);
+        QFETCH(QString, Text);
+        QFETCH(QString, Hex);
+        TPacketParser P(true);
+        P.SetDevice(device(DvcModel::Ramsel, Password, Number));
+        QCOMPARE(P.Encrypt(Text, WithSerial), QStringLiteral("$") + Hex);
+        QCOMPARE(P.Decrypt(Hex, WithSerial), Text);
+    }
+
     void emptyPasswordKeyIsZeros()
     {
         TPacketParser P(true);
