@@ -26,7 +26,8 @@ TKeyringResult runJob(TJob *Job, const QString &Key, TOnFinished OnFinished)
         Result = OnFinished(Job);
         Loop.quit();
     });
-    QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
+    // A coarse timer, Qt's choice for waits this long, may end the wait up to 5 % early.
+    QTimer::singleShot(TimeoutMs, Qt::PreciseTimer, &Loop, &QEventLoop::quit);
 
     Job->start();
     // Some failures (no backend at all) are reported from inside start().

@@ -206,9 +206,9 @@ private slots:
         P.SetPassword(QStringLiteral("1-5"), QString());
         const qint64 Ms = Clock.elapsed();
         QVERIFY2(Ms >= kShortKeyringTimeoutMs, qPrintable(QString::number(Ms)));
-        // Waiting for each of the four requests would take four time-outs; allow for a
-        // loaded machine without coming near that.
-        QVERIFY2(Ms < 3 * kShortKeyringTimeoutMs, qPrintable(QString::number(Ms)));
+        // Waiting for each of the four requests would take at least four time-outs (the wait
+        // never ends early); anything below that is one wait on a loaded machine.
+        QVERIFY2(Ms < 4 * kShortKeyringTimeoutMs, qPrintable(QString::number(Ms)));
         QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-6:")}));
         QVERIFY(!fileBytes().contains("Hang7"));
     }
