@@ -1,0 +1,283 @@
+#include "link/USBThread.h"
+
+#include "link/ComPortWin.h"
+#include "link/LinkTypes.h"
+#include "model/Catalogues.h"
+
+#include <QCoreApplication>
+
+TUSBThread *USBThread = nullptr;
+
+namespace {
+
+const char kIdentifyFrame[] = "#V\r\n";
+const char kSerialFrame[] = "#FR\r\n";
+const char kKeepAliveFrame[] = "#Y\r\n";
+
+bool reportsSerial(int Type)
+{
+    return Type == DvcModel::Ramsel || Type == DvcModel::NembaIII || Type == DvcModel::Pelkan;
+}
+
+bool isLossError(int Error)
+{
+    return Error == LinkErr::NoReply || Error == LinkErr::BadReply;
+}
+
+} // namespace
+
+TUSBThread::TUSBThread(const TDvcFilters *DvcFilters, TPortFactory PortFactory)
+    : Filters(DvcFilters)
+    , MakePort(std::move(PortFactory))
+{
+    USBThread = this;
+}
+
+TUSBThread::~TUSBThread()
+{
+    RunState = Linked ? kRunStopRequested : kRunFinish;
+    wait();
+    if (USBThread == this)
+        USBThread = nullptr;
+}
+
+void TUSBThread::run()
+{
+    Parser = new TPacketParser(true, this);
+    Parser->SetDevice(Selected);
+    Port = MakePort ? MakePort() : std::make_unique<TComPortWin>();
+    Parser->Timer.start();
+
+    while (!loopEnds()) {
+        msleep(kTurnMs);
+        QCoreApplication::processEvents();
+
+        HandleStopRequest(Selected.Link == DvcLinkUSB && accepts());
+
+        if (ModuleState == kModuleUnchecked) {
+            ModuleState = Port->IsSupported() ? kModulePresent : kModuleAbsent;
+            emit SignModuleChanged();
+        }
+        if (!usbAllowed() || ModuleState != kModulePresent) {
+            // Nothing is looked for on USB; let the port go as well.
+            if (Linked) {
+                Port->Close();
+                Linked = false;
+            }
+            UpdateFound(DvcModel::None, QString());
+            continue;
+        }
+        if (Selected.Link == DvcLinkBT)
+            continue;
+
+        if (Parser->ProbeDue())
+            probe();
+
+        if (linkedToSelected())
+            ExecuteOneCmd();
+        else if (RunState == kRunCloseQueued)
+            RunState = kRunFinish;
+    }
+
+    Port.reset();
+    delete Parser;
+    Parser = nullptr;
+}
+
+void TUSBThread::OnSetDvcConnect(TDvcSelInfo DI)
+{
+    ++Generation;
+    Queue.clear();
+    Selected = DI;
+    if (Parser) {
+        Parser->SetDevice(Selected);
+        // A new session has no monitoring open.
+        Parser->PollNumber = 0;
+    }
+    if (Selected.Link == DvcLinkUSB)
+        enqueue(TCmdData(QStringLiteral("V")));
+}
+
+void TUSBThread::OnSendCmd(TCmdData C)
+{
+    if (Selected.Link == DvcLinkUSB)
+        enqueue(C);
+}
+
+void TUSBThread::OnClearDvcConnect()
+{
+    KeepOnlyClosingCmds();
+    if (linkedToSelected() && ModuleState == kModulePresent)
+        FlushQueue([this] { return Linked.load(); });
+
+    ++Generation;
+    DvcState = DvcStat::Reset;
+    Queue.clear();
+    // Drops the password along with the rest of the selection.
+    Selected = TDvcSelInfo();
+    if (Parser) {
+        Parser->SetDevice(Selected);
+        Parser->PollNumber = 0;
+    }
+    UpdateFound(DvcModel::None, QString());
+}
+
+void TUSBThread::ExchangeCmd(TCmdData &C)
+{
+    const QString Reply = Port->Exchange(Parser->BuildFrame(C), false);
+    Parser->ProcessReply(Reply, C);
+}
+
+void TUSBThread::AfterSuccess(const TCmdData &)
+{
+    Linked = true;
+}
+
+void TUSBThread::AfterFailure(const TCmdData &C, bool Retried)
+{
+    if (!Retried)
+        Linked = false;
+    if (isLossError(C.Error))
+        deviceLost();
+}
+
+void TUSBThread::deviceLost()
+{
+    Linked = false;
+    Port->Close();
+    UpdateFound(DvcModel::None, QString());
+}
+
+void TUSBThread::probe()
+{
+    const int Previous = FoundType;
+    bool Ok = false;
+    int Type = DvcModel::None;
+    QString Number;
+
+    if (Port->Open() && Port->IsReady()) {
+        QString Reply = Port->Exchange(QLatin1String(kIdentifyFrame), true);
+        if (Reply.isEmpty()) {
+            Port->Close();
+        } else {
+            TPacketParser::CleanReply(Reply);
+            Type = DeviceTypeFromName(Reply);
+            Ok = true;
+        }
+        if (Ok && reportsSerial(Type)) {
+            Number = Port->Exchange(QLatin1String(kSerialFrame), true);
+            if (Number.isEmpty()) {
+                Port->Close();
+                Ok = false;
+                Type = DvcModel::None;
+            } else {
+                TPacketParser::CleanReply(Number);
+            }
+        }
+    }
+
+    // The selected device is still there and nothing waits: keep its session alive.
+    const bool SameDevice = Ok && Selected.Link == DvcLinkUSB && Selected.DvcType != DvcModel::None
+        && Previous == Selected.DvcType && Type == Selected.DvcType && Number == Selected.Number;
+    if (SameDevice && Queue.isEmpty()) {
+        if (Parser->PollNumber != 0) {
+            TCmdData Poll(QStringLiteral("GR"));
+            Poll.Number = Parser->PollNumber;
+            enqueue(Poll);
+        } else if (Type == DvcModel::Pelkan) {
+            Port->Exchange(QLatin1String(kKeepAliveFrame), true);
+        }
+    }
+
+    Linked = Ok;
+    Parser->Timer.start();
+    UpdateFound(Type, Number);
+}
+
+void TUSBThread::UpdateFound(int Type, const QString &Number)
+{
+    if (Type == FoundType)
+        return;
+
+    if (FoundType != DvcModel::None) {
+        TDvcSelInfo Gone;
+        Gone.DvcType = FoundType;
+        Gone.Link = DvcLinkUSB;
+        Gone.Address = DeviceLatinName(unsigned(FoundType));
+        Gone.Number = FoundNumber;
+        Gone.State = DvcPresence::Gone;
+        emit SignAddDevice(Gone);
+    }
+    FoundType = Type;
+    FoundNumber = Number;
+
+    if (Type != DvcModel::None && typeShown(Type)) {
+        TDvcSelInfo Found;
+        Found.DvcType = Type;
+        Found.Link = DvcLinkUSB;
+        Found.Address = DeviceLatinName(unsigned(Type));
+        Found.Number = Number;
+        Found.State = DvcPresence::Found;
+        emit SignAddDevice(Found);
+        // The selected device is back: identify it again, ahead of a command that was
+        // waiting for it.
+        if (Selected.DvcType == Type && !reidentifyQueued() && accepts())
+            Queue.prepend(TCmdData(QStringLiteral("V")));
+    }
+
+    if (Type == DvcModel::None && Selected.DvcType != DvcModel::None) {
+        DvcState = DvcStat::NoLink;
+        emit SignDvcStateChanged(DvcState);
+    }
+}
+
+bool TUSBThread::linkedToSelected() const
+{
+    return Linked && Selected.Link == DvcLinkUSB && FoundType != DvcModel::None
+        && Selected.DvcType == FoundType;
+}
+
+bool TUSBThread::loopEnds() const
+{
+    // A linked, selected device still gets its closing "D"; otherwise any stop ends at once.
+    if (linkedToSelected())
+        return RunState == kRunFinish;
+    return RunState != kRunActive;
+}
+
+bool TUSBThread::accepts() const
+{
+    if (Selected.DvcType == DvcModel::None)
+        return false;
+    if (Linked && Selected.DvcType == FoundType)
+        return RunState != kRunFinish;
+    return RunState == kRunActive;
+}
+
+bool TUSBThread::enqueue(const TCmdData &C)
+{
+    if (!accepts())
+        return false;
+    Queue.append(C);
+    return true;
+}
+
+bool TUSBThread::usbAllowed() const
+{
+    const int Link = Filters ? Filters->DvcLink.load() : int(DvcLinkAuto);
+    return Link == DvcLinkAuto || Link == DvcLinkUSB;
+}
+
+bool TUSBThread::typeShown(int Type) const
+{
+    const int Wanted = Filters ? Filters->DvcType.load() : int(DvcModel::None);
+    return Wanted == DvcModel::None || Wanted == Type;
+}
+
+bool TUSBThread::reidentifyQueued() const
+{
+    for (const TCmdData &C : Queue)
+        if (C.Cmd == QLatin1String("V"))
+            return true;
+    return false;
+}
