@@ -33,6 +33,7 @@ public:
     int Successes = 0;
     std::function<void()> DuringExchange;
     bool CountsAsActivity = true;
+    bool RealPause = false; ///< sleep as a real link does, instead of only noting the pause
 
     using TLinkThread::ExecuteOneCmd;
     using TLinkThread::FlushQueue;
@@ -42,6 +43,7 @@ public:
     using TLinkThread::Generation;
     using TLinkThread::Parser;
     using TLinkThread::Queue;
+    using TLinkThread::SetBusyPauseMs;
 
     int RunAll()
     {
@@ -68,7 +70,12 @@ protected:
     void AfterSuccess(const TCmdData &) override { ++Successes; }
     void AfterFailure(const TCmdData &, bool Retried) override { Failures << Retried; }
     bool RestartsTimer(const TCmdData &) const override { return CountsAsActivity; }
-    void Pause(int Ms) override { Pauses << Ms; }
+    void Pause(int Ms) override
+    {
+        Pauses << Ms;
+        if (RealPause)
+            TLinkThread::Pause(Ms);
+    }
 
 private:
     std::unique_ptr<TPacketParser> OwnParser;
@@ -157,8 +164,25 @@ private slots:
         QCOMPARE(L.DvcState, State);
         QCOMPARE(states(States).last(), State);
         QCOMPARE(L.Pauses.size(), Pauses);
-        QCOMPARE(L.Pauses.count(TLinkThread::kBusyPauseMs), Pauses);
+        QCOMPARE(L.Pauses.count(1000), Pauses); // a busy device gets a second before each resend
         QVERIFY(L.Queue.isEmpty());
+    }
+
+    void busyRetryWaitsBeforeResending()
+    {
+        constexpr int kShortPauseMs = 150;
+        TScriptedLink L;
+        L.RealPause = true;
+        L.SetBusyPauseMs(kShortPauseMs);
+        L.Replies << QStringLiteral("#ERR 21\r\n") << QStringLiteral("#OK\r\n");
+        QElapsedTimer Clock;
+        QList<qint64> SentAt;
+        L.DuringExchange = [&] { SentAt << Clock.elapsed(); };
+        Clock.start();
+        L.Queue << TCmdData(QStringLiteral("W"), QStringLiteral("A"));
+        L.RunAll();
+        QCOMPARE(SentAt.size(), 2);
+        QVERIFY2(SentAt.at(1) - SentAt.at(0) >= kShortPauseMs, qPrintable(QString::number(SentAt.at(1) - SentAt.at(0))));
     }
 
     void failureReactionSeesEveryAttempt()
@@ -246,13 +270,14 @@ private slots:
         QTest::addColumn<TCmdData>("C");
         QTest::addColumn<QString>("Reply");
         QTest::addColumn<bool>("Emitted");
+        QTest::addColumn<int>("State");
 
-        QTest::newRow("Y") << TCmdData(QStringLiteral("Y")) << QStringLiteral("#OK\r\n") << false;
-        QTest::newRow("Y failing") << TCmdData(QStringLiteral("Y")) << QStringLiteral("#ERROR 5\r\n") << true;
-        QTest::newRow("empty GR") << monitoring(QStringLiteral("GR"), 3) << QStringLiteral("#\r\n") << false;
-        QTest::newRow("GR with an event") << monitoring(QStringLiteral("GR"), 3) << QStringLiteral("#K 00AB12\r\n") << true;
-        QTest::newRow("GR failing") << monitoring(QStringLiteral("GR"), 3) << QStringLiteral("#ERROR 5\r\n") << true;
-        QTest::newRow("empty R") << TCmdData(QStringLiteral("R"), QStringLiteral("X")) << QStringLiteral("#\r\n") << true;
+        QTest::newRow("Y") << TCmdData(QStringLiteral("Y")) << QStringLiteral("#OK\r\n") << false << 0;
+        QTest::newRow("Y failing") << TCmdData(QStringLiteral("Y")) << QStringLiteral("#ERROR 5\r\n") << true << 2;
+        QTest::newRow("empty GR") << monitoring(QStringLiteral("GR"), 3) << QStringLiteral("#\r\n") << false << 0;
+        QTest::newRow("GR with an event") << monitoring(QStringLiteral("GR"), 3) << QStringLiteral("#K 00AB12\r\n") << true << 0;
+        QTest::newRow("GR failing") << monitoring(QStringLiteral("GR"), 3) << QStringLiteral("#ERROR 5\r\n") << true << 2;
+        QTest::newRow("empty R") << TCmdData(QStringLiteral("R"), QStringLiteral("X")) << QStringLiteral("#\r\n") << true << 0;
     }
 
     void silentResults()
@@ -260,6 +285,7 @@ private slots:
         QFETCH(TCmdData, C);
         QFETCH(QString, Reply);
         QFETCH(bool, Emitted);
+        QFETCH(int, State);
         TScriptedLink L;
         L.Repeat = Reply;
         QSignalSpy Results(&L, &TLinkThread::SignCmdResult);
@@ -267,7 +293,8 @@ private slots:
         L.Queue << C;
         L.RunAll();
         QCOMPARE(Results.count(), Emitted ? 1 : 0);
-        QVERIFY(!States.isEmpty()); // the state is reported either way
+        // The state is reported either way: busy, then the outcome.
+        QCOMPARE(states(States), (QList<int>{DvcStat::Busy, State}));
     }
 
     void monitoringSession()
