@@ -78,8 +78,11 @@ private slots:
         QTest::addColumn<unsigned>("model");
         QTest::addColumn<QString>("text");
         QTest::newRow("1") << 1u << QStringLiteral("Вилта");
+        QTest::newRow("2") << 2u << QStringLiteral("Рамсел");
         QTest::newRow("3") << 3u << QStringLiteral("Пелкан");
         QTest::newRow("16") << 16u << QStringLiteral("Дорин");
+        QTest::newRow("17") << 17u << QStringLiteral("Сагил");
+        QTest::newRow("18") << 18u << QStringLiteral("Хамир");
         QTest::newRow("19") << 19u << QStringLiteral("Ортен");
         QTest::newRow("80") << 80u << QStringLiteral("Рамсел-Е");
         QTest::newRow("0") << 0u << QStringLiteral("Неизвестно");
@@ -134,18 +137,27 @@ private slots:
         const QString Unknown = QStringLiteral("Неизвестная ошибка");
         QTest::newRow("0") << 0u << QString();
         QTest::newRow("1") << 1u << QStringLiteral("Ошибка формата");
+        QTest::newRow("2") << 2u << QStringLiteral("Неверный параметр");
         QTest::newRow("3") << 3u << QStringLiteral("Недопустимое значение");
+        QTest::newRow("4") << 4u << QStringLiteral("Ошибка вычисления");
         QTest::newRow("5") << 5u << QStringLiteral("Неверная длинна");
+        QTest::newRow("6") << 6u << QStringLiteral("Ошибка шифрования");
         QTest::newRow("7") << 7u << QStringLiteral("Должно быть зашифровано");
         QTest::newRow("8") << 8u << Unknown;
         QTest::newRow("19") << 19u << Unknown;
         QTest::newRow("20") << 20u << QStringLiteral("Не разрешено");
+        QTest::newRow("21") << 21u << QStringLiteral("Занят");
+        QTest::newRow("22") << 22u << QStringLiteral("Недопустимая команда");
+        QTest::newRow("23") << 23u << QStringLiteral("Датчик не в режиме привязки");
         QTest::newRow("24") << 24u << QStringLiteral("Ошибка при выполнении операции");
         QTest::newRow("25") << 25u << Unknown;
         QTest::newRow("unspecified") << unsigned(DvcErr::Unspecified) << Unknown;
         QTest::newRow("100") << unsigned(LinkErr::NoReply) << QStringLiteral("Устройство отключено");
         QTest::newRow("101") << unsigned(LinkErr::TimeOut) << QStringLiteral("Истекло время");
+        QTest::newRow("102") << 102u << QStringLiteral("Превышена длинна");
+        QTest::newRow("103") << 103u << QStringLiteral("Неверный ответ");
         QTest::newRow("104") << unsigned(LinkErr::Decrypt) << QStringLiteral("Ошибка дешифрования");
+        QTest::newRow("105") << 105u << QStringLiteral("Неизвестная команда");
         QTest::newRow("106") << unsigned(LinkErr::BadValue) << QStringLiteral("Недопустимое значение");
         QTest::newRow("107") << unsigned(LinkErr::WriteFailed) << QStringLiteral("Ошибка записи");
         QTest::newRow("108") << 108u << Unknown;
@@ -155,17 +167,6 @@ private slots:
         QFETCH(unsigned, code);
         QFETCH(QString, text);
         QCOMPARE(ErrorText(code), text);
-    }
-
-    void everyErrorCodeHasText()
-    {
-        // Each code the devices and links raise has its own words, not the default.
-        const QString Unknown = ErrorText(DvcErr::Unspecified);
-        for (unsigned Code : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 20u, 21u, 22u, 23u, 24u, 100u, 101u,
-                              102u, 103u, 104u, 105u, 106u, 107u}) {
-            QVERIFY2(!ErrorText(Code).isEmpty() && ErrorText(Code) != Unknown,
-                     qPrintable(QString::number(Code)));
-        }
     }
 };
 
