@@ -91,6 +91,9 @@ private slots:
         QTest::newRow("Pelkan GS empty") << DvcModel::Pelkan << cmd(QStringLiteral("GS")) << QString() << true;
         QTest::newRow("Pelkan FW without serial") << DvcModel::Pelkan << cmd(QStringLiteral("FW"), QStringLiteral("F"), QStringLiteral("1"))
                                                   << QStringLiteral("F 1") << false;
+        QTest::newRow("line break inside an encrypted value") << DvcModel::Pelkan
+                                                              << cmd(QStringLiteral("W"), QStringLiteral("A"), QStringLiteral("x\r\ny"))
+                                                              << QStringLiteral("A x??y") << true;
     }
 
     void encryptedFrames()
