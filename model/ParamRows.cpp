@@ -137,6 +137,10 @@ bool IsParamReady(const TParamNode &Node)
     switch (Node.Type) {
     case Group:
         return false;
+    case ButtonWiFi:
+        // Never read: a row of its own would otherwise never open, and its buttons are
+        // the only way to the device's WiFi settings.
+        return true;
     case GroupVal:
         for (const TParamNode *Child : Node.Children)
             if (!IsButtonParam(*Child) && !IsParamReady(*Child))

@@ -815,6 +815,8 @@ void TDvcParamsModelTest::builtInPelkanRows()
     QCOMPARE(Model->data(Nets, Qt::DisplayRole).toString(), QStringLiteral("Сети WiFi"));
     QVERIFY(texts(Nets).isEmpty());
     QCOMPARE(Sent->count(), 0);
+    // Nothing is ever read for the button, so its row opens at once.
+    QVERIFY(Model->data(Nets, ReadyRole).toBool());
     const QList<TParamEditItem> Items = editItems(Nets);
     QCOMPARE(Items.size(), 1);
     QCOMPARE(Items.at(0).EditKind, EditKind::WiFiButton);
