@@ -119,15 +119,17 @@ void TBalloonTip::BuildLayout(const QIcon &Icon, const QString &Title, const QSt
 
     setContentsMargins(2 * M, 2 * M, 2 * M, 2 * M);
     auto *Row = new QHBoxLayout;
-    Row->setContentsMargins(M, M, M, M);
     Row->setSpacing(M);
     if (IconLabel != nullptr)
         Row->addWidget(IconLabel);
     if (TitleLabel == nullptr) {
+        Row->setContentsMargins(M, M, M, M);
         Row->addWidget(TextLabel);
         setLayout(Row);
         return;
     }
+    // Inside the column the row adds no margins of its own.
+    Row->setContentsMargins(0, 0, 0, 0);
     Row->addWidget(TitleLabel);
     auto *Column = new QVBoxLayout(this);
     Column->setContentsMargins(M, M, M, M);

@@ -125,6 +125,38 @@ private slots:
         QCOMPARE(BalloonTip->findChildren<QLabel *>().size(), 1);
     }
 
+    void layoutMargins()
+    {
+        const int M = Metrics->Margin();
+        // With a title: one column with margins M inside the balloon's own 2 × M; the row of
+        // icon and title inside it adds none of its own.
+        ShowBalloon(SquareIcon(), QStringLiteral("Ошибка записи"), QStringLiteral("Нет ответа"), Qt::AlignTop, 3000,
+                    Win);
+        QVERIFY(BalloonTip != nullptr);
+        QLabel *Icon = nullptr;
+        QLabel *Text = nullptr;
+        for (QLabel *L : BalloonTip->findChildren<QLabel *>()) {
+            if (!L->pixmap(Qt::ReturnByValue).isNull())
+                Icon = L;
+            else if (L->text() == QStringLiteral("Нет ответа"))
+                Text = L;
+        }
+        QVERIFY(Icon != nullptr && Text != nullptr);
+        QCOMPARE(Icon->geometry().topLeft(), QPoint(3 * M, 3 * M));
+        QCOMPARE(Text->x(), 3 * M);
+        QCOMPARE(BalloonTip->height() - Text->geometry().bottom() - 1, 3 * M);
+
+        // Without a title: one row with margins M.
+        ShowBalloon(SquareIcon(), QString(), QStringLiteral("Нет ответа"), Qt::AlignTop, 3000, Win);
+        QVERIFY(BalloonTip != nullptr);
+        for (QLabel *L : BalloonTip->findChildren<QLabel *>()) {
+            if (!L->pixmap(Qt::ReturnByValue).isNull())
+                QCOMPARE(L->x(), 3 * M);
+            else
+                QCOMPARE(BalloonTip->width() - L->geometry().right() - 1, 3 * M);
+        }
+    }
+
     void longTextWraps()
     {
         QString Long;
