@@ -86,6 +86,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void announcesFoundAndGoneDevice_data();
     void announcesFoundAndGoneDevice();
     void noSerialSupportProbesNothing();
     void selectedPelkanIsIdentifiedThenKeptAlive();
@@ -211,19 +212,34 @@ TCmdData TestUSBThread::lastResult(const QString &Cmd) const
     return TCmdData();
 }
 
+void TestUSBThread::announcesFoundAndGoneDevice_data()
+{
+    QTest::addColumn<int>("Model");
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QString>("Number");
+    QTest::newRow("Pelkan") << int(DvcModel::Pelkan) << QStringLiteral("Pelkan") << kSerial;
+    // This model reports no serial number.
+    QTest::newRow("Tivor-II") << int(DvcModel::TivorII) << QStringLiteral("Tivor-II") << QString();
+}
+
 void TestUSBThread::announcesFoundAndGoneDevice()
 {
+    QFETCH(int, Model);
+    QFETCH(QString, Name);
+    QFETCH(QString, Number);
+
     Ports = std::make_shared<TSimPorts>();
-    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Device = std::make_shared<TSimDevice>(Model, kSerial, kPassword);
     Ports->AddSilentPort();
     Ports->AddDevice(Device);
     startLink();
 
-    QVERIFY(waitFound(DvcModel::Pelkan));
+    QVERIFY(waitFound(Model));
     const TDvcSelInfo Found = Devices.last();
     QCOMPARE(Found.Link, DvcLinkUSB);
-    QCOMPARE(Found.Address, QStringLiteral("Pelkan"));
-    QCOMPARE(Found.Number, kSerial);
+    QCOMPARE(Found.Address, Name);
+    QCOMPARE(Found.Number, Number);
+    QCOMPARE(countFrames(*Device, QStringLiteral("FR")) > 0, !Number.isEmpty());
     QCOMPARE(Found.Pairing, 0);
     QVERIFY(Found.Uuid.isEmpty());
     QCOMPARE(Found.DvcClass, 0u);
@@ -232,7 +248,8 @@ void TestUSBThread::announcesFoundAndGoneDevice()
 
     Device->SetPlugged(false);
     QVERIFY(waitFor([&] { return Devices.last().State == DvcPresence::Gone; }));
-    QCOMPARE(Devices.last().Address, QStringLiteral("Pelkan"));
+    QCOMPARE(Devices.last().Address, Name);
+    QCOMPARE(Devices.last().DvcType, Model);
     QCOMPARE(Devices.size(), 2);
     // Nothing was selected, so no state is reported for the loss.
     QVERIFY(States.isEmpty());
