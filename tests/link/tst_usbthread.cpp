@@ -372,16 +372,19 @@ void TestUSBThread::stopSendsCloseOnlyWhenLinked_data()
 {
     QTest::addColumn<bool>("Select");
     QTest::addColumn<bool>("Unplug");
+    QTest::addColumn<bool>("SilentAtClose");
     QTest::addColumn<bool>("ExpectClose");
-    QTest::newRow("linked and selected") << true << false << true;
-    QTest::newRow("selected, device gone") << true << true << false;
-    QTest::newRow("linked, nothing selected") << false << false << false;
+    QTest::newRow("linked and selected") << true << false << false << true;
+    QTest::newRow("linked, no answer to the close") << true << false << true << true;
+    QTest::newRow("selected, device gone") << true << true << false << false;
+    QTest::newRow("linked, nothing selected") << false << false << false << false;
 }
 
 void TestUSBThread::stopSendsCloseOnlyWhenLinked()
 {
     QFETCH(bool, Select);
     QFETCH(bool, Unplug);
+    QFETCH(bool, SilentAtClose);
     QFETCH(bool, ExpectClose);
 
     Ports = std::make_shared<TSimPorts>();
@@ -397,15 +400,18 @@ void TestUSBThread::stopSendsCloseOnlyWhenLinked()
         emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
         QVERIFY(waitFor([&] { return Devices.last().State == DvcPresence::Gone; }));
     }
+    if (SilentAtClose)
+        Device->SetNoAnswer(-1);
+    Device->ClearLog();
 
     QElapsedTimer T;
     T.start();
     Link.reset();
     QVERIFY(USBThread == nullptr);
-    QCOMPARE(Device->CloseCount(), ExpectClose ? 1 : 0);
-    if (ExpectClose)
-        QCOMPARE(Device->Requests().last(), QStringLiteral("D "));
-    else
+    // Sent, and only once: an unanswered close does not keep the program from ending.
+    QCOMPARE(countFrames(*Device, QStringLiteral("D")), ExpectClose ? 1 : 0);
+    QCOMPARE(Device->CloseCount(), ExpectClose && !SilentAtClose ? 1 : 0);
+    if (!ExpectClose)
         QVERIFY2(T.elapsed() < 2000, qPrintable(QString::number(T.elapsed())));
 }
 
