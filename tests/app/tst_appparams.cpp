@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(P.GetPassword(QStringLiteral("1-7")), QStringLiteral("Hang7"));
         P.SetPassword(QStringLiteral("1-5"), QString());
         const qint64 Ms = Clock.elapsed();
-        // Qt's coarse timers may fire up to 5% early.
+        // The keyring was waited for (a little slack for the clocks' rounding).
         QVERIFY2(Ms >= kShortKeyringTimeoutMs * 9 / 10, qPrintable(QString::number(Ms)));
         // Waiting for each of the four requests would take at least four time-outs (the wait
         // never ends early); anything below that is one wait on a loaded machine.
