@@ -10,6 +10,9 @@
 #include <QSerialPort>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 /// Far above what the process needs, so a loaded machine cannot fail the test.
@@ -87,7 +90,7 @@ void TestDevsimTool::servesLogsAndStops()
     }
     QCOMPARE(Event, QByteArray("#D 12AB N\r\n"));
 
-    Sim.terminate();
+    ::kill(pid_t(Sim.processId()), SIGINT);
     QVERIFY(Sim.waitForFinished(kWaitMs));
     QCOMPARE(Sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Sim.exitCode(), 0);

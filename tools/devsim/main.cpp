@@ -77,7 +77,10 @@ void readInput(TSimDevice &Device, const std::atomic<bool> &Stop)
 
 int main(int argc, char *argv[])
 {
-    // Blocked before any thread starts, so that only sigwait below receives them.
+    // A shell starts a background job with SIGINT ignored, and an ignored signal never
+    // reaches sigwait. Blocked before any thread starts, so that only sigwait takes them.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     sigset_t StopSignals;
     sigemptyset(&StopSignals);
     sigaddset(&StopSignals, SIGINT);
