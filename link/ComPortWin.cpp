@@ -12,12 +12,19 @@ namespace {
 const char kIdentifyFrame[] = "#V\r\n";
 const char kReplyEnd[] = "\r\n";
 
+QTextCodec *replyCodec()
+{
+    // Devices send Cyrillic in Windows-1251; Latin-1 keeps the bytes should it be missing.
+    QTextCodec *Codec = QTextCodec::codecForName("Windows-1251");
+    return Codec ? Codec : QTextCodec::codecForName("ISO-8859-1");
+}
+
 } // namespace
 
 TComPortWin::TComPortWin()
     : SystemPorts(true)
     , Port(new QSerialPort)
-    , Codec(QTextCodec::codecForName("Windows-1251"))
+    , Codec(replyCodec())
 {
 }
 
@@ -25,7 +32,7 @@ TComPortWin::TComPortWin(const QStringList &PortNames)
     : SystemPorts(false)
     , Names(PortNames)
     , Port(new QSerialPort)
-    , Codec(QTextCodec::codecForName("Windows-1251"))
+    , Codec(replyCodec())
 {
 }
 
