@@ -3,6 +3,7 @@
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "link/MetaTypes.h"
+#include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
 
 #include <QApplication>
@@ -28,14 +29,25 @@ int main(int argc, char *argv[])
     new TAppParams;
     new TSound;
     new TScreenParams;
+    new TUSBThread(AppParams);
     new TDvcParamsModel;
+
+    // Every connection into or out of a link thread is queued.
+    QObject::connect(DvcParamsModel, &TDvcParamsModel::SignSendCmd, USBThread, &TUSBThread::OnSendCmd,
+                     Qt::QueuedConnection);
+    QObject::connect(USBThread, &TUSBThread::SignCmdResult, DvcParamsModel, &TDvcParamsModel::OnCmdResult,
+                     Qt::QueuedConnection);
 
     App->setStyleSheet(AppStyleSheet(*ScreenParams));
     auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
     QApplication::setFont(*Font);
 
+    USBThread->start();
+
     const int ExitCode = App->exec();
 
+    // Sends the closing "D" to a linked device before the thread ends.
+    delete USBThread;
     delete Font;
     delete App;
 
