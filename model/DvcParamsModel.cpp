@@ -252,6 +252,10 @@ void TDvcParamsModel::OnCmdResult(TCmdData C)
             notifyChanged(N);
         } else if (C.Error == DvcErr::NotAllowed) {
             N->State = NotRead;
+        } else if (N->State == Refreshing) {
+            // The re-read is over: the held value stays on show, and the re-read timer,
+            // which waits while a read is out, asks again next period.
+            N->State = Valid;
         }
         return;
     }

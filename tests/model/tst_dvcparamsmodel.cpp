@@ -121,6 +121,7 @@ private slots:
     void setParamValueByKey();
     void setParamValueRefusals();
     void reReadFollowsLastRow();
+    void failedReReadKeepsRefreshing();
     void findByCmd_data();
     void findByCmd();
     void closeSession();
@@ -543,6 +544,23 @@ void TDvcParamsModelTest::reReadFollowsLastRow()
     const int After = Sent->count();
     QTest::qWait(kShortReReadMs * 5);
     QCOMPARE(Sent->count(), After);
+}
+
+void TDvcParamsModelTest::failedReReadKeepsRefreshing()
+{
+    // A re-read lost on the link must not freeze the live value: the old value stays on
+    // show and the next period asks again.
+    const QModelIndex Termo = row(QStringLiteral("1Sensors/2TermoSensors/TermoSensor#101"));
+    texts(Termo);
+    answer(QStringLiteral("TMD-101"), QStringLiteral("\"+21\""));
+    QVERIFY(Sent->wait(kWaitMs));
+    QCOMPARE(node(QStringLiteral("TMD-101"))->State, int(Refreshing));
+    const int Before = Sent->count();
+    Model->OnCmdResult(reply(QStringLiteral("R"), QStringLiteral("TMD-101"), QString(), LinkErr::TimeOut));
+    QCOMPARE(node(QStringLiteral("TMD-101"))->State, int(Valid));
+    QCOMPARE(texts(Termo).last(), QStringLiteral("+21"));
+    QVERIFY(Sent->wait(kWaitMs));
+    QCOMPARE(sentAt(*Sent, Before).Prm, QStringLiteral("TMD-101"));
 }
 
 void TDvcParamsModelTest::findByCmd_data()
