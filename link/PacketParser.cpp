@@ -179,7 +179,7 @@ int TPacketParser::ProbePeriodMs() const
     if (PollNumber != 0)
         return kProbePeriodPollMs;
     if (!UsbMode)
-        return kProbePeriodBtMs;
+        return KeepAliveMs;
     return DvcType != DvcModel::None ? kProbePeriodLinkedMs : kProbePeriodIdleMs;
 }
 

@@ -56,6 +56,8 @@ public:
     int ProbePeriodMs() const;
     /// Whether Timer has run longer than the probe period (or was never started).
     bool ProbeDue() const;
+    /// Shortens the Bluetooth keep-alive period, for tests that drive a whole link.
+    void SetKeepAlivePeriodMs(int Ms) { KeepAliveMs = Ms; }
 
 private:
     QString encryptText(const QString &Text, bool WithSerial) const;
@@ -63,6 +65,7 @@ private:
     TAes128::TBlock deriveKey(bool WithSerial) const;
 
     qint32 DvcType = DvcModel::None;
+    int KeepAliveMs = kProbePeriodBtMs;
     QString Password;
     QString Number;
     // Scratch of the last message; set up anew for each one.

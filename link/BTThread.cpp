@@ -1,0 +1,667 @@
+#include "link/BTThread.h"
+
+#include "link/LeMapping.h"
+#include "link/LinkTypes.h"
+#include "link/QtBtBackend.h"
+
+#include <QCoreApplication>
+
+TBTThread *BTThread = nullptr;
+
+namespace {
+
+bool isLossError(int Error)
+{
+    return Error == LinkErr::NoReply || Error == LinkErr::BadReply || Error == DvcErr::NotAllowed;
+}
+
+struct TModelPrefix {
+    const char *Name;
+    int Model;
+};
+
+// Models found over Bluetooth by the start of their advertised name; the Tivor-II is not.
+const TModelPrefix kPrefixes[] = {
+    {"Ramsel", DvcModel::Ramsel},
+    {"Nemba-III", DvcModel::NembaIII},
+    {"Pelkan", DvcModel::Pelkan},
+};
+
+// The whole frame when Bytes holds a "#" and later a carriage return; empty otherwise.
+QByteArray completeFrame(const QByteArray &Bytes)
+{
+    if (!Bytes.startsWith('#'))
+        return QByteArray();
+    const int End = Bytes.indexOf('\r', 1);
+    return End < 0 ? QByteArray() : Bytes.left(End + 1);
+}
+
+} // namespace
+
+TBTThread::TBTThread(const TDvcFilters *DvcFilters, TBackendFactory BackendFactory, const TTimings &Timings)
+    : Filters(DvcFilters)
+    , MakeBackend(std::move(BackendFactory))
+    , Times(Timings)
+{
+    BTThread = this;
+}
+
+TBTThread::~TBTThread()
+{
+    RunState = LinkState == kLinkReady ? kRunStopRequested : kRunFinish;
+    wait();
+    if (BTThread == this)
+        BTThread = nullptr;
+}
+
+int TBTThread::ModuleState() const
+{
+    if (Filters && Filters->DvcLink == DvcLinkUSB)
+        return kModuleUsbOnly;
+    return AdapterState;
+}
+
+bool TBTThread::DisconnectPending() const
+{
+    return LinkState == kLinkDropRequested || ClearRequested;
+}
+
+void TBTThread::run()
+{
+    Parser = new TPacketParser(false, this);
+    Parser->SetKeepAlivePeriodMs(Times.KeepAliveMs);
+    Parser->SetDevice(Selected);
+    Backend = MakeBackend ? MakeBackend() : std::make_unique<TQtBtBackend>();
+    TBtBackend *B = Backend.get();
+    connect(B, &TBtBackend::SignDeviceDiscovered, this, &TBTThread::OnAddDevice);
+    connect(B, &TBtBackend::SignPairingFinished, this, &TBTThread::OnPairingFinished);
+    connect(B, &TBtBackend::SignPairingDisplayConfirmation, this, &TBTThread::OnPairingDisplayConfirmation);
+    connect(B, &TBtBackend::SignPairingDisplayPinCode, this, &TBTThread::OnPairingDisplayPinCode);
+    connect(B, &TBtBackend::SignAdapterError, this, &TBTThread::OnError);
+    connect(B, &TBtBackend::SignStreamStateChanged, this, &TBTThread::OnSocketStateChanged);
+    connect(B, &TBtBackend::SignCharacteristicRead, this, &TBTThread::OnCharacteristicRead);
+    connect(B, &TBtBackend::SignCharacteristicWritten, this, &TBTThread::OnCharacteristicWritten);
+    connect(B, &TBtBackend::SignLeServiceError, this, &TBTThread::OnLEServiceError);
+    connect(B, &TBtBackend::SignLeControllerError, this, &TBTThread::OnLEControllerError);
+    connect(B, &TBtBackend::SignLeDisconnected, this, &TBTThread::OnBLEDisconnect);
+    DiscoveryTimer.invalidate();
+    RetryTimer.invalidate();
+
+    const bool Valid = Backend->AdapterValid();
+    RestoreHostMode = Valid && !Backend->AdapterPowered();
+    if (Valid)
+        Backend->PowerOn();
+    AdapterState = Valid ? kAdapterPresent : kAdapterAbsent;
+    emit SignModuleChanged();
+
+    while (!loopEnds())
+        turn();
+
+    if (LinkState != kLinkNone || Backend->HasStream())
+        disconnectLink();
+    if (RestoreHostMode)
+        Backend->PowerOff();
+    Backend.reset();
+    delete Parser;
+    Parser = nullptr;
+}
+
+void TBTThread::turn()
+{
+    msleep(kTurnMs);
+    QCoreApplication::processEvents();
+    HandleStopRequest(accepts());
+
+    if (!btAllowed() || AdapterState != kAdapterPresent) {
+        if (LinkState != kLinkNone)
+            disconnectLink();
+        return;
+    }
+
+    if (ClearRequested)
+        clearWithFlush();
+    if (LinkState == kLinkDropRequested)
+        disconnectLink();
+
+    if (btSelected()) {
+        if (Backend->DiscoveryActive())
+            Backend->StopDiscovery();
+        if (!RetryTimer.isValid() || RetryTimer.hasExpired(Times.RetryMs)) {
+            if (LinkState < kLinkConnected)
+                connectLink();
+            if (LinkState == kLinkConnected)
+                authenticate();
+        }
+        if (LinkState == kLinkReady) {
+            ExecuteOneCmd();
+            keepAlive();
+        }
+        return;
+    }
+
+    if (!usbSelected() && (!DiscoveryTimer.isValid() || DiscoveryTimer.hasExpired(Times.DiscoveryPauseMs)))
+        runDiscovery();
+}
+
+void TBTThread::OnSetDvcConnect(TDvcSelInfo DI)
+{
+    if (LinkState != kLinkNone)
+        LinkState = kLinkDropRequested;
+    ++Generation;
+    Queue.clear();
+    DiscoveryTimer.invalidate();
+    RetryTimer.invalidate();
+    // A clear asked for before this selection concerned the previous device.
+    ClearRequested = false;
+    LoginRefused = false;
+    Selected = DI;
+    if (Parser) {
+        Parser->SetDevice(Selected);
+        Parser->PollNumber = 0;
+    }
+}
+
+void TBTThread::OnSendCmd(TCmdData C)
+{
+    if (accepts())
+        Queue.append(C);
+}
+
+void TBTThread::OnClearDvcConnect()
+{
+    if (LinkState == kLinkConnected || LinkState == kLinkReady) {
+        ClearRequested = true;
+        return;
+    }
+    if (LinkState != kLinkNone)
+        LinkState = kLinkDropRequested;
+    resetSelection();
+}
+
+void TBTThread::resetSelection()
+{
+    ++Generation;
+    DvcState = DvcStat::Reset;
+    Queue.clear();
+    // Drops the password along with the rest of the selection.
+    Selected = TDvcSelInfo();
+    if (Parser) {
+        Parser->SetDevice(Selected);
+        Parser->PollNumber = 0;
+    }
+    LoginRefused = false;
+    RetryTimer.invalidate();
+    ClearRequested = false;
+}
+
+void TBTThread::OnPairingAnswer(QString Address, bool Accept)
+{
+    if (!PairingPending || Address != PairingAddress)
+        return;
+    PairingAnswered = true;
+    PairingAccepted = Accept;
+}
+
+void TBTThread::connectLink()
+{
+    LinkState = kLinkConnecting;
+    RetryTimer.invalidate();
+    emit SignDvcStateChanged(DvcStat::Connecting);
+    if (DvcState != DvcStat::NoLink)
+        emit SignDvcStateChanged(DvcStat::Busy);
+    Backend->ReleaseStream();
+    Backend->DisconnectLe();
+    if (isLe())
+        connectLe();
+    else
+        connectStream();
+}
+
+void TBTThread::connectStream()
+{
+    Backend->SetConnectable();
+    Backend->ConnectStream(Selected.Address);
+    const int Gen = Generation;
+    waitFor(Times.WaitMs, [this] {
+        const auto S = Backend->StreamState();
+        return S == QBluetoothSocket::ConnectedState || S == QBluetoothSocket::UnconnectedState
+            || LinkState == kLinkDropRequested || stopping();
+    });
+    const bool Abandoned = LinkState == kLinkDropRequested || ClearRequested || Gen != Generation;
+    if (Backend->StreamState() != QBluetoothSocket::ConnectedState || Abandoned) {
+        connectFailed(!Abandoned);
+        return;
+    }
+    if (Queue.isEmpty())
+        Queue.append(TCmdData(QStringLiteral("V")));
+    LinkState = kLinkConnected;
+}
+
+void TBTThread::connectLe()
+{
+    Backend->ConnectLe(Selected.Address);
+    const int Gen = Generation;
+    waitFor(Times.WaitMs, [this] {
+        const auto S = Backend->LeConnectionState();
+        return S == TBtBackend::LeReady || S == TBtBackend::LeFailed || LinkState == kLinkDropRequested
+            || stopping();
+    });
+    const bool Abandoned = LinkState == kLinkDropRequested || ClearRequested || Gen != Generation;
+    if (Backend->LeConnectionState() != TBtBackend::LeReady || Abandoned) {
+        connectFailed(!Abandoned);
+        return;
+    }
+    if (Queue.isEmpty())
+        Queue.append(TCmdData(QStringLiteral("V")));
+    LinkState = kLinkConnected;
+}
+
+void TBTThread::connectFailed(bool RetryLater)
+{
+    DvcState = DvcStat::NoLink;
+    emit SignDvcStateChanged(DvcState);
+    // A device out of reach fails at once; trying again every turn would only flood the
+    // screens with state changes, so every failed attempt waits before the next.
+    if (RetryLater)
+        RetryTimer.start();
+    Backend->ReleaseStream();
+    Backend->DisconnectLe();
+}
+
+void TBTThread::authenticate()
+{
+    if (!isLe()) {
+        LinkState = kLinkReady;
+        return;
+    }
+    // A refused password is not tried again and again; a new selection brings a new one.
+    if (LoginRefused)
+        return;
+    QByteArray Reply;
+    const bool Answered = leWrite(kLeCharLogin, LeLoginValue(Selected.Password)) && leRead(kLeCharLogin, Reply);
+    if (LinkState != kLinkConnected)
+        return; // lost or dropped meanwhile
+    if (!Answered) {
+        // No answer is no verdict on the password: treat it as a lost link.
+        DvcState = DvcStat::NoLink;
+        emit SignDvcStateChanged(DvcState);
+        disconnectLink();
+        RetryTimer.start();
+        return;
+    }
+    if (!LeLoginAccepted(Reply)) {
+        LoginRefused = true;
+        DvcState = DvcStat::WrongPwd;
+        emit SignDvcStateChanged(DvcState);
+        return;
+    }
+    DvcState = DvcStat::Ok;
+    emit SignDvcStateChanged(DvcState);
+    LinkState = kLinkReady;
+}
+
+void TBTThread::keepAlive()
+{
+    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts())
+        return;
+    if (Parser->PollNumber != 0) {
+        TCmdData Poll(QStringLiteral("GR"));
+        Poll.Number = Parser->PollNumber;
+        Queue.append(Poll);
+        return;
+    }
+    Queue.append(TCmdData(Selected.DvcType == DvcModel::Pelkan ? QStringLiteral("Y") : QStringLiteral("V")));
+}
+
+void TBTThread::disconnectLink()
+{
+    if (Backend->HasStream()) {
+        Backend->DisconnectStream();
+        waitFor(Times.DisconnectMs,
+                [this] { return Backend->StreamState() == QBluetoothSocket::UnconnectedState; });
+        Backend->ReleaseStream();
+    }
+    Backend->DisconnectLe();
+    emit SignDvcStateChanged(DvcStat::Reset);
+    LinkState = kLinkNone;
+}
+
+void TBTThread::clearWithFlush()
+{
+    KeepOnlyClosingCmds();
+    if (AdapterState == kAdapterPresent && btSelected())
+        FlushQueue([this] { return LinkState == kLinkReady; });
+    emit SignDvcStateChanged(DvcStat::Reset);
+    if (LinkState != kLinkNone)
+        LinkState = kLinkDropRequested;
+    resetSelection();
+}
+
+void TBTThread::runDiscovery()
+{
+    Backend->StartDiscovery();
+    waitFor(INT_MAX, [this] {
+        return !Backend->DiscoveryActive() || RunState != kRunActive || btSelected() || !btAllowed();
+    });
+    Backend->StopDiscovery();
+    DiscoveryTimer.start();
+}
+
+void TBTThread::ExchangeCmd(TCmdData &C)
+{
+    if (isLe())
+        exchangeLe(C);
+    else
+        exchangeStream(C);
+}
+
+void TBTThread::exchangeStream(TCmdData &C)
+{
+    Parser->Timer.start();
+    // Whatever a timed-out exchange left behind is no answer to this one.
+    QByteArray Stale;
+    Backend->ReadStream(Stale);
+
+    const QByteArray Frame = Parser->BuildFrame(C).toLatin1();
+    if (Backend->StreamState() != QBluetoothSocket::ConnectedState || Backend->WriteStream(Frame) != Frame.size()) {
+        C.Error = LinkErr::NoReply;
+        return;
+    }
+
+    QByteArray Buffer;
+    QByteArray Reply;
+    bool ReadFailed = false;
+    bool TooLong = false;
+    OpTimer.start();
+    for (;;) {
+        if (!Backend->ReadStream(Buffer)) {
+            ReadFailed = true;
+            break;
+        }
+        const int Start = Buffer.indexOf('#');
+        if (Start < 0)
+            Buffer.clear();
+        else if (Start > 0)
+            Buffer.remove(0, Start);
+        Reply = completeFrame(Buffer);
+        if (!Reply.isEmpty() && Reply.size() <= kMaxFrameBytes)
+            break;
+        if (Buffer.size() > kMaxFrameBytes) {
+            TooLong = true;
+            break;
+        }
+        Reply.clear();
+        if (Backend->StreamState() != QBluetoothSocket::ConnectedState || OpTimer.hasExpired(Times.WaitMs))
+            break;
+        QCoreApplication::processEvents();
+        msleep(kWaitPollMs);
+    }
+
+    if (ReadFailed) {
+        C.Error = LinkErr::NoReply;
+        return;
+    }
+    if (TooLong) {
+        C.Error = LinkErr::TooLong;
+        return;
+    }
+    if (Reply.isEmpty()) {
+        C.Error = LinkErr::BadReply;
+        return;
+    }
+    const int Zero = Reply.indexOf('\0');
+    Parser->ProcessReply(QString::fromLatin1(Zero < 0 ? Reply : Reply.left(Zero)), C);
+}
+
+void TBTThread::exchangeLe(TCmdData &C)
+{
+    switch (LeActionFor(C.Cmd)) {
+    case TLeAction::Read: {
+        QByteArray Value;
+        if (!leRead(C.CharId, Value)) {
+            C.Error = LinkErr::NoReply;
+            return;
+        }
+        C.Answer = LeDecodeValue(Value, C.Format);
+        return;
+    }
+    case TLeAction::Version:
+        C.Answer = LeDecodeValue(Backend->CharacteristicValue(kLeCharVersion), CmdFormat::Text);
+        return;
+    case TLeAction::Write: {
+        QByteArray Bytes;
+        const int Err = LeEncodeValue(C.Value, C.Format, Bytes);
+        if (Err != 0) {
+            C.Error = Err;
+            return;
+        }
+        if (!leWrite(C.CharId, Bytes))
+            C.Error = LinkErr::WriteFailed;
+        return;
+    }
+    case TLeAction::Save: {
+        QByteArray Bytes;
+        LeEncodeValue(QStringLiteral("00"), CmdFormat::Byte, Bytes);
+        if (!leWrite(kLeCharSave, Bytes))
+            C.Error = LinkErr::WriteFailed;
+        return;
+    }
+    case TLeAction::Unsupported:
+        C.Error = LinkErr::UnknownCmd;
+        return;
+    }
+}
+
+bool TBTThread::leRead(qint32 CharId, QByteArray &Value)
+{
+    ReadDone = false;
+    LeError = QLowEnergyService::NoError;
+    PendingCharId = CharId;
+    ReadValue.clear();
+    if (!Backend->ReadCharacteristic(CharId))
+        return false;
+    const int Link = LinkState;
+    waitFor(Times.WaitMs, [this, Link] {
+        return ReadDone || LeError != QLowEnergyService::NoError || LinkState != Link;
+    });
+    PendingCharId = -1;
+    if (!ReadDone || LeError != QLowEnergyService::NoError)
+        return false;
+    Value = ReadValue;
+    return true;
+}
+
+bool TBTThread::leWrite(qint32 CharId, const QByteArray &Value)
+{
+    Written = false;
+    LeError = QLowEnergyService::NoError;
+    PendingCharId = CharId;
+    if (!Backend->WriteCharacteristic(CharId, Value))
+        return false;
+    const int Link = LinkState;
+    waitFor(Times.WaitMs, [this, Link] {
+        return Written || LeError != QLowEnergyService::NoError || LinkState != Link;
+    });
+    PendingCharId = -1;
+    return Written && LeError == QLowEnergyService::NoError;
+}
+
+void TBTThread::AfterFailure(const TCmdData &C, bool)
+{
+    if (!isLossError(C.Error))
+        return;
+    disconnectLink();
+    if (C.Error == DvcErr::NotAllowed)
+        RetryTimer.start();
+}
+
+bool TBTThread::RestartsTimer(const TCmdData &C) const
+{
+    // Parameter reads of the Low Energy link do not keep the device's session alive.
+    return !(isLe() && C.Cmd == QLatin1String("R"));
+}
+
+void TBTThread::Pause(int Ms)
+{
+    waitFor(Ms, [] { return false; });
+}
+
+bool TBTThread::waitFor(int Ms, const std::function<bool()> &Done)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (Done())
+            return true;
+        if (Clock.hasExpired(Ms))
+            return false;
+        msleep(kWaitPollMs);
+    }
+}
+
+void TBTThread::OnAddDevice(QBluetoothDeviceInfo Info)
+{
+    const QString Name = Info.name();
+    const int Wanted = Filters ? Filters->DvcType.load() : int(DvcModel::None);
+    int Model = DvcModel::None;
+    QString Serial;
+    for (const TModelPrefix &P : kPrefixes) {
+        const QString Prefix = QLatin1String(P.Name);
+        if (Name.startsWith(Prefix) && (Wanted == DvcModel::None || Wanted == P.Model)) {
+            Model = P.Model;
+            Serial = Name.mid(Prefix.size());
+            break;
+        }
+    }
+    if (Model == DvcModel::None)
+        return;
+    if (Model == DvcModel::NembaIII
+        && !(Info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration))
+        return;
+
+    TDvcSelInfo DI;
+    DI.DvcType = Model;
+    DI.Link = DvcLinkBT;
+    DI.Address = Info.address().toString();
+    DI.Number = Serial;
+    DI.Pairing = Backend ? Backend->PairingStatus(DI.Address) : 0;
+    DI.State = DvcPresence::Found;
+    DI.Uuid = Info.deviceUuid().toString();
+    DI.DvcClass = quint32(Info.minorDeviceClass()) * 4 + quint32(Info.majorDeviceClass()) * 256
+        + quint32(Info.serviceClasses()) * 8192;
+    emit SignAddDevice(DI);
+}
+
+void TBTThread::OnPairingFinished(QBluetoothAddress Address, QBluetoothLocalDevice::Pairing Pairing)
+{
+    if (Address.toString() == Selected.Address)
+        Selected.Pairing = Pairing;
+}
+
+void TBTThread::OnPairingDisplayConfirmation(QBluetoothAddress Address, QString Pin)
+{
+    if (PairingPending) {
+        // One question at a time; a second request is refused rather than left hanging.
+        Backend->PairingConfirmation(false);
+        return;
+    }
+    PairingPending = true;
+    PairingAddress = Address.toString();
+    PairingAnswered = false;
+    PairingAccepted = false;
+    emit SignPairingConfirmRequest(PairingAddress, Pin);
+    waitFor(Times.PairingAnswerMs, [this] { return PairingAnswered || RunState != kRunActive; });
+    const bool Accept = PairingAnswered && PairingAccepted;
+    PairingPending = false;
+    PairingAddress.clear();
+    Backend->PairingConfirmation(Accept);
+}
+
+void TBTThread::OnPairingDisplayPinCode(QBluetoothAddress, QString)
+{
+}
+
+void TBTThread::OnError(QBluetoothLocalDevice::Error)
+{
+}
+
+void TBTThread::OnSocketStateChanged(QBluetoothSocket::SocketState State)
+{
+    if (LinkState < kLinkConnected)
+        return;
+    if (State == QBluetoothSocket::UnconnectedState || State == QBluetoothSocket::ClosingState) {
+        LinkState = kLinkNone;
+        Backend->CloseStream();
+    }
+}
+
+void TBTThread::OnCharacteristicRead(qint32 CharId, QByteArray Value)
+{
+    if (CharId != PendingCharId)
+        return;
+    ReadValue = Value;
+    ReadDone = true;
+}
+
+void TBTThread::OnCharacteristicWritten(qint32 CharId, QByteArray)
+{
+    if (CharId == PendingCharId)
+        Written = true;
+}
+
+void TBTThread::OnLEServiceError(QLowEnergyService::ServiceError Error)
+{
+    LeError = Error;
+}
+
+void TBTThread::OnLEControllerError(QLowEnergyController::Error)
+{
+}
+
+void TBTThread::OnBLEDisconnect()
+{
+    LinkState = kLinkNone;
+}
+
+bool TBTThread::btSelected() const
+{
+    return Selected.Link == DvcLinkBT && Selected.DvcType != DvcModel::None;
+}
+
+bool TBTThread::usbSelected() const
+{
+    return Selected.Link == DvcLinkUSB && Selected.DvcType != DvcModel::None;
+}
+
+bool TBTThread::isLe() const
+{
+    return Selected.DvcType == DvcModel::NembaIII;
+}
+
+bool TBTThread::btAllowed() const
+{
+    const int Link = Filters ? Filters->DvcLink.load() : int(DvcLinkAuto);
+    return Link == DvcLinkAuto || Link == DvcLinkBT;
+}
+
+bool TBTThread::accepts() const
+{
+    if (!btSelected() || ClearRequested)
+        return false;
+    if (LinkState == kLinkReady)
+        return RunState != kRunFinish;
+    return RunState == kRunActive;
+}
+
+bool TBTThread::loopEnds() const
+{
+    if (LinkState == kLinkReady)
+        return RunState == kRunFinish;
+    return RunState != kRunActive;
+}
+
+bool TBTThread::stopping() const
+{
+    return RunState != kRunActive;
+}

@@ -1,0 +1,767 @@
+// The Bluetooth link thread against simulated devices behind the backend seam (classic
+// serial-port stream and Low Energy characteristics), and once against the platform's own
+// Bluetooth, which this machine lacks.
+#include "link/BTThread.h"
+#include "link/MetaTypes.h"
+#include "link/LeMapping.h"
+#include "tools/devsim/SimBtAir.h"
+#include "tools/devsim/SimBtBackend.h"
+#include "tools/devsim/SimDevice.h"
+#include "tools/devsim/SimLeStore.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 8000;   ///< longest any awaited event may take here
+constexpr int kQuietMs = 800;   ///< how long nothing must happen for a "never" check
+const QString kPassword = QStringLiteral("1234");
+const QString kClassicAddr = QStringLiteral("00:11:22:33:44:55");
+const QString kLeAddr = QStringLiteral("00:11:22:33:44:66");
+
+// Parameters of the Nemba-III schema, one per value layout.
+const QString kApn = QStringLiteral("G13");     // String: text
+const QString kPeriod = QStringLiteral("M08");  // Int up to 240: one byte
+const QString kPort = QStringLiteral("S02");    // Int up to 65535: two bytes
+const QString kServer = QStringLiteral("S01");  // IP: four-byte list
+
+TBtTimings shortTimings()
+{
+    TBtTimings T;
+    T.KeepAliveMs = 400;
+    T.RetryMs = 500;
+    T.DiscoveryPauseMs = 50;
+    T.WaitMs = 700;
+    T.DisconnectMs = 300;
+    T.PairingAnswerMs = 600;
+    return T;
+}
+
+QBluetoothDeviceInfo deviceInfo(const QString &Address, const QString &Name, bool LowEnergy,
+                                quint32 ClassOfDevice = 0)
+{
+    QBluetoothDeviceInfo Info(QBluetoothAddress(Address), Name, ClassOfDevice);
+    Info.setCoreConfigurations(LowEnergy ? QBluetoothDeviceInfo::LowEnergyCoreConfiguration
+                                         : QBluetoothDeviceInfo::BaseRateCoreConfiguration);
+    return Info;
+}
+
+TDvcSelInfo selection(int Type, const QString &Address, const QString &Password = kPassword,
+                      TDvcLink Link = DvcLinkBT)
+{
+    TDvcSelInfo DI;
+    DI.DvcType = Type;
+    DI.Link = Link;
+    DI.Address = Address;
+    DI.Number = QStringLiteral("42");
+    DI.Password = Password;
+    DI.State = DvcPresence::Found;
+    return DI;
+}
+
+TCmdData leCmd(const QString &Cmd, qint32 CharId, quint16 Format, const QString &Value = QString())
+{
+    TCmdData C(Cmd);
+    C.CharId = CharId;
+    C.Format = Format;
+    C.Value = Value;
+    return C;
+}
+
+/// One link thread on a simulated adapter, with what it emits collected in the test thread.
+class TLinkRig : public QObject {
+    Q_OBJECT
+public:
+    explicit TLinkRig(const TBtTimings &Times = shortTimings())
+    {
+        auto A = Air;
+        Thread = std::make_unique<TBTThread>(&Filters, [A] { return std::make_unique<TSimBtBackend>(A); }, Times);
+        Thread->SetBusyPauseMs(5);
+        connect(Thread.get(), &TBTThread::SignDvcStateChanged, this, [this](int S) { States << S; });
+        connect(Thread.get(), &TBTThread::SignCmdResult, this, [this](const TCmdData &C) { Results << C; });
+        connect(Thread.get(), &TBTThread::SignAddDevice, this, [this](const TDvcSelInfo &DI) { Found << DI; });
+        connect(Thread.get(), &TBTThread::SignModuleChanged, this, [this] { ++ModuleChanges; });
+    }
+
+    void Start() { Thread->start(); }
+    void Select(const TDvcSelInfo &DI)
+    {
+        TBTThread *T = Thread.get();
+        QMetaObject::invokeMethod(T, [T, DI] { T->OnSetDvcConnect(DI); }, Qt::QueuedConnection);
+    }
+    void Send(const TCmdData &C)
+    {
+        TBTThread *T = Thread.get();
+        QMetaObject::invokeMethod(T, [T, C] { T->OnSendCmd(C); }, Qt::QueuedConnection);
+    }
+    void Clear()
+    {
+        TBTThread *T = Thread.get();
+        QMetaObject::invokeMethod(T, [T] { T->OnClearDvcConnect(); }, Qt::QueuedConnection);
+    }
+    /// Results for the command code, in order.
+    QList<TCmdData> ResultsOf(const QString &Cmd) const
+    {
+        QList<TCmdData> Out;
+        for (const TCmdData &C : Results)
+            if (C.Cmd == Cmd)
+                Out << C;
+        return Out;
+    }
+    bool WaitReady() { return waitLinkState(TBTThread::kLinkReady); }
+    bool waitLinkState(int S)
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Thread->LinkState != S && !Clock.hasExpired(kWaitMs))
+            QTest::qWait(10);
+        return Thread->LinkState == S;
+    }
+
+    std::shared_ptr<TSimBtAir> Air = std::make_shared<TSimBtAir>();
+    TDvcFilters Filters;
+    std::unique_ptr<TBTThread> Thread;
+    QList<int> States;
+    QList<TCmdData> Results;
+    QList<TDvcSelInfo> Found;
+    int ModuleChanges = 0;
+};
+
+std::shared_ptr<TSimDevice> classicDevice(int Type)
+{
+    return std::make_shared<TSimDevice>(Type, QStringLiteral("42"), kPassword,
+                                        QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("3")}});
+}
+
+int countOf(const QStringList &List, const QString &Item)
+{
+    return int(std::count(List.begin(), List.end(), Item));
+}
+
+} // namespace
+
+class TestBTThread : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { RegisterMetaTypes(); }
+
+    void deviceFilter_data();
+    void deviceFilter();
+    void pairingStatusAnnounced();
+    void classicConnect();
+    void keepAlive_data();
+    void keepAlive();
+    void lossReconnects_data();
+    void lossReconnects();
+    void refusalWaitsBeforeReconnect();
+    void frameRules_data();
+    void frameRules();
+    void clearFlushesClosingCmds();
+    void stopSendsClose();
+    void usbSelectionIgnored();
+    void leLogin_data();
+    void leLogin();
+    void leMapping_data();
+    void leMapping();
+    void leErrors_data();
+    void leErrors();
+    void leReadHangReconnects();
+    void pairingConfirmation_data();
+    void pairingConfirmation();
+    void noAdapter();
+    void productionBackendWithoutAdapter();
+};
+
+void TestBTThread::deviceFilter_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<bool>("LowEnergy");
+    QTest::addColumn<int>("TypeFilter");
+    QTest::addColumn<int>("Model");
+    QTest::addColumn<QString>("Serial");
+
+    QTest::newRow("pelkan") << "Pelkan00042" << false << 0 << int(DvcModel::Pelkan) << "00042";
+    QTest::newRow("pelkan, filter pelkan") << "Pelkan00042" << false << 4 << int(DvcModel::Pelkan) << "00042";
+    QTest::newRow("pelkan, filter ramsel") << "Pelkan00042" << false << 1 << 0 << "";
+    QTest::newRow("ramsel") << "Ramsel7" << false << 1 << int(DvcModel::Ramsel) << "7";
+    QTest::newRow("lower case") << "ramsel7" << false << 0 << 0 << "";
+    QTest::newRow("tivor never") << "Tivor-II5" << false << 0 << 0 << "";
+    QTest::newRow("tivor, filter tivor") << "Tivor-II5" << true << 2 << 0 << "";
+    QTest::newRow("nemba le") << "Nemba-III900" << true << 3 << int(DvcModel::NembaIII) << "900";
+    QTest::newRow("nemba classic only") << "Nemba-III900" << false << 0 << 0 << "";
+    QTest::newRow("other") << "Headset" << false << 0 << 0 << "";
+}
+
+void TestBTThread::deviceFilter()
+{
+    QFETCH(QString, Name);
+    QFETCH(bool, LowEnergy);
+    QFETCH(int, TypeFilter);
+    QFETCH(int, Model);
+    QFETCH(QString, Serial);
+
+    TLinkRig Rig;
+    Rig.Filters.DvcType = TypeFilter;
+    // Service classes 0x2D0, major class 2 (phone), minor class 3: packed as the raw class.
+    const quint32 Cod = (0x2D0u << 13) | (2u << 8) | (3u << 2);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, Name, LowEnergy, Cod), classicDevice(DvcModel::Ramsel));
+    Rig.Start();
+    // Two sessions begun: the first one has ended and announced what it found.
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->DiscoverySessions() >= 2, kWaitMs);
+    QTest::qWait(50);
+
+    if (Model == 0) {
+        QVERIFY(Rig.Found.isEmpty());
+        return;
+    }
+    QVERIFY(!Rig.Found.isEmpty());
+    const TDvcSelInfo DI = Rig.Found.first();
+    QCOMPARE(DI.DvcType, Model);
+    QCOMPARE(DI.Link, DvcLinkBT);
+    QCOMPARE(DI.Address, kClassicAddr);
+    QCOMPARE(DI.Number, Serial);
+    QCOMPARE(DI.State, int(DvcPresence::Found));
+    QVERIFY(DI.Password.isEmpty());
+    QCOMPARE(DI.DvcClass, Cod);
+    QCOMPARE(DI.DvcClass, quint32(3 * 4 + 2 * 256 + 0x2D0 * 8192));
+}
+
+void TestBTThread::pairingStatusAnnounced()
+{
+    TLinkRig Rig;
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel1"), false), classicDevice(DvcModel::Ramsel));
+    Rig.Air->SetPairing(kClassicAddr, QBluetoothLocalDevice::Paired);
+    Rig.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.Found.isEmpty(), kWaitMs);
+    QCOMPARE(Rig.Found.first().Pairing, int(QBluetoothLocalDevice::Paired));
+}
+
+void TestBTThread::classicConnect()
+{
+    TLinkRig Rig;
+    auto Device = classicDevice(DvcModel::Pelkan);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Pelkan42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Pelkan, kClassicAddr));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    const TCmdData V = Rig.ResultsOf(QStringLiteral("V")).first();
+    QCOMPARE(V.Error, 0);
+    QCOMPARE(V.Answer, QStringLiteral("Pelkan 1.00"));
+    QVERIFY(Rig.States.size() >= 2);
+    QCOMPARE(Rig.States.at(0), int(DvcStat::Connecting));
+    QCOMPARE(Rig.States.at(1), int(DvcStat::Busy));
+    QTRY_COMPARE_WITH_TIMEOUT(Rig.States.last(), int(DvcStat::Ok), kWaitMs);
+    QCOMPARE(Device->Requests().first(), QStringLiteral("V "));
+    QCOMPARE(Rig.Thread->ModuleState(), int(TBTThread::kAdapterPresent));
+    QVERIFY(!Rig.Thread->DisconnectPending());
+
+    // A read goes through the same cycle.
+    Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), kWaitMs);
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Answer, QStringLiteral("3"));
+}
+
+void TestBTThread::keepAlive_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QString>("KeepAlive");
+    QTest::newRow("pelkan") << int(DvcModel::Pelkan) << "Pelkan42" << "Y ";
+    QTest::newRow("ramsel") << int(DvcModel::Ramsel) << "Ramsel42" << "V ";
+}
+
+void TestBTThread::keepAlive()
+{
+    QFETCH(int, Type);
+    QFETCH(QString, Name);
+    QFETCH(QString, KeepAlive);
+
+    TLinkRig Rig;
+    auto Device = classicDevice(Type);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, Name, false), Device);
+    Rig.Start();
+    Rig.Select(selection(Type, kClassicAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+
+    // After the connect's "V", silence brings the keep-alive, again and again.
+    QTRY_VERIFY_WITH_TIMEOUT(countOf(Device->Requests().mid(1), KeepAlive) >= 2, kWaitMs);
+    const QStringList After = Device->Requests().mid(1);
+    for (const QString &R : After)
+        QCOMPARE(R, KeepAlive);
+    // The result of "Y" is never emitted; that of a keep-alive "V" is.
+    if (KeepAlive == QLatin1String("Y "))
+        QCOMPARE(Rig.ResultsOf(QStringLiteral("Y")).size(), 0);
+    else
+        QVERIFY(Rig.ResultsOf(QStringLiteral("V")).size() >= 2);
+}
+
+void TestBTThread::lossReconnects_data()
+{
+    QTest::addColumn<QString>("Fault");
+    QTest::newRow("no answer (103)") << "silent";
+    QTest::newRow("write fails (100)") << "unplug";
+    QTest::newRow("link drops") << "drop";
+}
+
+void TestBTThread::lossReconnects()
+{
+    QFETCH(QString, Fault);
+
+    TLinkRig Rig;
+    auto Device = classicDevice(DvcModel::Ramsel);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    QVERIFY(Rig.WaitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QCOMPARE(Rig.Air->Connects(kClassicAddr), 1);
+    Rig.States.clear();
+
+    if (Fault == QLatin1String("silent")) {
+        Device->SetNoAnswer(1);
+    } else if (Fault == QLatin1String("unplug")) {
+        Device->SetPlugged(false);
+    } else {
+        Rig.Air->DropLink(kClassicAddr);
+    }
+    if (Fault != QLatin1String("drop"))
+        Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    if (Fault == QLatin1String("unplug")) {
+        QTRY_VERIFY_WITH_TIMEOUT(Rig.States.contains(int(DvcStat::Reset)), kWaitMs);
+        Device->SetPlugged(true);
+    }
+
+    // The link went down and came back by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->Connects(kClassicAddr) >= 2, kWaitMs);
+    QVERIFY(Rig.WaitReady());
+    QVERIFY(Rig.States.contains(int(DvcStat::Connecting)));
+    if (Fault == QLatin1String("drop")) {
+        // A lost link is identified again.
+        QTRY_VERIFY_WITH_TIMEOUT(Rig.ResultsOf(QStringLiteral("V")).size() >= 2, kWaitMs);
+        return;
+    }
+    QVERIFY(Rig.States.contains(int(DvcStat::Reset)));
+    // The failed read was put back and ran after the reconnect.
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), kWaitMs);
+    const TCmdData R = Rig.ResultsOf(QStringLiteral("R")).first();
+    QCOMPARE(R.Error, 0);
+    QCOMPARE(R.Answer, QStringLiteral("3"));
+    QVERIFY(R.Attempt >= 2);
+}
+
+void TestBTThread::refusalWaitsBeforeReconnect()
+{
+    const TBtTimings Times = shortTimings();
+    TLinkRig Rig(Times);
+    auto Device = classicDevice(DvcModel::Ramsel);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    QVERIFY(Rig.WaitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+
+    Device->SetRefused(QStringLiteral("R"), true);
+    Rig.States.clear();
+    QElapsedTimer Clock;
+    Clock.start();
+    Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    // Reported at once, not retried.
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), kWaitMs);
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Error, int(DvcErr::NotAllowed));
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Attempt, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.States.contains(int(DvcStat::Reset)), kWaitMs);
+    QVERIFY(Rig.States.contains(int(DvcStat::Denied)));
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->Connects(kClassicAddr) >= 2, kWaitMs);
+    QVERIFY2(Clock.elapsed() >= Times.RetryMs, "the reconnect came before the retry delay");
+}
+
+void TestBTThread::frameRules_data()
+{
+    QTest::addColumn<QByteArray>("Before");
+    QTest::addColumn<int>("Pieces");
+    QTest::addColumn<int>("TrickleMs");
+    QTest::addColumn<int>("OversizeTo");
+    QTest::addColumn<bool>("NoEnd");
+    QTest::addColumn<int>("Error");
+
+    QTest::newRow("garbage before #") << QByteArray("\x01zz") << 0 << 0 << 0 << false << 0;
+    QTest::newRow("in pieces") << QByteArray() << 4 << 0 << 0 << false << 0;
+    QTest::newRow("trickle") << QByteArray() << 0 << 2 << 0 << false << 0;
+    QTest::newRow("259 bytes") << QByteArray() << 0 << 0 << 257 << false << 0;
+    QTest::newRow("over 260 (102)") << QByteArray() << 0 << 0 << 300 << false << int(LinkErr::TooLong);
+    QTest::newRow("no carriage return (103)") << QByteArray() << 0 << 0 << 0 << true << int(LinkErr::BadReply);
+}
+
+void TestBTThread::frameRules()
+{
+    QFETCH(QByteArray, Before);
+    QFETCH(int, Pieces);
+    QFETCH(int, TrickleMs);
+    QFETCH(int, OversizeTo);
+    QFETCH(bool, NoEnd);
+    QFETCH(int, Error);
+
+    TLinkRig Rig;
+    auto Device = classicDevice(DvcModel::Ramsel);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+
+    TSimByteFault F;
+    F.Before = Before;
+    F.Pieces = Pieces;
+    F.PieceDelayMs = 30;
+    F.TrickleMs = TrickleMs;
+    F.OversizeTo = OversizeTo;
+    F.NoEnd = NoEnd;
+    F.Replies = -1;
+    Device->SetByteFault(F);
+    Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), 4 * kWaitMs);
+    const TCmdData R = Rig.ResultsOf(QStringLiteral("R")).first();
+    QCOMPARE(R.Error, Error);
+    if (Error == 0) {
+        QVERIFY(R.Answer.startsWith(QLatin1Char('3')));
+        QCOMPARE(R.Attempt, 1);
+    } else {
+        // Link errors are retried before they are reported.
+        QCOMPARE(R.Attempt, 1 + TLinkThread::kLinkErrMaxAttempt);
+    }
+}
+
+void TestBTThread::clearFlushesClosingCmds()
+{
+    TLinkRig Rig;
+    auto Device = classicDevice(DvcModel::Ramsel);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitReady());
+    Device->ClearLog();
+    Rig.States.clear();
+
+    // Queued together with the clear, so all of it waits for the same turn.
+    TBTThread *T = Rig.Thread.get();
+    QMetaObject::invokeMethod(T, [T] {
+        T->OnSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+        TCmdData W(QStringLiteral("W"), QStringLiteral("ZBR-5"));
+        W.Value = QStringLiteral("7");
+        T->OnSendCmd(W);
+        T->OnSendCmd(TCmdData(QStringLiteral("S")));
+        T->OnSendCmd(TCmdData(QStringLiteral("D")));
+        T->OnClearDvcConnect();
+        // Nothing new is taken while the clear is pending.
+        T->OnSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    }, Qt::QueuedConnection);
+
+    QTRY_COMPARE_WITH_TIMEOUT(Device->CloseCount(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Rig.Thread->LinkState.load(), int(TBTThread::kLinkNone), kWaitMs);
+    const QStringList Sent = Device->Requests();
+    QCOMPARE(Sent.size(), 3);
+    QVERIFY(Sent.at(0).startsWith(QLatin1String("W $")));
+    QCOMPARE(Sent.at(1), QStringLiteral("S "));
+    QCOMPARE(Sent.at(2), QStringLiteral("D "));
+    QCOMPARE(Device->Param(QStringLiteral("ZBR-5")), QStringLiteral("7"));
+    QCOMPARE(Device->SaveCount(), 1);
+    QVERIFY(Rig.ResultsOf(QStringLiteral("R")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.States.contains(int(DvcStat::Reset)), kWaitMs);
+    QVERIFY(!Rig.Thread->DisconnectPending());
+
+    // With nothing selected the link is back to discovery and connects no more.
+    const int Sessions = Rig.Air->DiscoverySessions();
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->DiscoverySessions() > Sessions, kWaitMs);
+    QCOMPARE(Rig.Air->Connects(kClassicAddr), 1);
+}
+
+void TestBTThread::stopSendsClose()
+{
+    TLinkRig Rig;
+    auto Device = classicDevice(DvcModel::Pelkan);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Pelkan42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Pelkan, kClassicAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitReady());
+
+    QElapsedTimer Clock;
+    Clock.start();
+    Rig.Thread.reset();
+    QCOMPARE(Device->CloseCount(), 1);
+    QCOMPARE(Device->Requests().last(), QStringLiteral("D "));
+    QVERIFY(Clock.elapsed() < shortTimings().WaitMs * 4);
+}
+
+void TestBTThread::usbSelectionIgnored()
+{
+    TLinkRig Rig;
+    auto Device = classicDevice(DvcModel::Ramsel);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
+    Rig.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->DiscoverySessions() >= 1, kWaitMs);
+    Rig.Select(selection(DvcModel::Ramsel, QStringLiteral("Ramsel"), kPassword, DvcLinkUSB));
+    QTest::qWait(100);
+    const int Sessions = Rig.Air->DiscoverySessions();
+    Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    QTest::qWait(kQuietMs);
+
+    QVERIFY(Rig.Results.isEmpty());
+    QVERIFY(Rig.States.isEmpty());
+    QVERIFY(Device->Requests().isEmpty());
+    QCOMPARE(Rig.Air->Connects(kClassicAddr), 0);
+    // No discovery either while a USB device is selected.
+    QCOMPARE(Rig.Air->DiscoverySessions(), Sessions);
+}
+
+void TestBTThread::leLogin_data()
+{
+    QTest::addColumn<QString>("Password");
+    QTest::addColumn<bool>("Refuse");
+    QTest::addColumn<bool>("Accepted");
+    QTest::newRow("accepted") << kPassword << false << true;
+    QTest::newRow("wrong password") << "9999" << false << false;
+    QTest::newRow("empty password") << "" << false << false;
+    QTest::newRow("refused by the device") << kPassword << true << false;
+}
+
+void TestBTThread::leLogin()
+{
+    QFETCH(QString, Password);
+    QFETCH(bool, Refuse);
+    QFETCH(bool, Accepted);
+
+    TLinkRig Rig;
+    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
+    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+    Store->SetRefuseLogin(Refuse);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::NembaIII, kLeAddr, Password));
+
+    if (!Accepted) {
+        QTRY_VERIFY_WITH_TIMEOUT(Rig.States.contains(int(DvcStat::WrongPwd)), kWaitMs);
+        QTest::qWait(kQuietMs);
+        QCOMPARE(Rig.Thread->LinkState.load(), int(TBTThread::kLinkConnected));
+        QVERIFY(Rig.Results.isEmpty());
+        // One attempt: a wrong password is not hammered at the device.
+        QCOMPARE(countOf(Store->Log(), QStringLiteral("R 430500")), 1);
+        QVERIFY(!Store->LoggedIn());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Store->LoggedIn());
+    QCOMPARE(Rig.States.mid(0, 3), (QList<int>{DvcStat::Connecting, DvcStat::Busy, DvcStat::Ok}));
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("V")).first().Answer, QStringLiteral("Nemba-III 1.00"));
+    const QStringList Log = Store->Log();
+    QVERIFY(Log.size() >= 2);
+    QCOMPARE(Log.at(0), QStringLiteral("W 430500 %1").arg(QString::fromLatin1(kPassword.toUtf8().toHex().toUpper())));
+    QCOMPARE(Log.at(1), QStringLiteral("R 430500"));
+}
+
+void TestBTThread::leMapping_data()
+{
+    QTest::addColumn<QString>("Param");
+    QTest::addColumn<int>("Format");
+    QTest::addColumn<QString>("Value");
+    QTest::addColumn<QString>("Written");
+    QTest::addColumn<QString>("Stored");
+
+    QTest::newRow("text") << kApn << int(CmdFormat::Text) << "\"inet.ru\"" << "696E65742E7275" << "inet.ru";
+    QTest::newRow("empty text") << kApn << int(CmdFormat::Text) << "" << "00" << "";
+    QTest::newRow("byte") << kPeriod << int(CmdFormat::Byte) << "200" << "C8" << "200";
+    QTest::newRow("word") << kPort << int(CmdFormat::Word) << "5000" << "8813" << "5000";
+    QTest::newRow("byte list") << kServer << int(CmdFormat::Address) << "192, 168,0,1" << "C0A80001"
+                               << "192,168,0,1";
+}
+
+void TestBTThread::leMapping()
+{
+    QFETCH(QString, Param);
+    QFETCH(int, Format);
+    QFETCH(QString, Value);
+    QFETCH(QString, Written);
+    QFETCH(QString, Stored);
+
+    TLinkRig Rig;
+    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
+    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+    const qint32 Id = Store->CharIdOf(Param);
+    QVERIFY(Id > 0);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::NembaIII, kLeAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    Store->ClearLog();
+
+    Rig.Send(leCmd(QStringLiteral("W"), Id, quint16(Format), Value));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("W")).isEmpty(), kWaitMs);
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("W")).first().Error, 0);
+    QCOMPARE(Store->Log().first(), QStringLiteral("W %1 %2").arg(Id, 0, 16).arg(Written));
+    QCOMPARE(Device->Param(Param), Stored);
+
+    Rig.Send(leCmd(QStringLiteral("R"), Id, quint16(Format)));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), kWaitMs);
+    const TCmdData R = Rig.ResultsOf(QStringLiteral("R")).first();
+    QCOMPARE(R.Error, 0);
+    QCOMPARE(R.Answer, Stored);
+    QCOMPARE(R.CharId, Id);
+
+    Rig.Send(TCmdData(QStringLiteral("S")));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("S")).isEmpty(), kWaitMs);
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("S")).first().Error, 0);
+    QCOMPARE(Store->Log().last(), QStringLiteral("W 430300 00"));
+    QCOMPARE(Device->SaveCount(), 1);
+    QVERIFY(!Device->HasUnsavedWrites());
+}
+
+void TestBTThread::leErrors_data()
+{
+    QTest::addColumn<QString>("Cmd");
+    QTest::addColumn<QString>("Value");
+    QTest::addColumn<bool>("Unconfirmed");
+    QTest::addColumn<int>("Error");
+    QTest::newRow("journal not carried (105)") << "J" << "" << false << int(LinkErr::UnknownCmd);
+    QTest::newRow("monitoring not carried (105)") << "MK" << "" << false << int(LinkErr::UnknownCmd);
+    QTest::newRow("list item 300 (106)") << "W" << "192,168,0,300" << false << int(LinkErr::BadValue);
+    QTest::newRow("list item not a number (106)") << "W" << "192,168,x,1" << false << int(LinkErr::BadValue);
+    QTest::newRow("write not confirmed (107)") << "W" << "10,0,0,1" << true << int(LinkErr::WriteFailed);
+    QTest::newRow("save not confirmed (107)") << "S" << "" << true << int(LinkErr::WriteFailed);
+}
+
+void TestBTThread::leErrors()
+{
+    QFETCH(QString, Cmd);
+    QFETCH(QString, Value);
+    QFETCH(bool, Unconfirmed);
+    QFETCH(int, Error);
+
+    TLinkRig Rig;
+    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
+    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+    const QString Before = Device->Param(kServer);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::NembaIII, kLeAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    Store->ClearLog();
+    if (Unconfirmed)
+        Store->SetUnconfirmedWrites(-1);
+
+    Rig.Send(leCmd(Cmd, Store->CharIdOf(kServer), CmdFormat::Address, Value));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(Cmd).isEmpty(), 4 * kWaitMs);
+    const TCmdData R = Rig.ResultsOf(Cmd).first();
+    QCOMPARE(R.Error, Error);
+    QVERIFY(R.Answer.isEmpty());
+    QCOMPARE(Device->Param(kServer), Before);
+    if (!Unconfirmed)
+        QVERIFY2(Store->Log().isEmpty(), qPrintable(Store->Log().join(QLatin1Char('|'))));
+    // None of these is a lost device: the link stays up.
+    QCOMPARE(Rig.Thread->LinkState.load(), int(TBTThread::kLinkReady));
+    QCOMPARE(Rig.Air->Connects(kLeAddr), 1);
+}
+
+void TestBTThread::leReadHangReconnects()
+{
+    TLinkRig Rig;
+    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
+    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::NembaIII, kLeAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+
+    Store->SetReadsHang(true);
+    Rig.Send(leCmd(QStringLiteral("R"), Store->CharIdOf(kPort), CmdFormat::Word));
+    // The read that never completes counts as a lost device: down, then up again.
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->Connects(kLeAddr) >= 2, kWaitMs);
+    Store->SetReadsHang(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), 4 * kWaitMs);
+    const TCmdData R = Rig.ResultsOf(QStringLiteral("R")).first();
+    QCOMPARE(R.Error, 0);
+    QCOMPARE(R.Answer, Device->Param(kPort));
+    QVERIFY(Store->LoggedIn());
+}
+
+void TestBTThread::pairingConfirmation_data()
+{
+    QTest::addColumn<int>("Answer"); // 1 yes, 0 no, -1 none
+    QTest::newRow("yes") << 1;
+    QTest::newRow("no") << 0;
+    QTest::newRow("time-out") << -1;
+}
+
+void TestBTThread::pairingConfirmation()
+{
+    QFETCH(int, Answer);
+
+    TLinkRig Rig;
+    Rig.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->DiscoverySessions() >= 1, kWaitMs);
+    QStringList Asked;
+    TBTThread *T = Rig.Thread.get();
+    connect(T, &TBTThread::SignPairingConfirmRequest, &Rig, [&Asked, T, Answer](const QString &Address, const QString &Pin) {
+        Asked << Address + QLatin1Char('/') + Pin;
+        if (Answer >= 0)
+            QMetaObject::invokeMethod(T, [T, Address, Answer] { T->OnPairingAnswer(Address, Answer == 1); },
+                                      Qt::QueuedConnection);
+    });
+    // An answer for some other device changes nothing.
+    QMetaObject::invokeMethod(T, [T] { T->OnPairingAnswer(QStringLiteral("00:00:00:00:00:01"), true); },
+                              Qt::QueuedConnection);
+    Rig.Air->RequestPairingConfirmation(kClassicAddr, QStringLiteral("123456"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(Rig.Air->PairingAnswers().size(), 1, kWaitMs);
+    QCOMPARE(Asked, QStringList{kClassicAddr + QStringLiteral("/123456")});
+    QCOMPARE(Rig.Air->PairingAnswers().first(), Answer == 1);
+}
+
+void TestBTThread::noAdapter()
+{
+    TLinkRig Rig;
+    Rig.Air->SetAdapterValid(false);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), classicDevice(DvcModel::Ramsel));
+    Rig.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(Rig.Thread->ModuleState(), int(TBTThread::kAdapterAbsent), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Rig.ModuleChanges, 1, kWaitMs);
+    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    QTest::qWait(kQuietMs);
+    QCOMPARE(Rig.Air->DiscoverySessions(), 0);
+    QCOMPARE(Rig.Air->Connects(kClassicAddr), 0);
+    QVERIFY(Rig.States.isEmpty());
+
+    Rig.Filters.DvcLink = DvcLinkUSB;
+    QCOMPARE(Rig.Thread->ModuleState(), int(TBTThread::kModuleUsbOnly));
+}
+
+void TestBTThread::productionBackendWithoutAdapter()
+{
+    TDvcFilters Filters;
+    auto Thread = std::make_unique<TBTThread>(&Filters);
+    int Changes = 0;
+    connect(Thread.get(), &TBTThread::SignModuleChanged, this, [&Changes] { ++Changes; });
+    QElapsedTimer Clock;
+    Clock.start();
+    Thread->start();
+    QTRY_COMPARE_WITH_TIMEOUT(Changes, 1, kWaitMs);
+    QCOMPARE(Thread->AdapterState.load(), int(TBTThread::kAdapterAbsent));
+    QCOMPARE(Thread->ModuleState(), int(TBTThread::kAdapterAbsent));
+    QVERIFY(Clock.elapsed() < TBtTimings::kWaitMs);
+    QVERIFY(BTThread == Thread.get());
+
+    // Idle, not spinning: the process's CPU time stays well below the wall time.
+    const std::clock_t CpuBefore = std::clock();
+    Clock.restart();
+    QTest::qWait(kQuietMs);
+    const double CpuMs = double(std::clock() - CpuBefore) * 1000.0 / CLOCKS_PER_SEC;
+    QVERIFY2(CpuMs < 0.5 * double(Clock.elapsed()), qPrintable(QString::number(CpuMs)));
+    Clock.restart();
+    Thread.reset();
+    QVERIFY(Clock.elapsed() < TBtTimings::kWaitMs);
+    QVERIFY(BTThread == nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestBTThread)
+#include "tst_btthread.moc"
