@@ -1,0 +1,38 @@
+#include "connect/PairingPrompt.h"
+
+#include "link/BTThread.h"
+#include "params/MessageBox.h"
+
+#include <QMessageBox>
+
+TPairingPrompt::TPairingPrompt(QWidget *Parent, QObject *Owner)
+    : QObject(Owner)
+    , DialogParent(Parent)
+{
+}
+
+void TPairingPrompt::Attach(TBTThread *Thread)
+{
+    connect(Thread, &TBTThread::SignPairingConfirmRequest, this, &TPairingPrompt::OnPairingConfirmRequest,
+            Qt::QueuedConnection);
+    connect(this, &TPairingPrompt::SignPairingAnswer, Thread, &TBTThread::OnPairingAnswer, Qt::QueuedConnection);
+}
+
+QString TPairingPrompt::QuestionText(const QString &Address, const QString &Pin)
+{
+    return QStringLiteral("Сопряжение с устройством %1.<br>Код на устройстве: <b>%2</b>?<br>Подтвердить, если коды совпадают.")
+        .arg(Address.toHtmlEscaped(), Pin.toHtmlEscaped());
+}
+
+void TPairingPrompt::OnPairingConfirmRequest(QString Address, QString Pin)
+{
+    // The link asks one question at a time; a request while one is open is refused.
+    if (Asking) {
+        emit SignPairingAnswer(Address, false);
+        return;
+    }
+    Asking = true;
+    const QMessageBox::StandardButton B = ShowMessageBox(DialogParent, QMessageBox::Question, QuestionText(Address, Pin));
+    Asking = false;
+    emit SignPairingAnswer(Address, B == QMessageBox::Yes);
+}
