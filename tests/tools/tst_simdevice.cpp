@@ -490,6 +490,11 @@ void TestSimDevice::portsUnplug()
     QVERIFY(Ports.Open());
     Dev->SetPlugged(false);
     QCOMPARE(Ports.Exchange(QStringLiteral("#V\r\n"), true), QString());
+    // Back in before the port was closed: the old port stays dead until it is reopened.
+    Dev->SetPlugged(true);
+    QVERIFY(Ports.Open());
+    QCOMPARE(Ports.Exchange(QStringLiteral("#V\r\n"), true), QString());
+    Dev->SetPlugged(false);
     Ports.Close();
     QVERIFY(!Ports.Open());
     Dev->SetPlugged(true);

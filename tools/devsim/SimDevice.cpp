@@ -411,6 +411,8 @@ void TSimDevice::SetEncryptReplies(bool On)
 void TSimDevice::SetPlugged(bool On)
 {
     QMutexLocker L(&Mutex);
+    if (Plugged && !On)
+        ++Unplugs;
     Plugged = On;
     if (!On) {
         Input.clear();
@@ -422,6 +424,12 @@ bool TSimDevice::IsPlugged() const
 {
     QMutexLocker L(&Mutex);
     return Plugged;
+}
+
+int TSimDevice::UnplugCount() const
+{
+    QMutexLocker L(&Mutex);
+    return Unplugs;
 }
 
 void TSimDevice::SetNoAnswer(int Replies)

@@ -119,6 +119,8 @@ public:
     /// Unplugged: the transport closes its end and the device hears nothing.
     void SetPlugged(bool Plugged);
     bool IsPlugged() const;
+    /// How often the device has been pulled out; a port opened before the last time is dead.
+    int UnplugCount() const;
     /// No answer to the next Replies frames (-1: until cleared, 0: off).
     void SetNoAnswer(int Replies);
     // Per command (code as "R", "MP"; empty: every command but the identification ones):
@@ -212,6 +214,7 @@ private:
 
     bool EncryptReplies = false;
     bool Plugged = true;
+    int Unplugs = 0;
     int NoAnswer = 0;
     QHash<QString, int> BusyFor;
     QSet<QString> RefusedCmds;

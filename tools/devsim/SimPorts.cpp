@@ -61,6 +61,8 @@ bool TSimPorts::Open()
         if (Port.Device && !Port.Device->IsPlugged())
             continue;
         ++Attempts;
+        if (Port.Device)
+            Port.Unplugs = Port.Device->UnplugCount();
         const QByteArray Reply = exchangeLocked(Port, QByteArray(kIdentify), kShortIdleMs);
         if (identifies(decodeReply(Reply))) {
             Opened = I;
@@ -92,8 +94,9 @@ QByteArray TSimPorts::exchangeLocked(TPort &Port, const QByteArray &Bytes, int I
 {
     QByteArray Got = Port.Late;
     Port.Late.clear();
-    // A vanished device takes writes and gives nothing back.
-    if (!Port.Device || !Port.Device->IsPlugged())
+    // A vanished device takes writes and gives nothing back, and a port opened before it
+    // vanished stays dead even when it is back: the port must be opened anew.
+    if (!reachable(Port))
         return Got;
 
     // The port reads until the reply ends with "\r\n" or the line stays quiet for the idle
@@ -112,6 +115,11 @@ QByteArray TSimPorts::exchangeLocked(TPort &Port, const QByteArray &Bytes, int I
         }
     }
     return Got;
+}
+
+bool TSimPorts::reachable(const TPort &Port)
+{
+    return Port.Device && Port.Device->IsPlugged() && Port.Device->UnplugCount() == Port.Unplugs;
 }
 
 bool TSimPorts::identifies(const QString &Reply)

@@ -57,9 +57,11 @@ private:
     struct TPort {
         std::shared_ptr<TSimDevice> Device; ///< null: a silent port
         QByteArray Late;                    ///< bytes that came after the last exchange gave up
+        int Unplugs = 0;                    ///< the device's unplug count when opened
     };
 
     QByteArray exchangeLocked(TPort &Port, const QByteArray &Bytes, int IdleMs);
+    static bool reachable(const TPort &Port);
     static bool identifies(const QString &Reply);
 
     mutable QMutex Mutex;
