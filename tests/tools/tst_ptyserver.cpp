@@ -70,6 +70,7 @@ private slots:
     void splitRepliesAreSeparateWrites();
     void trickleArrivesWhole();
     void unplugClosesAndPlugReopens();
+    void followsTheDevicesPlug();
 
 private:
     std::shared_ptr<TSimDevice> Device;
@@ -173,6 +174,19 @@ void TestPtyServer::unplugClosesAndPlugReopens()
     QVERIFY2(Back.open(QIODevice::ReadWrite), qPrintable(Back.errorString()));
     Back.write("#FR\r\n");
     QCOMPARE(readReply(Back), QByteArray("#00042\r\n"));
+}
+
+void TestPtyServer::followsTheDevicesPlug()
+{
+    // A script pulls the device itself out; the server closes the terminal on its own.
+    Device->SetPlugged(false);
+    QTRY_VERIFY_WITH_TIMEOUT(Server->PortName().isEmpty(), kReplyWaitMs);
+    QVERIFY(!QFileInfo::exists(Server->LinkPath()));
+    Device->SetPlugged(true);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Server->LinkPath()), kReplyWaitMs);
+    TRawFd Raw(Server->LinkPath());
+    QVERIFY(Raw.write("#Y\r\n"));
+    QCOMPARE(Raw.readOnce(kReplyWaitMs), QByteArray("#OK\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestPtyServer)
