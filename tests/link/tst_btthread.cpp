@@ -159,6 +159,9 @@ private slots:
     void lossReconnects_data();
     void lossReconnects();
     void refusalWaitsBeforeReconnect();
+    void failedConnectWaits_data();
+    void failedConnectWaits();
+    void monitoringPolls();
     void frameRules_data();
     void frameRules();
     void clearFlushesClosingCmds();
@@ -379,6 +382,79 @@ void TestBTThread::refusalWaitsBeforeReconnect()
     QVERIFY(Rig.States.contains(int(DvcStat::Denied)));
     QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->Connects(kClassicAddr) >= 2, kWaitMs);
     QVERIFY2(Clock.elapsed() >= Times.RetryMs, "the reconnect came before the retry delay");
+}
+
+void TestBTThread::failedConnectWaits_data()
+{
+    QTest::addColumn<bool>("LowEnergy");
+    QTest::newRow("classic, service not found") << false;
+    QTest::newRow("low energy, device away") << true;
+}
+
+void TestBTThread::failedConnectWaits()
+{
+    QFETCH(bool, LowEnergy);
+
+    const TBtTimings Times = shortTimings();
+    TLinkRig Rig(Times);
+    const QString Address = LowEnergy ? kLeAddr : kClassicAddr;
+    std::shared_ptr<TSimDevice> Device;
+    if (LowEnergy) {
+        Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
+        Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+        Device->SetPlugged(false);
+    } else {
+        Device = classicDevice(DvcModel::Ramsel);
+        Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
+        Rig.Air->SetServiceNotFound(kClassicAddr, true);
+    }
+    Rig.Start();
+    QElapsedTimer Clock;
+    Clock.start();
+    Rig.Select(selection(LowEnergy ? DvcModel::NembaIII : DvcModel::Ramsel, Address));
+
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->Connects(Address) >= 3, kWaitMs);
+    // Each failed attempt waits out the retry delay before the next one.
+    QVERIFY(Clock.elapsed() >= 2 * Times.RetryMs);
+    QCOMPARE(Rig.States.mid(0, 3), (QList<int>{DvcStat::Connecting, DvcStat::Busy, DvcStat::NoLink}));
+    // Once in a state of no link, a new attempt no longer reports "busy" first.
+    QCOMPARE(Rig.States.mid(3, 2), (QList<int>{DvcStat::Connecting, DvcStat::NoLink}));
+
+    if (LowEnergy)
+        Device->SetPlugged(true);
+    else
+        Rig.Air->SetServiceNotFound(kClassicAddr, false);
+    QVERIFY(Rig.WaitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+}
+
+void TestBTThread::monitoringPolls()
+{
+    TLinkRig Rig;
+    auto Device = classicDevice(DvcModel::Ramsel);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+
+    TCmdData Mk(QStringLiteral("MK"));
+    Mk.Number = TSimDevice::ModeKey;
+    Rig.Send(Mk);
+    QTRY_VERIFY_WITH_TIMEOUT(countOf(Device->Requests(), QStringLiteral("GR ")) >= 2, kWaitMs);
+    // Empty polls are not reported; an event is, with the session's mode.
+    QVERIFY(Rig.ResultsOf(QStringLiteral("GR")).isEmpty());
+    Device->QueueKey(QStringLiteral("0000001A2B3C"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("GR")).isEmpty(), kWaitMs);
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("GR")).first().Number, int(TSimDevice::ModeKey));
+    QVERIFY(!Rig.ResultsOf(QStringLiteral("GR")).first().Answer.isEmpty());
+
+    TCmdData Ms(QStringLiteral("MS"));
+    Rig.Send(Ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("MS")).isEmpty(), kWaitMs);
+    QTest::qWait(100);
+    const int Polls = countOf(Device->Requests(), QStringLiteral("GR "));
+    QTest::qWait(kQuietMs);
+    QCOMPARE(countOf(Device->Requests(), QStringLiteral("GR ")), Polls);
 }
 
 void TestBTThread::frameRules_data()
