@@ -66,6 +66,7 @@ public:
     // Parameter store, keyed by command name (ZBR-5), values in device form.
     bool HasParam(const QString &Name) const;
     QString Param(const QString &Name) const;
+    /// Sets a value as kept by the device (as if saved); a "W" changes it only until "S".
     void SetParam(const QString &Name, const QString &Value);
     void RemoveParam(const QString &Name);
     /// Replaces the whole store (also what counts as saved).
