@@ -1,8 +1,7 @@
 #include "connect/PwdDialog.h"
 
-#include "app/CustomShadowEffect.h"
 #include "app/ScreenParams.h"
-#include "app/WidgetHelpers.h"
+#include "params/DialogFrame.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -16,26 +15,12 @@
 
 TPwdDialog *PwdDialog = nullptr;
 
-namespace {
-const QColor kBackground(196, 255, 245);
-const QColor kShadowColour(0, 0, 0, 150);
-constexpr double kShadowDistance = 20;
-constexpr double kShadowBlur = 60;
-}
-
 TPwdDialog::TPwdDialog(QWidget *parent, int Mode)
     : QDialog(parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
-    // A child widget inside the parent's window rather than a window of its own.
-    setWindowFlags(Qt::WindowFlags());
-    SetBackgroundColour(this, kBackground);
+    PrepareDialogFrame(this);
 
     const TScreenParams &SP = *ScreenParams;
-    const int W = SP.WinSize.width();
-    const int H = SP.WinSize.height();
-    const int R = SP.Unit;
     const int U = SP.ControlPx();
     const int w = SP.DialogWidth();
     const bool NetKey = Mode == NetKeyMode;
@@ -85,19 +70,7 @@ TPwdDialog::TPwdDialog(QWidget *parent, int Mode)
     connect(CancelButton, &QPushButton::clicked, this, &TPwdDialog::OnCancelClick);
     connect(OkButton, &QPushButton::clicked, this, &TPwdDialog::OnOKClick);
 
-    setFixedWidth(w);
-    const int h = sizeHint().height();
-    resize(w, h);
-    const int Room = 2 * H - 3 * h;
-    // Too little room to stand a third of the way down: keep near the top instead.
-    const int y = Room < -5 ? R / 3 : Room / 6;
-    move((W - w) / 2, y);
-
-    auto *Shadow = new TCustomShadowEffect(this);
-    Shadow->SetDistance(kShadowDistance);
-    Shadow->SetBlurRadius(kShadowBlur);
-    Shadow->SetColour(kShadowColour);
-    setGraphicsEffect(Shadow);
+    PlaceDialogFrame(this, w);
 
     Edit->setFocus(Qt::OtherFocusReason);
     if (Mode == DigitsPwdMode) {

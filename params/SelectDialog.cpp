@@ -1,8 +1,8 @@
 #include "params/SelectDialog.h"
 
-#include "app/CustomShadowEffect.h"
 #include "app/ScreenParams.h"
 #include "app/WidgetHelpers.h"
+#include "params/DialogFrame.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,10 +12,6 @@
 TSelectDialog *SelectDialog = nullptr;
 
 namespace {
-const QColor kBackground(0xC4, 0xFF, 0xF5);
-const QColor kShadowColour(0, 0, 0, 150);
-constexpr double kShadowDistance = 20;
-constexpr double kShadowBlur = 60;
 constexpr double kSidePadShare = 0.03;   // of the longer window side, on each side of the entries
 const char *const kSelectIdxProp = "PropSelectIdx";
 }
@@ -23,17 +19,11 @@ const char *const kSelectIdxProp = "PropSelectIdx";
 TSelectDialog::TSelectDialog(QWidget *parent, const QStringList &Items, const QString &Title)
     : QDialog(parent), Layout(new QVBoxLayout(this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
-    // A child widget inside the parent's window rather than a window of its own.
-    setWindowFlags(Qt::WindowFlags());
-    SetBackgroundColour(this, kBackground);
+    PrepareDialogFrame(this);
 
     const TScreenParams &SP = *ScreenParams;
     const int W = SP.WinSize.width();
-    const int H = SP.WinSize.height();
-    const int L = qMax(W, H);
-    const int U = SP.Unit;
+    const int L = qMax(W, SP.WinSize.height());
     const int b = SP.ControlPx();
 
     const int EntriesWidth = WidestText(Items, font()) + 2 * TScreenParams::Scaled(L, kSidePadShare);
@@ -58,19 +48,7 @@ TSelectDialog::TSelectDialog(QWidget *parent, const QStringList &Items, const QS
         Layout->addWidget(Button);
     }
 
-    setFixedWidth(w);
-    const int h = sizeHint().height();
-    resize(w, h);
-    const int Room = 2 * H - 3 * h;
-    // Too little room to stand a third of the way down: keep near the top instead.
-    const int y = Room < -5 ? U / 3 : Room / 6;
-    move((W - w) / 2, y);
-
-    auto *Shadow = new TCustomShadowEffect(this);
-    Shadow->SetDistance(kShadowDistance);
-    Shadow->SetBlurRadius(kShadowBlur);
-    Shadow->SetColour(kShadowColour);
-    setGraphicsEffect(Shadow);
+    PlaceDialogFrame(this, w);
 
     setFocus(Qt::OtherFocusReason);
 }
