@@ -18,13 +18,12 @@ class TestPwdDialog : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TScreenParams> Params;
-    std::unique_ptr<QWidget> Page;
+    std::unique_ptr<TTestPage> Screen;
 
     /// Opens a dialog on the page the way callers do: marker set, then shown.
     TPwdDialog *Open(int Mode)
     {
-        auto *D = new TPwdDialog(Page.get(), Mode);
+        auto *D = new TPwdDialog(&Screen->Page, Mode);
         PwdDialog = D;
         D->show();
         return D;
@@ -46,17 +45,13 @@ class TestPwdDialog : public QObject
 private slots:
     void init()
     {
-        Params = std::make_unique<TScreenParams>(DesktopScreenFacts());
-        Page = std::make_unique<QWidget>();
-        Page->resize(Params->WinSize);
-        Page->show();
+        Screen = std::make_unique<TTestPage>();
     }
 
     void cleanup()
     {
         Flush();
-        Page.reset();
-        Params.reset();
+        Screen.reset();
         QCOMPARE(PwdDialog, nullptr);
     }
 
@@ -86,13 +81,13 @@ private slots:
         QCOMPARE(SaveBox(D)->text(), QStringLiteral("Запомнить"));
         QCOMPARE(SaveBox(D)->checkState(), Qt::Checked);
         QTEST(bool(F->inputMethodHints() & Qt::ImhDigitsOnly), "digitsOnly");
-        Page->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Page.get()));
+        Screen->Page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
         QTRY_VERIFY(F->hasFocus());
         // The keyboard must still treat what is typed as a secret.
         QVERIFY(F->inputMethodHints() & Qt::ImhSensitiveData);
         QVERIFY(F->inputMethodHints() & Qt::ImhHiddenText);
-        QCOMPARE(D->width(), Params->DialogWidth());
+        QCOMPARE(D->width(), Screen->Params.DialogWidth());
         QCOMPARE(D->x(), (540 - D->width()) / 2);
         QVERIFY(!D->isWindow());
         QCOMPARE(D->palette().color(QPalette::Active, QPalette::Base), QColor(196, 255, 245));
@@ -100,8 +95,8 @@ private slots:
         QVERIFY(Shadow);
         QCOMPARE(Shadow->Distance(), 20.0);
         QCOMPARE(Shadow->Colour(), QColor(0, 0, 0, 150));
-        QCOMPARE(Button(D, QStringLiteral("OK"))->height(), Params->ControlPx());
-        QCOMPARE(Button(D, QStringLiteral("Отмена"))->height(), Params->ControlPx());
+        QCOMPARE(Button(D, QStringLiteral("OK"))->height(), Screen->Params.ControlPx());
+        QCOMPARE(Button(D, QStringLiteral("Отмена"))->height(), Screen->Params.ControlPx());
         D->close();
     }
 
@@ -193,7 +188,7 @@ private slots:
     {
         // A large unit makes the dialog tall enough to test the rule with the window still
         // taller than wide, so that the dialog's width and height stay the same.
-        Params->Unit = 300;
+        Screen->Params.Unit = 300;
         int h = 0;
         {
             QPointer<TPwdDialog> Probe = Open(0);
@@ -206,7 +201,7 @@ private slots:
         for (int Room = -8; Room <= 8; ++Room) {
             if ((3 * h + Room) % 2 != 0)
                 continue;
-            Params->WinSize = QSize(540, (3 * h + Room) / 2);
+            Screen->Params.WinSize = QSize(540, (3 * h + Room) / 2);
             QPointer<TPwdDialog> D = Open(0);
             QCOMPARE(D->height(), h);
             const int Expected = Room < -5 ? 100 : (Room >= 6 ? 1 : 0);

@@ -16,8 +16,7 @@ class TestMessageBox : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TScreenParams> Params;
-    std::unique_ptr<QWidget> Page;
+    std::unique_ptr<TTestPage> Screen;
 
     /// Runs Act on the message box as soon as it is up, from inside its own event loop.
     static void WhenShown(const std::function<void(QMessageBox *)> &Act)
@@ -44,16 +43,12 @@ class TestMessageBox : public QObject
 private slots:
     void init()
     {
-        Params = std::make_unique<TScreenParams>(DesktopScreenFacts());
-        Page = std::make_unique<QWidget>();
-        Page->resize(Params->WinSize);
-        Page->show();
+        Screen = std::make_unique<TTestPage>();
     }
 
     void cleanup()
     {
-        Page.reset();
-        Params.reset();
+        Screen.reset();
     }
 
     void buttonsAndResult_data()
@@ -80,7 +75,7 @@ private slots:
         bool Seen = false;
         // Checked apart from the press, so that a failed check still lets the box close.
         const auto Inspect = [&](QMessageBox *Box) {
-            QCOMPARE(Box->parentWidget(), Page.get());
+            QCOMPARE(Box->parentWidget(), &Screen->Page);
             QCOMPARE(int(Box->icon()), icon);
             QCOMPARE(Box->windowTitle(), title);
             QCOMPARE(Box->text(), QStringLiteral("Удалить ключ?"));
@@ -94,7 +89,7 @@ private slots:
                     QVERIFY2(ButtonByText(Box, T), qPrintable(T));
             }
             for (QAbstractButton *B : All) {
-                QCOMPARE(B->height(), Params->ControlPx());
+                QCOMPARE(B->height(), Screen->Params.ControlPx());
                 QCOMPARE(B->minimumWidth(), int(int(540 * 0.85) * 0.3));
                 QCOMPARE(B->contentsMargins(), QMargins(30, 0, 30, 0));
             }
@@ -108,11 +103,11 @@ private slots:
             else
                 Box->done(0);
         });
-        const int Result = ShowMessageBox(Page.get(), icon, QStringLiteral("Удалить ключ?"));
+        const int Result = ShowMessageBox(&Screen->Page, icon, QStringLiteral("Удалить ключ?"));
         QVERIFY(Seen);
         QTEST(Result, "result");
         // The box is gone once it has answered.
-        QVERIFY(Page->findChildren<QMessageBox *>().isEmpty());
+        QVERIFY(Screen->Page.findChildren<QMessageBox *>().isEmpty());
     }
 };
 

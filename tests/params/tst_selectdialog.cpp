@@ -20,13 +20,12 @@ class TestSelectDialog : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TScreenParams> Params;
-    std::unique_ptr<QWidget> Page;
+    std::unique_ptr<TTestPage> Screen;
 
     /// Opens a dialog on the page the way callers do: marker set, then shown.
     TSelectDialog *Open(const QStringList &Items, const QString &Title, int Preselect = -1)
     {
-        auto *D = new TSelectDialog(Page.get(), Items, Title);
+        auto *D = new TSelectDialog(&Screen->Page, Items, Title);
         SelectDialog = D;
         D->SelectIndex(Preselect);
         D->show();
@@ -50,17 +49,13 @@ class TestSelectDialog : public QObject
 private slots:
     void init()
     {
-        Params = std::make_unique<TScreenParams>(DesktopScreenFacts());
-        Page = std::make_unique<QWidget>();
-        Page->resize(Params->WinSize);
-        Page->show();
+        Screen = std::make_unique<TTestPage>();
     }
 
     void cleanup()
     {
         Flush();
-        Page.reset();
-        Params.reset();
+        Screen.reset();
         QCOMPARE(SelectDialog, nullptr);
     }
 
@@ -71,10 +66,10 @@ private slots:
         QCOMPARE(Buttons.size(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(Entry(D, i)->text(), kItems.at(i));
-            QCOMPARE(Entry(D, i)->height(), Params->RowPx());
+            QCOMPARE(Entry(D, i)->height(), Screen->Params.RowPx());
             QCOMPARE(Entry(D, i)->isChecked(), i == 1);
         }
-        QVERIFY(D->parentWidget() == Page.get());
+        QVERIFY(D->parentWidget() == &Screen->Page);
         QVERIFY(!D->isWindow());
         QVERIFY(D->testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(D->palette().color(QPalette::Inactive, QPalette::Window), QColor(0xC4, 0xFF, 0xF5));
@@ -180,13 +175,13 @@ private slots:
         int Entries = 0;
         for (const QString &T : items)
             Entries = qMax(Entries, FM.horizontalAdvance(T));
-        const int W = Params->WinSize.width();
+        const int W = Screen->Params.WinSize.width();
         const int Pad = 2 * int(880 * 0.03);
-        const int Expected = qMin(Params->ControlPx() + qMax(Entries + Pad, FM.horizontalAdvance(title)), W);
+        const int Expected = qMin(Screen->Params.ControlPx() + qMax(Entries + Pad, FM.horizontalAdvance(title)), W);
         QCOMPARE(D->width(), Expected);
         QVERIFY(D->width() <= W);
         if (QString(QTest::currentDataTag()) == QLatin1String("long title"))
-            QVERIFY(D->width() > Params->ControlPx() + Entries + Pad);
+            QVERIFY(D->width() > Screen->Params.ControlPx() + Entries + Pad);
         QCOMPARE(D->x(), (W - D->width()) / 2);
         D->close();
     }
@@ -209,10 +204,10 @@ private slots:
         for (int Room = -8; Room <= 8; ++Room) {
             if ((3 * h + Room) % 2 != 0)
                 continue;
-            Params->WinSize = QSize(540, (3 * h + Room) / 2);
+            Screen->Params.WinSize = QSize(540, (3 * h + Room) / 2);
             QPointer<TSelectDialog> D = Open(Many, QStringLiteral("Тип"));
             QCOMPARE(D->height(), h);
-            const int Expected = Room < -5 ? Params->Unit / 3 : (Room >= 6 ? 1 : 0);
+            const int Expected = Room < -5 ? Screen->Params.Unit / 3 : (Room >= 6 ? 1 : 0);
             QVERIFY2(D->y() == Expected, qPrintable(QStringLiteral("room %1: y %2").arg(Room).arg(D->y())));
             D->close();
             Flush();

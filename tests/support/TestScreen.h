@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QSizeF>
+#include <QWidget>
 
 /// Facts of a Windows desktop monitor; the default available height gives a 540 x 880 window
 /// with `Unit` 79.
@@ -17,3 +18,17 @@ inline TScreenFacts DesktopScreenFacts(int AvailHeight = 1040)
     F.Dpr = 1.0;
     return F;
 }
+
+/// The desktop metrics and a shown page the size of their window, for the cards that stand
+/// inside their parent's window. The page goes before the metrics it was laid out by.
+struct TTestPage
+{
+    TScreenParams Params{DesktopScreenFacts()};
+    QWidget Page;
+
+    TTestPage()
+    {
+        Page.resize(Params.WinSize);
+        Page.show();
+    }
+};
