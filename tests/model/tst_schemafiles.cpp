@@ -6,6 +6,7 @@
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
+#include "tests/support/ParamTree.h"
 
 #include <QFile>
 #include <QSettings>
@@ -18,39 +19,12 @@ namespace {
 constexpr int kRamsel = 1;
 constexpr int kPelkan = 4;
 
-/// The node at a path of names ("1Sensors-1Zones-Zone#5-1Border") below the root, or null.
-const TParamNode *nodeAt(const TParamNode &Root, const QString &Path)
-{
-    const TParamNode *Node = &Root;
-    for (const QString &Name : Path.split(QLatin1Char('-'))) {
-        const TParamNode *Next = nullptr;
-        for (const TParamNode *Child : Node->Children) {
-            if (Child->Name == Name) {
-                Next = Child;
-                break;
-            }
-        }
-        if (!Next)
-            return nullptr;
-        Node = Next;
-    }
-    return Node;
-}
-
 void forEachNode(const TParamNode &Node, const std::function<void(const TParamNode &)> &Fn)
 {
     for (const TParamNode *Child : Node.Children) {
         Fn(*Child);
         forEachNode(*Child, Fn);
     }
-}
-
-QStringList childNames(const TParamNode &Node)
-{
-    QStringList Names;
-    for (const TParamNode *Child : Node.Children)
-        Names << Child->Name;
-    return Names;
 }
 
 QStringList numbered(const QString &Prefix, int First, int Last)
@@ -113,7 +87,7 @@ void TSchemaFilesTest::orderDigits()
     QFETCH(int, DvcType);
     TParamNode Root;
     LoadDeviceSchema(Root, DvcType);
-    const TParamNode *Link = nodeAt(Root, QStringLiteral("2Link"));
+    const TParamNode *Link = NodeAtSection(Root, QStringLiteral("2Link"));
     QVERIFY(Link);
     QVERIFY(Link->Children.size() >= 10);
     for (int I = 0; I < Link->Children.size(); ++I) {
@@ -175,7 +149,7 @@ void TSchemaFilesTest::repeatedLevels()
     QFETCH(int, Children);
     TParamNode Root;
     LoadDeviceSchema(Root, DvcType);
-    const TParamNode *Folder = nodeAt(Root, Parent);
+    const TParamNode *Folder = NodeAtSection(Root, Parent);
     QVERIFY(Folder);
     QStringList Instances;
     for (const TParamNode *Child : Folder->Children) {
@@ -186,14 +160,14 @@ void TSchemaFilesTest::repeatedLevels()
 
     QStringList FirstChildren;
     for (int N = First; N <= Last; ++N) {
-        const TParamNode *Node = nodeAt(Root, Parent + QLatin1Char('-') + Level + QString::number(N));
+        const TParamNode *Node = NodeAtSection(Root, Parent + QLatin1Char('-') + Level + QString::number(N));
         QVERIFY(Node);
         QCOMPARE(Node->Type, Type);
         QCOMPARE(DisplayCaption(*Node), Caption + QLatin1Char(' ') + QString::number(N));
         QCOMPARE(Node->Children.size(), Children);
         if (N == First)
-            FirstChildren = childNames(*Node);
-        QCOMPARE(childNames(*Node), FirstChildren);
+            FirstChildren = ChildNames(*Node);
+        QCOMPARE(ChildNames(*Node), FirstChildren);
         for (const TParamNode *Leaf : Node->Children) {
             QCOMPARE(InstanceNumber(*Leaf), QString::number(N));
             QCOMPARE(CommandName(*Leaf), Leaf->USBName + QLatin1Char('-') + QString::number(N));
@@ -213,9 +187,9 @@ void TSchemaFilesTest::mergedHeader()
 
     TParamNode Root;
     LoadDeviceSchema(Root, kPelkan);
-    const TParamNode *Wiegand = nodeAt(Root, QStringLiteral("8Other-2Wiegand"));
+    const TParamNode *Wiegand = NodeAtSection(Root, QStringLiteral("8Other-2Wiegand"));
     QVERIFY(Wiegand);
-    QCOMPARE(childNames(*Wiegand), QStringList({"1Output", "2Pulse", "3Format", "4TimeClk"}));
+    QCOMPARE(ChildNames(*Wiegand), QStringList({"1Output", "2Pulse", "3Format", "4TimeClk"}));
     const TParamNode *Clock = Wiegand->Children.last();
     QCOMPARE(Clock->Type, int(Int));
     QCOMPARE(Clock->USBName, QStringLiteral("KWM"));
@@ -234,11 +208,11 @@ void TSchemaFilesTest::misspeltTypeFolder()
 
     TParamNode Root;
     LoadDeviceSchema(Root, kPelkan);
-    const TParamNode *Folder = nodeAt(Root, QStringLiteral("1Sensors-3WaterCnt"));
+    const TParamNode *Folder = NodeAtSection(Root, QStringLiteral("1Sensors-3WaterCnt"));
     QVERIFY(Folder);
     QCOMPARE(Folder->Type, int(Group));
     QCOMPARE(Folder->Text, QStringLiteral("Счетчики воды"));
-    QCOMPARE(childNames(*Folder), numbered(QStringLiteral("Counter#"), 1, 4));
+    QCOMPARE(ChildNames(*Folder), numbered(QStringLiteral("Counter#"), 1, 4));
     QCOMPARE(CommandName(*Folder->Children.at(2)->Children.first()), QStringLiteral("WZN-3"));
 }
 

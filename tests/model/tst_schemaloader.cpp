@@ -1,5 +1,6 @@
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
+#include "tests/support/ParamTree.h"
 
 #include <QFile>
 #include <QSet>
@@ -10,25 +11,6 @@ namespace {
 QString fixture(const char *Name)
 {
     return QFINDTESTDATA(QStringLiteral("fixtures/") + QLatin1String(Name));
-}
-
-/// The node at a path of names below the root, or null.
-const TParamNode *nodeAt(const TParamNode &Root, const QStringList &Path)
-{
-    const TParamNode *Node = &Root;
-    for (const QString &Name : Path) {
-        const TParamNode *Next = nullptr;
-        for (const TParamNode *Child : Node->Children) {
-            if (Child->Name == Name) {
-                Next = Child;
-                break;
-            }
-        }
-        if (!Next)
-            return nullptr;
-        Node = Next;
-    }
-    return Node;
 }
 
 /// The first node, depth-first, with the given command name, or null.
@@ -52,26 +34,12 @@ void collectCmds(const TParamNode &Node, QStringList &Out)
         collectCmds(*Child, Out);
 }
 
-QStringList childNames(const TParamNode &Node)
-{
-    QStringList Names;
-    for (const TParamNode *Child : Node.Children)
-        Names << Child->Name;
-    return Names;
-}
-
 void checkParents(const TParamNode &Node)
 {
     for (const TParamNode *Child : Node.Children) {
         QCOMPARE(Child->Parent, &Node);
         checkParents(*Child);
     }
-}
-
-/// The node of a section path ("0BasseParam-1IDAdemco"; instances spelt "Zone#5").
-const TParamNode *nodeAtSection(const TParamNode &Root, const QString &Section)
-{
-    return nodeAt(Root, Section.split(QLatin1Char('-')));
 }
 
 void collectNodes(const TParamNode &Node, QList<const TParamNode *> &Out)
@@ -208,30 +176,30 @@ void TSchemaLoaderTest::repeatedLevels()
     TParamNode Root;
     QCOMPARE(LoadSchemaFile(Root, fixture("loader-repeat.ini")), 16);
     checkParents(Root);
-    QCOMPARE(childNames(Root),
+    QCOMPARE(ChildNames(Root),
              QStringList({"1Zones", "2Single#0", "3Relay#0", "3Relay#1", "3Relay#2", "3Relay#3",
                           "3Relay#4", "3Relay#5", "3Relay#6", "3Relay#7", "3Relay#8", "5Outer#1",
                           "5Outer#2", "6Server#1", "6Server#2", "7Name"}));
-    const TParamNode *Zones = nodeAt(Root, {"1Zones"});
+    const TParamNode *Zones = NodeAt(Root, {"1Zones"});
     QVERIFY(Zones);
-    QCOMPARE(childNames(*Zones), QStringList({"Zone#1", "Zone#2", "Zone#3"}));
+    QCOMPARE(ChildNames(*Zones), QStringList({"Zone#1", "Zone#2", "Zone#3"}));
     for (const TParamNode *Zone : Zones->Children) {
         QCOMPARE(Zone->Type, int(GroupVal));
         QCOMPARE(Zone->Text, QStringLiteral("Зона"));
-        QCOMPARE(childNames(*Zone), QStringList({"1Border"}));
+        QCOMPARE(ChildNames(*Zone), QStringList({"1Border"}));
         QCOMPARE(Zone->Children.first()->Items, QStringList({"Выключена", "Периметр"}));
     }
     // Nested repeated levels: every outer instance gets every inner instance.
-    const TParamNode *Outer2 = nodeAt(Root, {"5Outer#2"});
+    const TParamNode *Outer2 = NodeAt(Root, {"5Outer#2"});
     QVERIFY(Outer2);
-    QCOMPARE(childNames(*Outer2), QStringList({"Inner#7", "Inner#8"}));
+    QCOMPARE(ChildNames(*Outer2), QStringList({"Inner#7", "Inner#8"}));
     // The inverted range gives nothing, neither the level nor what is below it; an absurd
     // range is refused the same way rather than filling memory.
     QVERIFY(!nodeByCmd(Root, QStringLiteral("INV")));
     QVERIFY(!nodeByCmd(Root, QStringLiteral("HUG")));
     QCOMPARE(CountNodes(Root), 1 + 3 + 3 + 2 + 9 * 2 + 2 * (1 + 2 * 2) + 2 + 1);
     // A repeated leaf: each instance is a parameter.
-    const TParamNode *Server2 = nodeAt(Root, {"6Server#2"});
+    const TParamNode *Server2 = NodeAt(Root, {"6Server#2"});
     QVERIFY(Server2);
     QCOMPARE(Server2->Type, int(IP));
     QCOMPARE(CommandName(*Server2), QStringLiteral("SRE-2"));
@@ -264,7 +232,7 @@ void TSchemaLoaderTest::commandNames()
     QFETCH(QString, Caption);
     TParamNode Root;
     LoadSchemaFile(Root, fixture("loader-repeat.ini"));
-    const TParamNode *Node = nodeAt(Root, Path);
+    const TParamNode *Node = NodeAt(Root, Path);
     QVERIFY(Node);
     QCOMPARE(InstanceNumber(*Node), Number);
     QCOMPARE(CommandName(*Node), Cmd);
@@ -276,14 +244,14 @@ void TSchemaLoaderTest::partsExample()
     TParamNode Root;
     QCOMPARE(LoadSchemaFile(Root, fixture("loader-parts.ini")), 3);
     QCOMPARE(CountNodes(Root), 1 + 6 * 2);
-    const TParamNode *Parts = nodeAt(Root, {"3Parts"});
+    const TParamNode *Parts = NodeAt(Root, {"3Parts"});
     QVERIFY(Parts);
     QCOMPARE(Parts->Children.size(), 6);
     for (int I = 0; I < 6; ++I) {
         const TParamNode *Part = Parts->Children.at(I);
         QCOMPARE(Part->Name, QStringLiteral("Part#%1").arg(I + 1));
         QCOMPARE(DisplayCaption(*Part), QStringLiteral("Раздел %1").arg(I + 1));
-        QCOMPARE(childNames(*Part), QStringList({"1Type"}));
+        QCOMPARE(ChildNames(*Part), QStringList({"1Type"}));
         QCOMPARE(CommandName(*Part->Children.first()), QStringLiteral("PTP-%1").arg(I + 1));
     }
 }
@@ -340,7 +308,7 @@ void TSchemaLoaderTest::keyReading()
     QFETCH(int, MaxLen);
     TParamNode Root;
     LoadSchemaFile(Root, fixture("loader-keys.ini"));
-    const TParamNode *Node = nodeAt(Root, {Section});
+    const TParamNode *Node = NodeAt(Root, {Section});
     QVERIFY(Node);
     QCOMPARE(Node->Type, Type);
     QCOMPARE(Node->Flags, Flags);
@@ -358,8 +326,8 @@ void TSchemaLoaderTest::duplicateHeaderMerges()
 {
     TParamNode Root;
     LoadSchemaFile(Root, fixture("loader-keys.ini"));
-    QCOMPARE(childNames(Root).count(QStringLiteral("Dup")), 1);
-    const TParamNode *Dup = nodeAt(Root, {"Dup"});
+    QCOMPARE(ChildNames(Root).count(QStringLiteral("Dup")), 1);
+    const TParamNode *Dup = NodeAt(Root, {"Dup"});
     QVERIFY(Dup);
     QCOMPARE(Dup->USBName, QStringLiteral("KWM"));
     QCOMPARE(Dup->Text, QStringLiteral("Второй"));
@@ -372,7 +340,7 @@ void TSchemaLoaderTest::misspeltTypeStaysGroup()
 {
     TParamNode Root;
     LoadSchemaFile(Root, fixture("loader-keys.ini"));
-    const TParamNode *Node = nodeAt(Root, {"Misspelt"});
+    const TParamNode *Node = NodeAt(Root, {"Misspelt"});
     QVERIFY(Node);
     QCOMPARE(Node->Type, int(Group));
     QCOMPARE(Node->Text, QStringLiteral("Счетчики воды"));
@@ -382,11 +350,11 @@ void TSchemaLoaderTest::uuidAndCharId()
 {
     TParamNode Root;
     LoadSchemaFile(Root, fixture("loader-keys.ini"));
-    QCOMPARE(nodeAt(Root, {"Uuid1"})->UUID, quint32(0x603A));
-    QCOMPARE(nodeAt(Root, {"Uuid2"})->UUID, quint32(0));
-    QCOMPARE(nodeAt(Root, {"Uuid3"})->UUID, quint32(0));
-    QCOMPARE(nodeAt(Root, {"Uuid4"})->UUID, quint32(0));
-    QCOMPARE(CharId(*nodeAt(Root, {"Uuid1"})), qint32(0x603A00));
+    QCOMPARE(NodeAt(Root, {"Uuid1"})->UUID, quint32(0x603A));
+    QCOMPARE(NodeAt(Root, {"Uuid2"})->UUID, quint32(0));
+    QCOMPARE(NodeAt(Root, {"Uuid3"})->UUID, quint32(0));
+    QCOMPARE(NodeAt(Root, {"Uuid4"})->UUID, quint32(0));
+    QCOMPARE(CharId(*NodeAt(Root, {"Uuid1"})), qint32(0x603A00));
 
     // The instance number is added to the shifted identifier.
     TParamNode Parent;
@@ -403,7 +371,7 @@ void TSchemaLoaderTest::withoutBomCyrillicIsGarbled()
 {
     TParamNode Root;
     LoadSchemaFile(Root, fixture("loader-nobom.ini"));
-    const TParamNode *Zone = nodeAt(Root, {"Zone"});
+    const TParamNode *Zone = NodeAt(Root, {"Zone"});
     QVERIFY(Zone);
     QCOMPARE(Zone->Type, int(Int));
     QVERIFY(Zone->Text != QStringLiteral("Зона"));
@@ -494,7 +462,7 @@ void TSchemaLoaderTest::builtInSizes()
     QCOMPARE(LoadDeviceSchema(Root, DvcType), Sections);
     QCOMPARE(CountNodes(Root), Nodes);
     checkParents(Root);
-    QCOMPARE(childNames(Root), TopNames);
+    QCOMPARE(ChildNames(Root), TopNames);
     for (int I = 0; I < Root.Children.size(); ++I) {
         QCOMPARE(Root.Children.at(I)->Text, TopCaptions.at(I));
         QCOMPARE(Root.Children.at(I)->Type, TopTypes.at(I));
@@ -712,7 +680,7 @@ void TSchemaLoaderTest::tellingRows()
     QFETCH(QStringList, Elements);
     TParamNode Root;
     LoadDeviceSchema(Root, DvcType);
-    const TParamNode *Node = nodeAtSection(Root, Section);
+    const TParamNode *Node = NodeAtSection(Root, Section);
     QVERIFY2(Node, qPrintable(Section));
     QCOMPARE(CommandName(*Node), Cmd);
     QCOMPARE(DisplayCaption(*Node), Caption);
