@@ -3,6 +3,7 @@
 #include "app/CustomShadowEffect.h"
 #include "app/ScreenParams.h"
 #include "app/ScreenShadow.h"
+#include "tests/support/TestScreen.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -10,16 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-TScreenFacts Desktop()
-{
-    TScreenFacts F;
-    F.Platform = QStringLiteral("windows");
-    F.HasScreen = true;
-    F.AvailableGeometry = QRect(0, 0, 1920, 1040);
-    F.PhysicalSizeMm = QSizeF(520, 290);
-    return F;
-}
 
 QIcon SquareIcon()
 {
@@ -41,7 +32,7 @@ class TestBalloons : public QObject
     QWidget *Win = nullptr;
 
 private slots:
-    void initTestCase() { Metrics = new TScreenParams(Desktop()); }
+    void initTestCase() { Metrics = new TScreenParams(DesktopScreenFacts()); }
     void cleanupTestCase() { delete Metrics; }
 
     void init()

@@ -1,5 +1,6 @@
 #include "app/AppStyle.h"
 #include "app/ScreenParams.h"
+#include "tests/support/TestScreen.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -7,17 +8,6 @@
 #include <QtTest>
 
 namespace {
-
-TScreenFacts Desktop(int AvailHeight, double Dpr = 1.0)
-{
-    TScreenFacts F;
-    F.Platform = QStringLiteral("windows");
-    F.HasScreen = true;
-    F.AvailableGeometry = QRect(0, 0, 1920, AvailHeight);
-    F.PhysicalSizeMm = QSizeF(520, 290);
-    F.Dpr = Dpr;
-    return F;
-}
 
 TScreenFacts Phone()
 {
@@ -50,7 +40,7 @@ private slots:
     void desktopWindow()
     {
         QFETCH(int, availHeight);
-        const TScreenParams SP(Desktop(availHeight));
+        const TScreenParams SP(DesktopScreenFacts(availHeight));
         QVERIFY(!SP.IsSmallScreen());
         QTEST(SP.WinSize, "winSize");
         QTEST(SP.Unit, "unit");
@@ -73,7 +63,7 @@ private slots:
         QFETCH(QString, platform);
         QFETCH(bool, hasScreen);
         QFETCH(QSizeF, physical);
-        TScreenFacts F = Desktop(1040);
+        TScreenFacts F = DesktopScreenFacts(1040);
         F.Platform = platform;
         F.HasScreen = hasScreen;
         F.PhysicalSizeMm = physical;
@@ -82,7 +72,7 @@ private slots:
 
     void noScreenKeepsDefaults()
     {
-        TScreenFacts F = Desktop(1040, 2.0);
+        TScreenFacts F = DesktopScreenFacts(1040, 2.0);
         F.HasScreen = false;
         const TScreenParams SP(F);
         QCOMPARE(SP.WinSize, QSize(-1, -1));
@@ -120,7 +110,7 @@ private slots:
     {
         QFETCH(double, dpr);
         QFETCH(int, unit);
-        TScreenParams SP(Desktop(1040, dpr));
+        TScreenParams SP(DesktopScreenFacts(1040, dpr));
         SP.Unit = unit;
         QTEST(SP.IconSize(), "size");
         QTEST(SP.IconSize(true), "smaller");
@@ -129,7 +119,7 @@ private slots:
 
     void controlPxTruncatesBelowHalf()
     {
-        TScreenParams SP(Desktop(1040));
+        TScreenParams SP(DesktopScreenFacts(1040));
         SP.Unit = 80;
         QCOMPARE(SP.ControlPx(), 41);
         SP.Unit = 79;
@@ -147,14 +137,14 @@ private slots:
     void marginNeverZero()
     {
         QFETCH(QSize, winSize);
-        TScreenParams SP(Desktop(1040));
+        TScreenParams SP(DesktopScreenFacts(1040));
         SP.WinSize = winSize;
         QTEST(SP.Margin(), "margin");
     }
 
     void derivedSizesOfDesktop()
     {
-        const TScreenParams SP(Desktop(1040));
+        const TScreenParams SP(DesktopScreenFacts(1040));
         QCOMPARE(SP.Radius(), 11);
         QCOMPARE(SP.FontPx(), 23);
         QCOMPARE(SP.SmallFontPx(), 19);
@@ -171,7 +161,7 @@ private slots:
 
     void styleSheetText()
     {
-        const TScreenParams SP(Desktop(1040));
+        const TScreenParams SP(DesktopScreenFacts(1040));
         const QString Expected = QStringLiteral(
             "QPushButton{background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,stop: 0 white, "
             "stop: 1 #bcbcbc);border-style: solid;border-color: gray;border-width: 2px;border-radius: 11px;"
@@ -223,7 +213,7 @@ private slots:
 
     void placeWindow()
     {
-        TScreenParams Desk(Desktop(1040));
+        TScreenParams Desk(DesktopScreenFacts(1040));
         QWidget Win;
         Desk.PlaceWindow(&Win);
         QCOMPARE(Win.size(), QSize(540, 880));
@@ -244,7 +234,7 @@ private slots:
     {
         QVERIFY(ScreenParams == nullptr);
         {
-            const TScreenParams SP(Desktop(1040));
+            const TScreenParams SP(DesktopScreenFacts(1040));
             QCOMPARE(ScreenParams, &SP);
         }
         QVERIFY(ScreenParams == nullptr);
