@@ -126,6 +126,15 @@ QStringList btList(const TAppParams &P)
     return L;
 }
 
+/// How each child starts: on the settings folder and with the short keyring time-out of the
+/// parent; gives the keyring service the parent prepared.
+QString startChildRun()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable(kChildDirEnv));
+    SetKeyringTimeoutMs(kShortKeyringTimeoutMs);
+    return qEnvironmentVariable(kChildServiceEnv);
+}
+
 } // namespace
 
 /// Runs in a child process whose session bus address leads nowhere, so no keyring is
@@ -136,10 +145,8 @@ class TNoKeyringChild : public QObject {
 private slots:
     void initTestCase()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable(kChildDirEnv));
-        Service = qEnvironmentVariable(kChildServiceEnv);
+        Service = startChildRun();
         QVERIFY(!Service.isEmpty());
-        SetKeyringTimeoutMs(kShortKeyringTimeoutMs);
     }
 
     void keyringIsUnreachable()
@@ -188,10 +195,8 @@ class THungKeyringChild : public QObject {
 private slots:
     void initTestCase()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable(kChildDirEnv));
-        Service = qEnvironmentVariable(kChildServiceEnv);
+        Service = startChildRun();
         QVERIFY(!Service.isEmpty());
-        SetKeyringTimeoutMs(kShortKeyringTimeoutMs);
     }
 
     void hungKeyringIsWaitedForOnce()
