@@ -9,6 +9,7 @@ packages=(
   libqt5multimedia5-plugins qtkeychain-qt5-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb socat fonts-dejavu-core libbenchmark-dev
+  python3-dbusmock
 )
 
 missing=()
