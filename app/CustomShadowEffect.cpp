@@ -52,6 +52,21 @@ void boxLine(const std::vector<int> &In, std::vector<int> &Out, int Radius)
     }
 }
 
+// Blurs one row or column of the alpha plane: the In.size() values from First on, Step
+// apart, with three box passes. In and Out are scratch lines of that length.
+void blurRun(std::vector<int> &Alpha, size_t First, size_t Step, int Radius, std::vector<int> &In,
+             std::vector<int> &Out)
+{
+    for (size_t I = 0; I < In.size(); ++I)
+        In[I] = Alpha[First + I * Step];
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        boxLine(In, Out, Radius);
+        In.swap(Out);
+    }
+    for (size_t I = 0; I < In.size(); ++I)
+        Alpha[First + I * Step] = In[I];
+}
+
 } // namespace
 
 void TCustomShadowEffect::BlurAlpha(QImage &Image, int Radius)
@@ -71,28 +86,12 @@ void TCustomShadowEffect::BlurAlpha(QImage &Image, int Radius)
             Alpha[static_cast<size_t>(Y) * W + X] = qAlpha(Line[X]);
     }
     std::vector<int> In(W), Out(W);
-    for (int Y = 0; Y < H; ++Y) {
-        for (int X = 0; X < W; ++X)
-            In[X] = Alpha[static_cast<size_t>(Y) * W + X];
-        for (int Pass = 0; Pass < 3; ++Pass) {
-            boxLine(In, Out, R);
-            In.swap(Out);
-        }
-        for (int X = 0; X < W; ++X)
-            Alpha[static_cast<size_t>(Y) * W + X] = In[X];
-    }
+    for (int Y = 0; Y < H; ++Y)
+        blurRun(Alpha, static_cast<size_t>(Y) * W, 1, R, In, Out);
     In.assign(H, 0);
     Out.assign(H, 0);
-    for (int X = 0; X < W; ++X) {
-        for (int Y = 0; Y < H; ++Y)
-            In[Y] = Alpha[static_cast<size_t>(Y) * W + X];
-        for (int Pass = 0; Pass < 3; ++Pass) {
-            boxLine(In, Out, R);
-            In.swap(Out);
-        }
-        for (int Y = 0; Y < H; ++Y)
-            Alpha[static_cast<size_t>(Y) * W + X] = In[Y];
-    }
+    for (int X = 0; X < W; ++X)
+        blurRun(Alpha, static_cast<size_t>(X), static_cast<size_t>(W), R, In, Out);
     // Only the alpha matters: the image is tinted afterwards.
     for (int Y = 0; Y < H; ++Y) {
         QRgb *Line = reinterpret_cast<QRgb *>(Image.scanLine(Y));
