@@ -5,17 +5,15 @@
 #include "connect/PairingPrompt.h"
 #include "link/BTThread.h"
 #include "link/MetaTypes.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/TestScreen.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -23,19 +21,6 @@ namespace {
 constexpr int kWaitMs = 8000;
 const QString kAddress = QStringLiteral("00:11:22:33:44:55");
 const QString kPin = QStringLiteral("482913");
-
-/// Runs Act on the message box as soon as it is up, from inside its own event loop.
-void whenShown(const std::function<void(QMessageBox *)> &Act)
-{
-    QTimer::singleShot(10, [Act]() {
-        auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!Box) {
-            whenShown(Act);
-            return;
-        }
-        Act(Box);
-    });
-}
 
 } // namespace
 
@@ -61,26 +46,22 @@ void TestPairingPrompt::answerReachesAdapter()
     QFETCH(QString, Button);
     QFETCH(bool, Accept);
 
-    TScreenParams Params(DesktopScreenFacts());
-    QWidget Page;
-    Page.resize(Params.WinSize);
-    Page.show();
+    TTestPage Screen;
 
     auto Air = std::make_shared<TSimBtAir>();
     TBtTimings Times;
     Times.DiscoveryPauseMs = 50;
     TBTThread Thread(nullptr, [Air] { return std::make_unique<TSimBtBackend>(Air); }, Times);
-    TPairingPrompt Prompt(&Page);
+    TPairingPrompt Prompt(&Screen.Page);
     Prompt.Attach(&Thread);
     Thread.start();
     QTRY_VERIFY_WITH_TIMEOUT(Air->DiscoverySessions() >= 1, kWaitMs);
 
     QString Shown;
-    whenShown([&Shown, Button](QMessageBox *Box) {
+    WhenMessageBoxShown([&Shown, Button](QMessageBox *Box) {
         Shown = Box->text();
-        for (QAbstractButton *B : Box->buttons())
-            if (B->text() == Button)
-                B->click();
+        if (QAbstractButton *B = MessageBoxButton(Box, Button))
+            B->click();
     });
     Air->RequestPairingConfirmation(kAddress, kPin);
 

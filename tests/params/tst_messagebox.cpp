@@ -1,15 +1,13 @@
 #include "app/ScreenParams.h"
 #include "params/MessageBox.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/TestScreen.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 class TestMessageBox : public QObject
@@ -17,28 +15,6 @@ class TestMessageBox : public QObject
     Q_OBJECT
 
     std::unique_ptr<TTestPage> Screen;
-
-    /// Runs Act on the message box as soon as it is up, from inside its own event loop.
-    static void WhenShown(const std::function<void(QMessageBox *)> &Act)
-    {
-        QTimer::singleShot(10, [Act]() {
-            auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!Box) {
-                WhenShown(Act);
-                return;
-            }
-            Act(Box);
-        });
-    }
-
-    static QAbstractButton *ButtonByText(QMessageBox *Box, const QString &Text)
-    {
-        for (QAbstractButton *B : Box->buttons()) {
-            if (B->text() == Text)
-                return B;
-        }
-        return nullptr;
-    }
 
 private slots:
     void init()
@@ -86,7 +62,7 @@ private slots:
             } else {
                 QCOMPARE(All.size(), buttons.size());
                 for (const QString &T : buttons)
-                    QVERIFY2(ButtonByText(Box, T), qPrintable(T));
+                    QVERIFY2(MessageBoxButton(Box, T), qPrintable(T));
             }
             for (QAbstractButton *B : All) {
                 QCOMPARE(B->height(), Screen->Params.ControlPx());
@@ -94,10 +70,10 @@ private slots:
                 QCOMPARE(B->contentsMargins(), QMargins(30, 0, 30, 0));
             }
         };
-        WhenShown([&](QMessageBox *Box) {
+        WhenMessageBoxShown([&](QMessageBox *Box) {
             Seen = true;
             Inspect(Box);
-            QAbstractButton *Press = pressed.isEmpty() ? Box->buttons().value(0) : ButtonByText(Box, pressed);
+            QAbstractButton *Press = pressed.isEmpty() ? Box->buttons().value(0) : MessageBoxButton(Box, pressed);
             if (Press)
                 QTest::mouseClick(Press, Qt::LeftButton);
             else
