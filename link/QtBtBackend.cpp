@@ -241,12 +241,16 @@ bool TQtBtBackend::serviceComplete() const
         return true;
     // The device says how many characteristics it has; once that many are listed the
     // rest of a slow discovery adds nothing the link uses.
-    const QByteArray Count = characteristic(kLeCharCount).value();
-    if (Count.isEmpty())
+    return ListsAllCharacteristics(Service->characteristics().size(), characteristic(kLeCharCount).value());
+}
+
+bool TQtBtBackend::ListsAllCharacteristics(int Listed, const QByteArray &CountValue)
+{
+    if (CountValue.isEmpty())
         return false;
-    const int Expected = Count.size() == 1 ? int(static_cast<unsigned char>(Count.at(0)))
-                                           : LeDecodeValue(Count, CmdFormat::Word).toInt();
-    return Expected > 0 && Service->characteristics().size() >= Expected;
+    const int Expected = CountValue.size() == 1 ? int(static_cast<unsigned char>(CountValue.at(0)))
+                                                : LeDecodeValue(CountValue, CmdFormat::Word).toInt();
+    return Expected > 0 && Listed >= Expected;
 }
 
 TBtBackend::TLeState TQtBtBackend::LeConnectionState() const

@@ -45,6 +45,11 @@ public:
     bool WriteCharacteristic(qint32 CharId, const QByteArray &Value) override;
     QByteArray CharacteristicValue(qint32 CharId) const override;
 
+    /// Whether a service listing Listed characteristics holds all that the device's count
+    /// characteristic (two bytes little-endian, or one byte) announces; never for an
+    /// empty or zero count.
+    static bool ListsAllCharacteristics(int Listed, const QByteArray &CountValue);
+
 private:
     void onServiceDiscovered(const QBluetoothUuid &Uuid);
     void onServicesDone();

@@ -4,6 +4,7 @@
 #include "link/BTThread.h"
 #include "link/MetaTypes.h"
 #include "link/LeMapping.h"
+#include "link/QtBtBackend.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
@@ -174,6 +175,10 @@ private slots:
     void leErrors_data();
     void leErrors();
     void leReadHangReconnects();
+    void leDropReconnects();
+    void serviceCount_data();
+    void serviceCount();
+    void simStoreSeeded();
     void pairingConfirmation_data();
     void pairingConfirmation();
     void noAdapter();
@@ -759,6 +764,59 @@ void TestBTThread::leReadHangReconnects()
     QCOMPARE(R.Error, 0);
     QCOMPARE(R.Answer, Device->Param(kPort));
     QVERIFY(Store->LoggedIn());
+}
+
+void TestBTThread::leDropReconnects()
+{
+    TLinkRig Rig;
+    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
+    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::NembaIII, kLeAddr));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+
+    Rig.Air->DropLink(kLeAddr);
+    // Back by itself: connected, logged in again and identified again.
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.ResultsOf(QStringLiteral("V")).size() >= 2, kWaitMs);
+    QCOMPARE(Rig.Air->Connects(kLeAddr), 2);
+    QCOMPARE(countOf(Store->Log(), QStringLiteral("R 430500")), 2);
+}
+
+void TestBTThread::serviceCount_data()
+{
+    QTest::addColumn<int>("Listed");
+    QTest::addColumn<QByteArray>("Count");
+    QTest::addColumn<bool>("Complete");
+    QTest::newRow("two bytes, reached") << 300 << QByteArray::fromHex("2C01") << true;
+    QTest::newRow("two bytes, short") << 299 << QByteArray::fromHex("2C01") << false;
+    QTest::newRow("one byte, taken as it is") << 7 << QByteArray::fromHex("07") << true;
+    QTest::newRow("one byte, short") << 6 << QByteArray::fromHex("07") << false;
+    QTest::newRow("no count yet") << 50 << QByteArray() << false;
+    QTest::newRow("zero") << 50 << QByteArray::fromHex("0000") << false;
+}
+
+void TestBTThread::serviceCount()
+{
+    QFETCH(int, Listed);
+    QFETCH(QByteArray, Count);
+    QFETCH(bool, Complete);
+    QCOMPARE(TQtBtBackend::ListsAllCharacteristics(Listed, Count), Complete);
+}
+
+void TestBTThread::simStoreSeeded()
+{
+    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
+    TSimLeStore Store(Device);
+    // Every schema parameter with a Low Energy number, plus the four reserved ones.
+    QVERIFY(Store.Count() > 4);
+    QVERIFY(TQtBtBackend::ListsAllCharacteristics(Store.Count(), Store.Value(kLeCharCount)));
+    QVERIFY(!TQtBtBackend::ListsAllCharacteristics(Store.Count() - 1, Store.Value(kLeCharCount)));
+    QCOMPARE(Store.ParamName(Store.CharIdOf(kPort)), kPort);
+    QCOMPARE(Store.CharIdOf(kPort), 0x601400);
+    QCOMPARE(LeDecodeValue(Store.Value(Store.CharIdOf(kPort)), CmdFormat::Word), Device->Param(kPort));
+    QCOMPARE(LeDecodeValue(Store.Value(kLeCharVersion), CmdFormat::Text), QStringLiteral("Nemba-III 1.00"));
+    QVERIFY(!Store.Has(0x123456));
+    QVERIFY(!Store.Write(0x123456, QByteArray(1, '\0')));
 }
 
 void TestBTThread::pairingConfirmation_data()
