@@ -10,7 +10,8 @@ TBTThread *BTThread = nullptr;
 
 namespace {
 
-bool isLossError(int Error)
+// Errors after which the link is taken down and made again.
+bool dropsLink(int Error)
 {
     return Error == LinkErr::NoReply || Error == LinkErr::BadReply || Error == DvcErr::NotAllowed;
 }
@@ -488,7 +489,7 @@ bool TBTThread::leWrite(qint32 CharId, const QByteArray &Value)
 
 void TBTThread::AfterFailure(const TCmdData &C, bool)
 {
-    if (!isLossError(C.Error))
+    if (!dropsLink(C.Error))
         return;
     disconnectLink();
     if (C.Error == DvcErr::NotAllowed)
