@@ -3,6 +3,7 @@
 #include "link/PacketParser.h"
 #include "model/Catalogues.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTextCodec>
@@ -103,6 +104,8 @@ QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
     const int Limit = ShortWait ? kShortIdleMs : kLongIdleMs;
     QString Reply;
     int Quiet = 0;
+    QElapsedTimer Total;
+    Total.start();
     while (Quiet < Limit) {
         Port->waitForReadyRead(kSliceMs);
         const QByteArray Got = Port->readAll();
@@ -113,6 +116,9 @@ QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
         Reply += Codec->toUnicode(Got);
         if (Reply.endsWith(QLatin1String(kReplyEnd)))
             break;
+        // Endless chatter is no reply: the link then treats the device as silent.
+        if (Reply.size() >= MaxReplyChars || Total.hasExpired(MaxReplyMs))
+            return QString();
         Quiet = kSliceMs;
     }
     return Reply;

@@ -20,6 +20,10 @@ public:
     static constexpr int kSliceMs = 20;       ///< one wait for data; also the idle step
     static constexpr int kShortIdleMs = 800;  ///< silence that ends a short exchange
     static constexpr int kLongIdleMs = 2500;  ///< silence that ends a command exchange
+    /// A line that never goes quiet (a port with something else behind it) is given up
+    /// after this long or this many characters, so it cannot hold the link thread forever.
+    static constexpr int kMaxReplyMs = 20000;
+    static constexpr int kMaxReplyChars = 1 << 20;
 
     /// Tries the ports the system lists, in its order.
     TComPortWin();
@@ -37,6 +41,12 @@ public:
 
     /// Name of the open port; empty when none is open.
     QString OpenPortName() const;
+    /// Tightens the limits of a reply that never ends, for tests.
+    void SetReplyLimits(int MaxMs, int MaxChars)
+    {
+        MaxReplyMs = MaxMs;
+        MaxReplyChars = MaxChars;
+    }
 
 private:
     QStringList candidates() const;
@@ -46,4 +56,6 @@ private:
     const QStringList Names;
     std::unique_ptr<QSerialPort> Port;
     QTextCodec *Codec = nullptr;
+    int MaxReplyMs = kMaxReplyMs;
+    int MaxReplyChars = kMaxReplyChars;
 };

@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -103,6 +105,66 @@ private:
     QByteArray Got;
 };
 
+/// A pseudo-terminal whose far end never stops talking: a chunk of bytes without a line
+/// end every GapMs, whatever it is sent, until FloodMs have passed.
+class TFloodPty {
+public:
+    static constexpr int kFloodMs = 6000;
+
+    TFloodPty(QByteArray C, int Gap)
+        : Chunk(std::move(C))
+        , GapMs(Gap)
+    {
+        if (::openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0)
+            return;
+        termios T{};
+        ::tcgetattr(Slave, &T);
+        ::cfmakeraw(&T);
+        ::tcsetattr(Slave, TCSANOW, &T);
+        ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
+        Name = QString::fromLocal8Bit(::ttyname(Slave));
+        Thread = std::thread([this] { serve(); });
+    }
+    ~TFloodPty()
+    {
+        Stop = true;
+        if (Thread.joinable())
+            Thread.join();
+        if (Master >= 0)
+            ::close(Master);
+        if (Slave >= 0)
+            ::close(Slave);
+    }
+    TFloodPty(const TFloodPty &) = delete;
+    TFloodPty &operator=(const TFloodPty &) = delete;
+
+    QString PortName() const { return Name; }
+
+private:
+    void serve()
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (!Stop && !Clock.hasExpired(kFloodMs)) {
+            char Buf[256];
+            while (::read(Master, Buf, sizeof Buf) > 0) {
+            }
+            // A full terminal buffer only drops this chunk.
+            if (::write(Master, Chunk.constData(), size_t(Chunk.size())) < 0 && errno != EAGAIN)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(GapMs));
+        }
+    }
+
+    const QByteArray Chunk;
+    const int GapMs;
+    int Master = -1;
+    int Slave = -1;
+    QString Name;
+    std::thread Thread;
+    std::atomic<bool> Stop{false};
+};
+
 std::unique_ptr<TScriptedPty> peerAnswering(const QByteArray &IdentityReply)
 {
     return std::make_unique<TScriptedPty>([IdentityReply](const QByteArray &Frame) {
@@ -130,6 +192,8 @@ private slots:
     void repliesDecodeWindows1251AndWritesAreLatin1();
     void closedPortGivesEmptyReply();
     void unpluggedDeviceGivesEmptyReplyAndReopens();
+    void endlessChatterIsGivenUp_data();
+    void endlessChatterIsGivenUp();
 
 private:
     /// Starts a pty server for Device; its LinkPath names the current terminal.
@@ -341,6 +405,37 @@ void TestComPortWin::unpluggedDeviceGivesEmptyReplyAndReopens()
     Server->Plug();
     QVERIFY(Port.Open());
     QCOMPARE(Port.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#42\r\n"));
+}
+
+void TestComPortWin::endlessChatterIsGivenUp_data()
+{
+    QTest::addColumn<QByteArray>("Chunk");
+    QTest::addColumn<int>("GapMs");
+    QTest::addColumn<int>("MaxMs");
+    QTest::addColumn<int>("MaxChars");
+    // Each piece comes well within the idle limit, so only the overall limits end it.
+    QTest::newRow("never quiet for long") << QByteArray("Pelkan ") << 50 << 500 << TComPortWin::kMaxReplyChars;
+    QTest::newRow("too much") << QByteArray(512, 'x') << 5 << TComPortWin::kMaxReplyMs << 4096;
+}
+
+void TestComPortWin::endlessChatterIsGivenUp()
+{
+    QFETCH(QByteArray, Chunk);
+    QFETCH(int, GapMs);
+    QFETCH(int, MaxMs);
+    QFETCH(int, MaxChars);
+
+    TFloodPty Peer(Chunk, GapMs);
+    QVERIFY(!Peer.PortName().isEmpty());
+    TComPortWin Port({Peer.PortName()});
+    Port.SetReplyLimits(MaxMs, MaxChars);
+
+    QElapsedTimer T;
+    T.start();
+    QVERIFY(!Port.Open());
+    // Given up long before the peer falls silent by itself.
+    QVERIFY2(T.elapsed() < TFloodPty::kFloodMs - TComPortWin::kShortIdleMs, qPrintable(QString::number(T.elapsed())));
+    QVERIFY(Port.OpenPortName().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestComPortWin)
