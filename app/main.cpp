@@ -2,6 +2,8 @@
 #include "app/AppStyle.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
+#include "connect/PairingPrompt.h"
+#include "link/BTThread.h"
 #include "link/MetaTypes.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
@@ -25,15 +27,21 @@ int main(int argc, char *argv[])
 
     auto *App = new QApplication(argc, argv);
 
-    // The process-wide objects, in this order; each publishes its own pointer.
+    // The process-wide objects, in this order; each publishes its own pointer. The links
+    // read the user's filters from the application parameters.
     new TAppParams;
     new TSound;
     new TScreenParams;
+    new TBTThread(AppParams);
     new TUSBThread(AppParams);
     new TDvcParamsModel;
 
     // Every connection into or out of a link thread is queued.
+    QObject::connect(DvcParamsModel, &TDvcParamsModel::SignSendCmd, BTThread, &TBTThread::OnSendCmd,
+                     Qt::QueuedConnection);
     QObject::connect(DvcParamsModel, &TDvcParamsModel::SignSendCmd, USBThread, &TUSBThread::OnSendCmd,
+                     Qt::QueuedConnection);
+    QObject::connect(BTThread, &TBTThread::SignCmdResult, DvcParamsModel, &TDvcParamsModel::OnCmdResult,
                      Qt::QueuedConnection);
     QObject::connect(USBThread, &TUSBThread::SignCmdResult, DvcParamsModel, &TDvcParamsModel::OnCmdResult,
                      Qt::QueuedConnection);
@@ -42,12 +50,19 @@ int main(int argc, char *argv[])
     auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
     QApplication::setFont(*Font);
 
+    // Pairing PINs the system asks the Bluetooth link to confirm are compared by the user.
+    auto *Pairing = new TPairingPrompt;
+    Pairing->Attach(BTThread);
+
+    BTThread->start();
     USBThread->start();
 
     const int ExitCode = App->exec();
 
-    // Sends the closing "D" to a linked device before the thread ends.
+    // Each link sends its closing commands to a connected device before its thread ends.
+    delete BTThread;
     delete USBThread;
+    delete Pairing;
     delete Font;
     delete App;
 
