@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int kPollMs = 20;
+/// An answer that comes only after a short exchange has given up.
+constexpr int kLateReplyMs = TComPortWin::kShortIdleMs + 400;
 
 /// A pseudo-terminal whose far end answers each frame (up to its carriage return) with
 /// the bytes a script gives; an empty answer is silence. Records every byte it receives.
@@ -191,6 +193,7 @@ private slots:
     void quietLineEndsExchange();
     void repliesDecodeWindows1251AndWritesAreLatin1();
     void closedPortGivesEmptyReply();
+    void lateReplyIsNotTakenForTheNext();
     void unpluggedDeviceGivesEmptyReplyAndReopens();
     void endlessChatterIsGivenUp_data();
     void endlessChatterIsGivenUp();
@@ -298,8 +301,9 @@ void TestComPortWin::splitReplyIsJoinedAndEndsAtOnce()
     const QString Reply = Port.Exchange(QStringLiteral("#V\r\n"), false);
     const qint64 Took = T.elapsed();
     QCOMPARE(Reply, QStringLiteral("#Pelkan 1.00\r\n"));
-    // The line end came with the last piece: no waiting for the 2500 ms of silence.
-    QVERIFY2(Took < 2000, qPrintable(QString::number(Took)));
+    // The line end came with the last piece: no waiting for the silence after it.
+    const int LastPieceMs = Split.PieceDelayMs * (Split.Pieces - 1);
+    QVERIFY2(Took < LastPieceMs + TComPortWin::kLongIdleMs, qPrintable(QString::number(Took)));
 }
 
 void TestComPortWin::steadyTrickleIsNotCutOff()
@@ -380,7 +384,8 @@ void TestComPortWin::closedPortGivesEmptyReply()
     QElapsedTimer T;
     T.start();
     QVERIFY(Port.Exchange(QStringLiteral("#V\r\n"), false).isEmpty());
-    QVERIFY(T.elapsed() < 700);
+    // Not even one idle limit is waited for.
+    QVERIFY(T.elapsed() < TComPortWin::kLongIdleMs);
     QVERIFY(Peer->Received().isEmpty());
 
     QVERIFY(Port.Open());
@@ -388,6 +393,28 @@ void TestComPortWin::closedPortGivesEmptyReply()
     QVERIFY(Port.OpenPortName().isEmpty());
     QVERIFY(Port.Exchange(QStringLiteral("#V\r\n"), false).isEmpty());
     QCOMPARE(Peer->Received(), QByteArray("#V\r\n"));
+}
+
+void TestComPortWin::lateReplyIsNotTakenForTheNext()
+{
+    TScriptedPty Peer([](const QByteArray &Frame) -> QByteArray {
+        if (Frame == "#V")
+            return "#Pelkan 1.00\r\n";
+        if (Frame == "#FR")
+            return "#42\r\n";
+        if (Frame == "#R SLOW") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLateReplyMs));
+            return "#5\r\n";
+        }
+        return QByteArray();
+    });
+    TComPortWin Port({Peer.PortName()});
+    QVERIFY(Port.Open());
+
+    QVERIFY(Port.Exchange(QStringLiteral("#R SLOW\r"), true).isEmpty());
+    // Let the late answer arrive between the exchanges.
+    QThread::msleep(kLateReplyMs);
+    QCOMPARE(Port.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#42\r\n"));
 }
 
 void TestComPortWin::unpluggedDeviceGivesEmptyReplyAndReopens()

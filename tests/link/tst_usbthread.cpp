@@ -411,8 +411,9 @@ void TestUSBThread::stopSendsCloseOnlyWhenLinked()
     // Sent, and only once: an unanswered close does not keep the program from ending.
     QCOMPARE(countFrames(*Device, QStringLiteral("D")), ExpectClose ? 1 : 0);
     QCOMPARE(Device->CloseCount(), ExpectClose && !SilentAtClose ? 1 : 0);
+    // Without a close to send nothing is waited for, not even one reply.
     if (!ExpectClose)
-        QVERIFY2(T.elapsed() < 2000, qPrintable(QString::number(T.elapsed())));
+        QVERIFY2(T.elapsed() < TComPortWin::kLongIdleMs, qPrintable(QString::number(T.elapsed())));
 }
 
 void TestUSBThread::bluetoothOnlyHidesDevice()
