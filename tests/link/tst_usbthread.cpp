@@ -95,6 +95,7 @@ private slots:
     void stopSendsCloseOnlyWhenLinked_data();
     void stopSendsCloseOnlyWhenLinked();
     void bluetoothOnlyHidesDevice();
+    void bluetoothOnlyLetsLinkedDeviceGo();
     void deviceTypeFilter_data();
     void deviceTypeFilter();
     void unplugDuringCommandAndBack();
@@ -429,6 +430,33 @@ void TestUSBThread::bluetoothOnlyHidesDevice()
 
     Filters.DvcLink = DvcLinkAuto;
     QVERIFY(waitFound(DvcModel::Pelkan));
+}
+
+void TestUSBThread::bluetoothOnlyLetsLinkedDeviceGo()
+{
+    Ports = std::make_shared<TSimPorts>();
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Ports->AddDevice(Device);
+    startLink();
+    QVERIFY(selectFound(DvcModel::Pelkan));
+    const int Announced = Devices.size();
+    Results.clear();
+
+    Filters.DvcLink = DvcLinkBT;
+    QVERIFY(waitFor([&] { return Devices.size() > Announced; }));
+    QCOMPARE(Devices.last().State, DvcPresence::Gone);
+    QVERIFY(waitFor([&] { return !States.isEmpty() && States.last() == DvcStat::NoLink; }));
+    QCOMPARE(Ports->OpenIndex(), -1);
+    // Queued meanwhile, sent once the filter lets USB in again.
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
+    QTest::qWait(kQuietMs);
+    QCOMPARE(countFrames(*Device, QStringLiteral("R ")), 0);
+
+    Filters.DvcLink = DvcLinkUSB;
+    QVERIFY(waitResult(QStringLiteral("R")));
+    QCOMPARE(Devices.last().State, DvcPresence::Found);
+    // Identified again before the waiting read.
+    QCOMPARE(Results.first().Cmd, QStringLiteral("V"));
 }
 
 void TestUSBThread::deviceTypeFilter_data()
