@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kPollMs = 20;
 /// An answer that comes only after a short exchange has given up.
-constexpr int kLateReplyMs = TComPortWin::kShortIdleMs + 400;
+constexpr int kLateReplyMs = 2 * TComPortWin::kShortIdleMs;
 
 /// A pseudo-terminal whose far end answers each frame (up to its carriage return) with
 /// the bytes a script gives; an empty answer is silence. Records every byte it receives.
