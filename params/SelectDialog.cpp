@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -108,6 +109,9 @@ void TSelectDialog::Finish(bool ok, int idx)
     if (Finished)
         return;
     Finished = true;
+    // The receiver may take the parent, and this dialog with it, away.
+    const QPointer<TSelectDialog> Self(this);
     emit SignFinish(ok, idx);
-    close();
+    if (Self)
+        close();
 }

@@ -158,6 +158,39 @@ private slots:
         QCOMPARE(SelectDialog, nullptr);
     }
 
+    void receiverMayRemoveTheParent_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("tap") << false;
+        QTest::newRow("Return") << true;
+    }
+    void receiverMayRemoveTheParent()
+    {
+        // A caller that tears its page down on the result takes the dialog with it.
+        QFETCH(bool, byKey);
+        auto *Holder = new QWidget(&Screen->Page);
+        Holder->resize(Screen->Page.size());
+        Holder->show();
+        QPointer<TSelectDialog> D = new TSelectDialog(Holder, kItems, QStringLiteral("Тип"));
+        SelectDialog = D;
+        D->SelectIndex(1);
+        D->show();
+        int Results = 0;
+        connect(D.data(), &TSelectDialog::SignFinish, Holder, [&Results, Holder](bool ok, int idx) {
+            ++Results;
+            QVERIFY(ok);
+            QCOMPARE(idx, 1);
+            delete Holder;
+        });
+        if (byKey)
+            QTest::keyClick(D.data(), Qt::Key_Return);
+        else
+            Tap(Entry(D, 1));
+        QCOMPARE(Results, 1);
+        QVERIFY(D.isNull());
+        QCOMPARE(SelectDialog, nullptr);
+    }
+
     void width_data()
     {
         QTest::addColumn<QStringList>("items");
