@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -117,6 +118,9 @@ void TPwdDialog::Finish(bool ok, const QString &R, bool Save)
     if (Finished)
         return;
     Finished = true;
+    // The receiver may take the parent, and this dialog with it, away.
+    const QPointer<TPwdDialog> Self(this);
     emit SignFinish(ok, R, Save);
-    close();
+    if (Self)
+        close();
 }

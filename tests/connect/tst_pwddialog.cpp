@@ -171,6 +171,36 @@ private slots:
         QCOMPARE(PwdDialog, nullptr);
     }
 
+    void receiverMayRemoveTheParent_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << QStringLiteral("OK") << true;
+        QTest::newRow("Отмена") << QStringLiteral("Отмена") << false;
+    }
+    void receiverMayRemoveTheParent()
+    {
+        // A caller that tears its page down on the result takes the dialog with it.
+        QFETCH(QString, button);
+        auto *Holder = new QWidget(&Screen->Page);
+        Holder->resize(Screen->Page.size());
+        Holder->show();
+        QPointer<TPwdDialog> D = new TPwdDialog(Holder, 1);
+        PwdDialog = D;
+        D->show();
+        QList<bool> Results;
+        connect(D.data(), &TPwdDialog::SignFinish, Holder, [&Results, Holder](bool ok, const QString &, bool) {
+            Results << ok;
+            delete Holder;
+        });
+        QTest::keyClicks(Field(D), QStringLiteral("secret"));
+        QTest::mouseClick(Button(D, button), Qt::LeftButton);
+        QFETCH(bool, ok);
+        QCOMPARE(Results, QList<bool>{ok});
+        QVERIFY(D.isNull());
+        QCOMPARE(PwdDialog, nullptr);
+    }
+
     void escapeLeavesItOpen()
     {
         QPointer<TPwdDialog> D = Open(0);
