@@ -292,6 +292,26 @@ void TestSimDevice::bindingSave()
     QCOMPARE(B.ask(cmd(QStringLiteral("GS"), QString(), QStringLiteral("5"))).Error, 0);
     QCOMPARE(B.Device->Param(QStringLiteral("UKF-3")), QStringLiteral("0"));
     QCOMPARE(B.Device->Param(QStringLiteral("UKF-5")), QStringLiteral("1"));
+
+    // A new card for user 5 replaces the key: the key belongs to nobody any more.
+    B.Device->QueueCard(QStringLiteral("777"));
+    B.Device->QueueKey(QStringLiteral("ABC"));
+    B.ask(cmd(QStringLiteral("MK")));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QStringLiteral("W 777 N"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GS"), QString(), QStringLiteral("5"))).Error, 0);
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QStringLiteral("D ABC N"));
+    QCOMPARE(B.Device->BindingOwner(QStringLiteral("K"), QStringLiteral("777")), QStringLiteral("5"));
+
+    // A zone's new radio sensor frees the one it had; other classes keep their holders.
+    B.Device->SetBinding(QStringLiteral("T"), QStringLiteral("42"), QStringLiteral("2"));
+    B.Device->SetBinding(QStringLiteral("S"), QStringLiteral("1000"), QStringLiteral("2"));
+    B.Device->QueueSensor(2000, 16);
+    B.ask(cmd(QStringLiteral("MR")));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GR"))).Answer, QStringLiteral("S 2000 N 16"));
+    QCOMPARE(B.ask(cmd(QStringLiteral("GS"), QString(), QStringLiteral("2"))).Error, 0);
+    QCOMPARE(B.Device->BindingOwner(QStringLiteral("S"), QStringLiteral("1000")), QString());
+    QCOMPARE(B.Device->BindingOwner(QStringLiteral("T"), QStringLiteral("42")), QStringLiteral("2"));
+    QCOMPARE(B.Device->RadioSensor(2).Serial, 2000u);
 }
 
 void TestSimDevice::sensorStatusAndWrite()

@@ -394,11 +394,19 @@ QString TSimDevice::onBindingSave(const QString &Text, bool &IsError)
     if (!Ok)
         return errorReply(kErrValue);
     const QString Holder = QString::number(Number);
-    const QString Key = bindingClass(LastDetection.Letter) + QLatin1Char(':') + LastDetection.Id;
+    const QString Prefix = bindingClass(LastDetection.Letter) + QLatin1Char(':');
+    const QString Key = Prefix + LastDetection.Id;
     const QString Old = Bindings.value(Key);
     if (!Old.isEmpty() && Old != Holder)
         Store.insert(Code + QLatin1Char('-') + Old, QStringLiteral("0"));
     Store.insert(Code + QLatin1Char('-') + Holder, QStringLiteral("1"));
+    // A user or zone holds one identifier of a class: the one it had before is free now.
+    for (auto It = Bindings.begin(); It != Bindings.end();) {
+        if (It.value() == Holder && It.key().startsWith(Prefix) && It.key() != Key)
+            It = Bindings.erase(It);
+        else
+            ++It;
+    }
     Bindings.insert(Key, Holder);
     if (CurMode == ModeRadioSensor) {
         if (!Old.isEmpty())
