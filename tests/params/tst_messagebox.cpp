@@ -85,6 +85,22 @@ private slots:
         // The box is gone once it has answered.
         QVERIFY(Screen->Page.findChildren<QMessageBox *>().isEmpty());
     }
+
+    void parentGoesAwayWhileOpen()
+    {
+        // The page the box stands on is torn down while the box waits for an answer.
+        auto *Holder = new QWidget(&Screen->Page);
+        Holder->show();
+        bool Seen = false;
+        WhenMessageBoxShown([&](QMessageBox *) {
+            Seen = true;
+            delete Holder;
+        });
+        const int Result = ShowMessageBox(Holder, 2, QStringLiteral("Удалить ключ?"));
+        QVERIFY(Seen);
+        // No button was pressed, so neither a yes nor an ok is reported.
+        QCOMPARE(Result, int(QMessageBox::NoButton));
+    }
 };
 
 QTEST_MAIN(TestMessageBox)
