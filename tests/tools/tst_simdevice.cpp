@@ -83,6 +83,8 @@ private slots:
     void sensorStatusAndWrite();
     void commandFaults();
     void protocolMistakes();
+    void malformedArguments_data();
+    void malformedArguments();
     void journalEndsEveryRecord();
     void closeWithoutSaveForgetsWrites();
     void scriptLines();
@@ -405,6 +407,36 @@ void TestSimDevice::protocolMistakes()
     QVERIFY(M.at(1).contains(QLatin1String("outside a frame")));
     QVERIFY(M.at(2).contains(QLatin1String("longer than")));
     QCOMPARE(B.Device->Requests().last(), QStringLiteral("R ZBR-5"));
+}
+
+void TestSimDevice::malformedArguments_data()
+{
+    QTest::addColumn<QString>("Frame");
+    QTest::addColumn<int>("Error");
+    QTest::addColumn<bool>("Mistake");
+    QTest::newRow("read without a name") << "#R\r" << 1 << true;
+    QTest::newRow("write without a name") << "#W\r" << 1 << true;
+    QTest::newRow("save without a number") << "#GSfive\r" << 3 << true;
+    QTest::newRow("status without a zone") << "#MP x\r" << 1 << true;
+    QTest::newRow("sensor write without a zone") << "#MA x,1\r" << 1 << true;
+    QTest::newRow("sensor value past a byte") << "#MA 4,300\r" << 3 << true;
+    // What the device may well refuse is no mistake of the peer.
+    QTest::newRow("unknown parameter") << "#RNOPE-1\r" << 2 << false;
+    QTest::newRow("no sensor in the zone") << "#MA 9,1\r" << 24 << false;
+}
+
+void TestSimDevice::malformedArguments()
+{
+    QFETCH(QString, Frame);
+    QFETCH(int, Error);
+    QFETCH(bool, Mistake);
+    TBench B(DvcModel::TivorII);
+    B.Device->QueueKey(QStringLiteral("ABC"));
+    B.raw(QStringLiteral("#MK\r"));
+    QCOMPARE(B.raw(QStringLiteral("#GR\r")), QStringLiteral("#GR D ABC N\r\n"));
+
+    QVERIFY2(B.raw(Frame).endsWith(QStringLiteral(" ERROR %1\r\n").arg(Error)), qPrintable(Frame));
+    QCOMPARE(B.Device->Mistakes().size(), Mistake ? 1 : 0);
 }
 
 void TestSimDevice::journalEndsEveryRecord()

@@ -179,6 +179,8 @@ private:
     bool decryptText(const QString &Cmd, QString &Text, bool &IsError);
     TSimReply shape(const QByteArray &Body);
     void mistake(const QString &What);
+    /// Records a frame the peer should not have sent and gives the device's error reply.
+    QString malformed(int Code, const QString &What);
     void log(const QString &Line) const;
     bool faultFor(const QString &Cmd, QString &Error);
 

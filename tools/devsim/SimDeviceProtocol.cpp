@@ -358,7 +358,7 @@ QString TSimDevice::onRead(const QString &Text, bool &IsError)
     const QString Name = Text.trimmed();
     IsError = true;
     if (Name.isEmpty())
-        return errorReply(kErrFormat);
+        return malformed(kErrFormat, QStringLiteral("read without a parameter name"));
     if (!Store.contains(Name))
         return errorReply(kErrParam);
     IsError = false;
@@ -372,7 +372,7 @@ QString TSimDevice::onWrite(const QString &Text, bool &IsError)
     const QString Value = Space < 0 ? QString() : Text.mid(Space + 1);
     IsError = true;
     if (Name.isEmpty())
-        return errorReply(kErrFormat);
+        return malformed(kErrFormat, QStringLiteral("write without a parameter name"));
     const bool Join = Name == QLatin1String("WFI");
     if (!Store.contains(Name) && !Join)
         return errorReply(kErrParam);
@@ -392,7 +392,7 @@ QString TSimDevice::onBindingSave(const QString &Text, bool &IsError)
     bool Ok = false;
     const uint Number = Text.trimmed().toUInt(&Ok, 10);
     if (!Ok)
-        return errorReply(kErrValue);
+        return malformed(kErrValue, QStringLiteral("binding save without a holder number: ") + visible(Text));
     const QString Holder = QString::number(Number);
     const QString Prefix = bindingClass(LastDetection.Letter) + QLatin1Char(':');
     const QString Key = Prefix + LastDetection.Id;
@@ -443,7 +443,7 @@ QString TSimDevice::onMonitor(const TParsed &P, bool &IsError)
         Zone = P.Rest.trimmed().toInt(&Ok, 10);
         if (!Ok) {
             IsError = true;
-            return errorReply(kErrFormat);
+            return malformed(kErrFormat, QStringLiteral("sensor status without a zone: ") + visible(P.Rest));
         }
     }
     CurMode = Mode;
@@ -469,12 +469,12 @@ QString TSimDevice::onSensorWrite(const QString &Rest, bool &IsError)
     bool Ok = false;
     const int Zone = Parts.first().trimmed().toInt(&Ok, 10);
     if (!Ok)
-        return errorReply(kErrFormat);
+        return malformed(kErrFormat, QStringLiteral("sensor write without a zone: ") + visible(Rest));
     QList<int> Values;
     for (int I = 1; I < Parts.size(); ++I) {
         const int V = Parts.at(I).trimmed().toInt(&Ok, 10);
         if (!Ok || V < 0 || V > 255)
-            return errorReply(kErrValue);
+            return malformed(kErrValue, QStringLiteral("sensor write with a value that is not a byte: ") + visible(Rest));
         Values << V;
     }
     if (!RadioSensors.contains(Zone))
@@ -640,6 +640,12 @@ TSimReply TSimDevice::shape(const QByteArray &Text)
         From = To;
     }
     return R;
+}
+
+QString TSimDevice::malformed(int Code, const QString &What)
+{
+    mistake(What);
+    return errorReply(Code);
 }
 
 void TSimDevice::mistake(const QString &What)
