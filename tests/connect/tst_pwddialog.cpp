@@ -177,6 +177,7 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::newRow("OK") << QStringLiteral("OK") << true;
         QTest::newRow("Отмена") << QStringLiteral("Отмена") << false;
+        QTest::newRow("Enter") << QString() << true;
     }
     void receiverMayRemoveTheParent()
     {
@@ -194,7 +195,10 @@ private slots:
             delete Holder;
         });
         QTest::keyClicks(Field(D), QStringLiteral("secret"));
-        QTest::mouseClick(Button(D, button), Qt::LeftButton);
+        if (button.isEmpty())
+            QTest::keyClick(Field(D), Qt::Key_Return);
+        else
+            QTest::mouseClick(Button(D, button), Qt::LeftButton);
         QFETCH(bool, ok);
         QCOMPARE(Results, QList<bool>{ok});
         QVERIFY(D.isNull());
