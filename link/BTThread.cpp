@@ -332,6 +332,9 @@ void TBTThread::clearWithFlush()
     KeepOnlyClosingCmds();
     if (AdapterState == kAdapterPresent && btSelected())
         FlushQueue([this] { return LinkState == kLinkReady; });
+    // A selection that came in during the flush has cancelled the clear; it stays.
+    if (!ClearRequested)
+        return;
     emit SignDvcStateChanged(DvcStat::Reset);
     if (LinkState != kLinkNone)
         LinkState = kLinkDropRequested;

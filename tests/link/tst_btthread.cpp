@@ -166,6 +166,7 @@ private slots:
     void frameRules_data();
     void frameRules();
     void clearFlushesClosingCmds();
+    void selectionDuringFlushKept();
     void stopSendsClose();
     void usbSelectionIgnored();
     void leLogin_data();
@@ -560,6 +561,41 @@ void TestBTThread::clearFlushesClosingCmds()
     const int Sessions = Rig.Air->DiscoverySessions();
     QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->DiscoverySessions() > Sessions, kWaitMs);
     QCOMPARE(Rig.Air->Connects(kClassicAddr), 1);
+}
+
+void TestBTThread::selectionDuringFlushKept()
+{
+    TLinkRig Rig;
+    auto First = classicDevice(DvcModel::Ramsel);
+    auto Second = classicDevice(DvcModel::Pelkan);
+    const QString SecondAddr = QStringLiteral("00:11:22:33:44:77");
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), First);
+    Rig.Air->AddClassic(deviceInfo(SecondAddr, QStringLiteral("Pelkan42"), false), Second);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    QVERIFY(Rig.WaitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+
+    // The write's answer comes slowly, so the next selection arrives while it is flushed.
+    TSimByteFault F;
+    F.Pieces = 4;
+    F.PieceDelayMs = 150;
+    First->SetByteFault(F);
+    TBTThread *T = Rig.Thread.get();
+    QMetaObject::invokeMethod(T, [T] {
+        TCmdData W(QStringLiteral("W"), QStringLiteral("ZBR-5"));
+        W.Value = QStringLiteral("7");
+        T->OnSendCmd(W);
+        T->OnClearDvcConnect();
+    }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(!First->Requests().filter(QStringLiteral("W $")).isEmpty(), kWaitMs);
+    Rig.Select(selection(DvcModel::Pelkan, SecondAddr));
+
+    // The newer selection wins over the clear that was still running.
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->Connects(SecondAddr) >= 1, kWaitMs);
+    QVERIFY(Rig.WaitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(!Second->Requests().isEmpty(), kWaitMs);
+    QCOMPARE(Second->Requests().first(), QStringLiteral("V "));
 }
 
 void TestBTThread::stopSendsClose()
