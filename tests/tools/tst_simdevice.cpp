@@ -272,6 +272,8 @@ void TestSimDevice::monitoringQueue()
     QCOMPARE(B.ask(Poll).Answer, QStringLiteral("N \"Cafe\",0,-80,NO"));
     QCOMPARE(B.ask(cmd(QStringLiteral("W"), QStringLiteral("WFI"), QStringLiteral("3,\"Home\",\"secret\""))).Error, 0);
     QCOMPARE(B.ask(cmd(QStringLiteral("BW"))).Answer, QStringLiteral("2,0,2,\"Home\""));
+    QCOMPARE(B.ask(cmd(QStringLiteral("R"), QStringLiteral("WFI"))).Error, 2); // the key stays inside
+    QVERIFY(!B.Device->HasUnsavedWrites());
     QCOMPARE(B.ask(cmd(QStringLiteral("MW"))).Error, 0);
     QCOMPARE(B.ask(Poll).Answer, QStringLiteral("N \"Home\",3,-50,OK"));
 }

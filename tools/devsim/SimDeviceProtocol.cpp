@@ -373,13 +373,15 @@ QString TSimDevice::onWrite(const QString &Text, bool &IsError)
     IsError = true;
     if (Name.isEmpty())
         return malformed(kErrFormat, QStringLiteral("write without a parameter name"));
+    // Joining a network is an action, not a parameter: its key is never read back.
     const bool Join = Name == QLatin1String("WFI");
     if (!Store.contains(Name) && !Join)
         return errorReply(kErrParam);
     IsError = false;
     if (Join)
         joinWiFi(Value);
-    Store.insert(Name, Value);
+    else
+        Store.insert(Name, Value);
     return okReply();
 }
 
