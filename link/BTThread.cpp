@@ -111,6 +111,10 @@ void TBTThread::turn()
 {
     msleep(kTurnMs);
     QCoreApplication::processEvents();
+    // A disconnect that is still pending gets its writes and saves out before the stop
+    // takes the queue away.
+    if (RunState == kRunStopRequested && ClearRequested && btAllowed())
+        clearWithFlush();
     HandleStopRequest(accepts());
 
     if (!btAllowed() || AdapterState != kAdapterPresent) {

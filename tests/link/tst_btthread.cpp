@@ -168,6 +168,7 @@ private slots:
     void clearFlushesClosingCmds();
     void selectionDuringFlushKept();
     void stopSendsClose();
+    void stopDuringPendingClearFlushes();
     void usbSelectionIgnored();
     void leLogin_data();
     void leLogin();
@@ -614,6 +615,38 @@ void TestBTThread::stopSendsClose()
     QCOMPARE(Device->CloseCount(), 1);
     QCOMPARE(Device->Requests().last(), QStringLiteral("D "));
     QVERIFY(Clock.elapsed() < shortTimings().WaitMs * 4);
+}
+
+void TestBTThread::stopDuringPendingClearFlushes()
+{
+    TLinkRig Rig;
+    auto Device = classicDevice(DvcModel::Ramsel);
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    QVERIFY(Rig.WaitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    Device->ClearLog();
+
+    // The window closes right after the disconnect: the clear and the stop meet in one turn.
+    TBTThread *T = Rig.Thread.get();
+    QMetaObject::invokeMethod(T, [T] {
+        TCmdData W(QStringLiteral("W"), QStringLiteral("ZBR-5"));
+        W.Value = QStringLiteral("7");
+        T->OnSendCmd(W);
+        T->OnSendCmd(TCmdData(QStringLiteral("S")));
+        T->OnClearDvcConnect();
+        T->RunState = TLinkThread::kRunStopRequested;
+    }, Qt::QueuedConnection);
+    QVERIFY(Rig.Thread->wait(4 * kWaitMs));
+
+    // What was written is still saved on the device.
+    const QStringList Sent = Device->Requests();
+    QCOMPARE(Sent.size(), 2);
+    QVERIFY(Sent.at(0).startsWith(QLatin1String("W $")));
+    QCOMPARE(Sent.at(1), QStringLiteral("S "));
+    QCOMPARE(Device->Param(QStringLiteral("ZBR-5")), QStringLiteral("7"));
+    QCOMPARE(Device->SaveCount(), 1);
 }
 
 void TestBTThread::usbSelectionIgnored()
