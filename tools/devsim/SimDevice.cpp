@@ -293,49 +293,36 @@ TSimRadioSensor TSimDevice::RadioSensor(int Zone) const
     return RadioSensors.value(Zone);
 }
 
-void TSimDevice::QueueKey(const QString &Code)
+void TSimDevice::queueDetection(int Mode, const QString &Letter, const QString &Id, int Model)
 {
     QMutexLocker L(&Mutex);
     TEvent E;
     E.Kind = TEvent::Detection;
-    E.Mode = ModeKey;
-    E.Letter = QStringLiteral("D");
-    E.Id = Code;
+    E.Mode = Mode;
+    E.Letter = Letter;
+    E.Id = Id;
+    E.Model = Model;
     Events << E;
+}
+
+void TSimDevice::QueueKey(const QString &Code)
+{
+    queueDetection(ModeKey, QStringLiteral("D"), Code);
 }
 
 void TSimDevice::QueueCard(const QString &Code)
 {
-    QMutexLocker L(&Mutex);
-    TEvent E;
-    E.Kind = TEvent::Detection;
-    E.Mode = ModeKey;
-    E.Letter = QStringLiteral("W");
-    E.Id = Code;
-    Events << E;
+    queueDetection(ModeKey, QStringLiteral("W"), Code);
 }
 
 void TSimDevice::QueueFob(const QString &Code)
 {
-    QMutexLocker L(&Mutex);
-    TEvent E;
-    E.Kind = TEvent::Detection;
-    E.Mode = ModeFob;
-    E.Letter = QStringLiteral("T");
-    E.Id = Code;
-    Events << E;
+    queueDetection(ModeFob, QStringLiteral("T"), Code);
 }
 
 void TSimDevice::QueueSensor(quint32 Serial, int Model)
 {
-    QMutexLocker L(&Mutex);
-    TEvent E;
-    E.Kind = TEvent::Detection;
-    E.Mode = ModeRadioSensor;
-    E.Letter = QStringLiteral("S");
-    E.Id = QString::number(Serial);
-    E.Model = Model;
-    Events << E;
+    queueDetection(ModeRadioSensor, QStringLiteral("S"), QString::number(Serial), Model);
 }
 
 void TSimDevice::QueueSensorStatus(int Zone)

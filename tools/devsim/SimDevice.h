@@ -161,6 +161,7 @@ private:
         QString Rest; ///< text after the code and its optional space
     };
 
+    void queueDetection(int Mode, const QString &Letter, const QString &Id, int Model = 0);
     TSimReply handleFrame(const QByteArray &Frame);
     QString dispatch(const TParsed &P, bool &IsError);
     QString onRead(const QString &Text, bool &IsError);
