@@ -95,11 +95,7 @@ TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Passwo
       Cipher(std::make_unique<TPacketParser>(true)), Store(Params), SavedStore(Params)
 {
     ByteFault.Replies = 0;
-    TDvcSelInfo DI;
-    DI.DvcType = Type;
-    DI.Number = SerialNo;
-    DI.Password = Pwd;
-    Cipher->SetDevice(DI);
+    keyCipher();
 }
 
 TSimDevice::~TSimDevice() = default;
@@ -141,6 +137,11 @@ void TSimDevice::SetPassword(const QString &Password)
 {
     QMutexLocker L(&Mutex);
     Pwd = Password;
+    keyCipher();
+}
+
+void TSimDevice::keyCipher()
+{
     TDvcSelInfo DI;
     DI.DvcType = Type;
     DI.Number = SerialNo;

@@ -161,6 +161,8 @@ private:
         QString Rest; ///< text after the code and its optional space
     };
 
+    /// Keys the device's own cipher with its password and serial number.
+    void keyCipher();
     void queueDetection(int Mode, const QString &Letter, const QString &Id, int Model = 0);
     TSimReply handleFrame(const QByteArray &Frame);
     QString dispatch(const TParsed &P, bool &IsError);
