@@ -108,11 +108,40 @@ void TIPEdit::keyPressEvent(QKeyEvent *e)
     else if (Key >= kFirstNamedKey) {
         QLineEdit::keyPressEvent(e);
         return;
-    } else if (p <= kLastPlace) {
-        // Anything else typed (a dot, a letter) moves on to the next group.
-        setCursorPosition(qMin((p | 3) + 1, kTextLength));
-    }
+    } else
+        TypeChar(p, QChar());
     e->accept();
+}
+
+void TIPEdit::inputMethodEvent(QInputMethodEvent *e)
+{
+    // On-screen keyboards commit what is typed instead of sending keys. A single character, or
+    // the erasing of the one before the cursor, is handled as its key would be, so that typing
+    // on a phone fills the groups as a keyboard does; anything longer is formatted as an edit.
+    const QString Commit = e->commitString();
+    const bool Plain = !isReadOnly() && e->preeditString().isEmpty() && e->attributes().isEmpty();
+    if (Plain && e->replacementLength() == 0 && Commit.size() == 1) {
+        TypeChar(cursorPosition(), Commit.at(0));
+        e->accept();
+        return;
+    }
+    if (Plain && Commit.isEmpty() && e->replacementStart() == -1 && e->replacementLength() == 1) {
+        Erase(cursorPosition());
+        e->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(e);
+}
+
+void TIPEdit::TypeChar(int p, QChar C)
+{
+    if (C >= QLatin1Char('0') && C <= QLatin1Char('9')) {
+        TypeDigit(p, C);
+        return;
+    }
+    // Anything else typed (a dot, a letter) moves on to the next group.
+    if (p <= kLastPlace)
+        setCursorPosition(qMin((p | 3) + 1, kTextLength));
 }
 
 void TIPEdit::TypeDigit(int p, QChar Digit)

@@ -23,8 +23,10 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
 
 private:
+    void TypeChar(int p, QChar C);
     void TypeDigit(int p, QChar Digit);
     void Erase(int p);
     void DeleteAt(int p);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPalette>
 #include <QtTest>
 
@@ -168,6 +169,49 @@ private slots:
         QTest::keyClick(Edit.get(), Qt::Key(key));
         QTEST(Edit->text(), "text");
         QTEST(Edit->cursorPosition(), "cursorAfter");
+    }
+
+    void onScreenKeyboard_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QStringList>("commits");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursorAfter");
+        QTest::newRow("digits one by one") << kEmpty << 0 << QStringList{QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("2")}
+                                           << QStringLiteral("192.___.___.___") << 4;
+        QTest::newRow("dot moves to next group") << QStringLiteral("1__.___.___.___") << 1 << QStringList{QStringLiteral(".")}
+                                                 << QStringLiteral("1__.___.___.___") << 4;
+        QTest::newRow("a whole address at once is formatted") << kEmpty << 0 << QStringList{QStringLiteral("10.1.2.3")}
+                                                              << QStringLiteral("10_.1__.2__.3__") << 0;
+    }
+    void onScreenKeyboard()
+    {
+        // On-screen keyboards commit what is typed through input-method events, not keys.
+        QFETCH(QString, start);
+        QFETCH(int, cursor);
+        QFETCH(QStringList, commits);
+        Edit->setText(start);
+        Edit->setCursorPosition(cursor);
+        for (const QString &C : commits) {
+            QInputMethodEvent E;
+            E.setCommitString(C);
+            QCoreApplication::sendEvent(Edit.get(), &E);
+        }
+        QTEST(Edit->text(), "text");
+        QTEST(Edit->cursorPosition(), "cursorAfter");
+    }
+
+    void onScreenBackspace()
+    {
+        // The keyboard's erase key removes the character before the cursor as a replacement.
+        Edit->setText(QStringLiteral("192.168.1__.5__"));
+        Edit->setCursorPosition(6);
+        QInputMethodEvent E;
+        E.setCommitString(QString(), -1, 1);
+        QCoreApplication::sendEvent(Edit.get(), &E);
+        QCOMPARE(Edit->text(), QStringLiteral("192.1_8.1__.5__"));
+        QCOMPARE(Edit->cursorPosition(), 5);
     }
 
     void editingClearsTheMark()
