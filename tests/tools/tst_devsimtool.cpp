@@ -4,6 +4,7 @@
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
 #include "link/PacketParser.h"
+#include "tests/tools/SerialReply.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -25,14 +26,7 @@ const QString kPassword = QStringLiteral("Sekr3t!x");
 QByteArray exchange(QSerialPort &Port, const QByteArray &Frame)
 {
     Port.write(Frame);
-    QByteArray Got;
-    QElapsedTimer T;
-    T.start();
-    while (!Got.endsWith("\r\n") && T.elapsed() < kWaitMs) {
-        if (Port.bytesAvailable() > 0 || Port.waitForReadyRead(50))
-            Got += Port.readAll();
-    }
-    return Got;
+    return ReadSerialReply(Port, kWaitMs);
 }
 
 } // namespace

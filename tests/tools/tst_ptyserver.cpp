@@ -2,10 +2,10 @@
 // port: through QSerialPort, and through a raw descriptor where the writes must be seen.
 
 #include "link/LinkTypes.h"
+#include "tests/tools/SerialReply.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -23,17 +23,9 @@ namespace {
 /// Longest a reply may take here; far above what the server needs, so load cannot fail it.
 constexpr int kReplyWaitMs = 5000;
 
-/// Reads from a QSerialPort until the text ends with "\r\n" or the wait runs out.
 QByteArray readReply(QSerialPort &Port)
 {
-    QByteArray Got;
-    QElapsedTimer T;
-    T.start();
-    while (!Got.endsWith("\r\n") && T.elapsed() < kReplyWaitMs) {
-        if (Port.bytesAvailable() > 0 || Port.waitForReadyRead(50))
-            Got += Port.readAll();
-    }
-    return Got;
+    return ReadSerialReply(Port, kReplyWaitMs);
 }
 
 /// A raw descriptor on the terminal, as plain as it gets.
