@@ -216,24 +216,20 @@ void TBTThread::connectLink()
         emit SignDvcStateChanged(DvcStat::Busy);
     Backend->ReleaseStream();
     Backend->DisconnectLe();
-    if (isLe())
-        connectLe();
-    else
-        connectStream();
-}
 
-void TBTThread::connectStream()
-{
-    Backend->SetConnectable();
-    Backend->ConnectStream(Selected.Address);
+    const bool Le = isLe();
+    if (Le) {
+        Backend->ConnectLe(Selected.Address);
+    } else {
+        Backend->SetConnectable();
+        Backend->ConnectStream(Selected.Address);
+    }
     const int Gen = Generation;
-    waitFor(Times.WaitMs, [this] {
-        const auto S = Backend->StreamState();
-        return S == QBluetoothSocket::ConnectedState || S == QBluetoothSocket::UnconnectedState
-            || LinkState == kLinkDropRequested || stopping();
+    waitFor(Times.WaitMs, [this, Le] {
+        return transportSettled(Le) || LinkState == kLinkDropRequested || stopping();
     });
     const bool Abandoned = LinkState == kLinkDropRequested || ClearRequested || Gen != Generation;
-    if (Backend->StreamState() != QBluetoothSocket::ConnectedState || Abandoned) {
+    if (!transportUp(Le) || Abandoned) {
         connectFailed(!Abandoned);
         return;
     }
@@ -242,23 +238,21 @@ void TBTThread::connectStream()
     LinkState = kLinkConnected;
 }
 
-void TBTThread::connectLe()
+bool TBTThread::transportUp(bool Le) const
 {
-    Backend->ConnectLe(Selected.Address);
-    const int Gen = Generation;
-    waitFor(Times.WaitMs, [this] {
+    if (Le)
+        return Backend->LeConnectionState() == TBtBackend::LeReady;
+    return Backend->StreamState() == QBluetoothSocket::ConnectedState;
+}
+
+bool TBTThread::transportSettled(bool Le) const
+{
+    if (Le) {
         const auto S = Backend->LeConnectionState();
-        return S == TBtBackend::LeReady || S == TBtBackend::LeFailed || LinkState == kLinkDropRequested
-            || stopping();
-    });
-    const bool Abandoned = LinkState == kLinkDropRequested || ClearRequested || Gen != Generation;
-    if (Backend->LeConnectionState() != TBtBackend::LeReady || Abandoned) {
-        connectFailed(!Abandoned);
-        return;
+        return S == TBtBackend::LeReady || S == TBtBackend::LeFailed;
     }
-    if (Queue.isEmpty())
-        Queue.append(TCmdData(QStringLiteral("V")));
-    LinkState = kLinkConnected;
+    const auto S = Backend->StreamState();
+    return S == QBluetoothSocket::ConnectedState || S == QBluetoothSocket::UnconnectedState;
 }
 
 void TBTThread::connectFailed(bool RetryLater)

@@ -118,8 +118,10 @@ private slots:
 private:
     void turn();
     void connectLink();
-    void connectStream();
-    void connectLe();
+    /// The stream (classic) or the service (Low Energy) is up.
+    bool transportUp(bool Le) const;
+    /// The connect attempt has ended one way or the other.
+    bool transportSettled(bool Le) const;
     void connectFailed(bool RetryLater);
     void authenticate();
     void keepAlive();
