@@ -142,6 +142,8 @@ void TIPEdit::TypeChar(int p, QChar C)
     // Anything else typed (a dot, a letter) moves on to the next group.
     if (p <= kLastPlace)
         setCursorPosition(qMin((p | 3) + 1, kTextLength));
+    // Recolouring also ends any composition a keyboard had left on show.
+    ColourSeparators();
 }
 
 void TIPEdit::TypeDigit(int p, QChar Digit)

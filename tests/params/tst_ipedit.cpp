@@ -202,6 +202,28 @@ private slots:
         QTEST(Edit->cursorPosition(), "cursorAfter");
     }
 
+    void onScreenCompositionEnds()
+    {
+        // A keyboard that first shows a character as a composition, then commits another: the
+        // composition must not stay on show.
+        Edit->clearFocus();
+        Edit->setText(QStringLiteral("1__.___.___.___"));
+        Edit->setCursorPosition(1);
+        QTest::keyClick(Edit.get(), Qt::Key_Period);
+        const QImage Typed = Edit->grab().toImage();
+
+        Edit->setText(QStringLiteral("1__.___.___.___"));
+        Edit->setCursorPosition(1);
+        QInputMethodEvent Composing(QStringLiteral("x"), {});
+        QCoreApplication::sendEvent(Edit.get(), &Composing);
+        QInputMethodEvent Commit;
+        Commit.setCommitString(QStringLiteral("."));
+        QCoreApplication::sendEvent(Edit.get(), &Commit);
+        QCOMPARE(Edit->text(), QStringLiteral("1__.___.___.___"));
+        QCOMPARE(Edit->cursorPosition(), 4);
+        QCOMPARE(Edit->grab().toImage(), Typed);
+    }
+
     void onScreenBackspace()
     {
         // The keyboard's erase key removes the character before the cursor as a replacement.
