@@ -43,10 +43,16 @@ struct TBench {
     std::unique_ptr<TPacketParser> Parser;
 
     TBench(int DvcType, const QString &LinkPassword = kPassword)
-        : Device(std::make_unique<TSimDevice>(DvcType, kSerial, kPassword,
-                                              QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("3")},
-                                                                      {QStringLiteral("SRE-2"), QStringLiteral("10,0,0,1")}})),
-          Parser(std::make_unique<TPacketParser>(true))
+        : TBench(DvcType, std::make_unique<TSimDevice>(
+                              DvcType, kSerial, kPassword,
+                              QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("3")},
+                                                      {QStringLiteral("SRE-2"), QStringLiteral("10,0,0,1")}}),
+                 LinkPassword)
+    {
+    }
+
+    TBench(int DvcType, std::unique_ptr<TSimDevice> Dvc, const QString &LinkPassword = kPassword)
+        : Device(std::move(Dvc)), Parser(std::make_unique<TPacketParser>(true))
     {
         Parser->SetDevice(selection(DvcType, LinkPassword));
     }
@@ -109,18 +115,14 @@ void TestSimDevice::seededFromSchema()
     if (Defaults.isEmpty())
         QSKIP("this model's schema is not built in");
 
-    TSimDevice Device(DvcType, kSerial, kPassword);
-    const QHash<QString, QString> Store = Device.Params();
+    TBench B(DvcType, std::make_unique<TSimDevice>(DvcType, kSerial, kPassword));
+    const QHash<QString, QString> Store = B.Device->Params();
     QVERIFY(Store.size() >= Defaults.size());
     for (auto It = Defaults.constBegin(); It != Defaults.constEnd(); ++It)
         QCOMPARE(Store.value(It.key()), It.value());
 
     // A parameter is read back through the link's own frame and reply road.
-    TPacketParser Parser(true);
-    Parser.SetDevice(selection(DvcType, kPassword));
-    TCmdData C = cmd(QStringLiteral("R"), Defaults.constBegin().key());
-    Parser.ProcessReply(QTextCodec::codecForName("Windows-1251")->toUnicode(
-                            Device.Feed(Parser.BuildFrame(C).toLatin1()).first().Joined()), C);
+    const TCmdData C = B.ask(cmd(QStringLiteral("R"), Defaults.constBegin().key()));
     QCOMPARE(C.Error, 0);
     QCOMPARE(C.Answer, Defaults.constBegin().value());
 }
