@@ -73,6 +73,12 @@ TCmdData leCmd(const QString &Cmd, qint32 CharId, quint16 Format, const QString 
     return C;
 }
 
+std::shared_ptr<TSimDevice> classicDevice(int Type)
+{
+    return std::make_shared<TSimDevice>(Type, QStringLiteral("42"), kPassword,
+                                        QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("3")}});
+}
+
 /// One link thread on a simulated adapter, with what it emits collected in the test thread.
 class TLinkRig : public QObject {
     Q_OBJECT
@@ -114,6 +120,33 @@ public:
         return Out;
     }
     bool WaitReady() { return waitLinkState(TBTThread::kLinkReady); }
+    /// Puts a classic device of the model on the air as Name, starts the link and selects it.
+    std::shared_ptr<TSimDevice> StartClassic(int Type, const QString &Name)
+    {
+        auto Device = classicDevice(Type);
+        Air->AddClassic(deviceInfo(kClassicAddr, Name, false), Device);
+        Start();
+        Select(selection(Type, kClassicAddr));
+        return Device;
+    }
+    /// The same for a Nemba-III on Low Energy; its device is the store's.
+    std::shared_ptr<TSimLeStore> StartNemba()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
+        auto Store = Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+        Start();
+        Select(selection(DvcModel::NembaIII, kLeAddr));
+        return Store;
+    }
+    /// The connect's "V" has come back.
+    bool WaitIdentified()
+    {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (ResultsOf(QStringLiteral("V")).isEmpty() && !Clock.hasExpired(kWaitMs))
+            QTest::qWait(10);
+        return !ResultsOf(QStringLiteral("V")).isEmpty();
+    }
     bool waitLinkState(int S)
     {
         QElapsedTimer Clock;
@@ -131,12 +164,6 @@ public:
     QList<TDvcSelInfo> Found;
     int ModuleChanges = 0;
 };
-
-std::shared_ptr<TSimDevice> classicDevice(int Type)
-{
-    return std::make_shared<TSimDevice>(Type, QStringLiteral("42"), kPassword,
-                                        QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("3")}});
-}
 
 int countOf(const QStringList &List, const QString &Item)
 {
@@ -254,12 +281,9 @@ void TestBTThread::pairingStatusAnnounced()
 void TestBTThread::classicConnect()
 {
     TLinkRig Rig;
-    auto Device = classicDevice(DvcModel::Pelkan);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Pelkan42"), false), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::Pelkan, kClassicAddr));
+    auto Device = Rig.StartClassic(DvcModel::Pelkan, QStringLiteral("Pelkan42"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
     const TCmdData V = Rig.ResultsOf(QStringLiteral("V")).first();
     QCOMPARE(V.Error, 0);
     QCOMPARE(V.Answer, QStringLiteral("Pelkan 1.00"));
@@ -293,11 +317,8 @@ void TestBTThread::keepAlive()
     QFETCH(QString, KeepAlive);
 
     TLinkRig Rig;
-    auto Device = classicDevice(Type);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, Name, false), Device);
-    Rig.Start();
-    Rig.Select(selection(Type, kClassicAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    auto Device = Rig.StartClassic(Type, Name);
+    QVERIFY(Rig.WaitIdentified());
 
     // After the connect's "V", silence brings the keep-alive, again and again.
     QTRY_VERIFY_WITH_TIMEOUT(countOf(Device->Requests().mid(1), KeepAlive) >= 2, kWaitMs);
@@ -324,12 +345,9 @@ void TestBTThread::lossReconnects()
     QFETCH(QString, Fault);
 
     TLinkRig Rig;
-    auto Device = classicDevice(DvcModel::Ramsel);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    auto Device = Rig.StartClassic(DvcModel::Ramsel, QStringLiteral("Ramsel42"));
     QVERIFY(Rig.WaitReady());
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
     QCOMPARE(Rig.Air->Connects(kClassicAddr), 1);
     Rig.States.clear();
 
@@ -369,12 +387,9 @@ void TestBTThread::refusalWaitsBeforeReconnect()
 {
     const TBtTimings Times = shortTimings();
     TLinkRig Rig(Times);
-    auto Device = classicDevice(DvcModel::Ramsel);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    auto Device = Rig.StartClassic(DvcModel::Ramsel, QStringLiteral("Ramsel42"));
     QVERIFY(Rig.WaitReady());
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
 
     Device->SetRefused(QStringLiteral("R"), true);
     Rig.States.clear();
@@ -432,17 +447,14 @@ void TestBTThread::failedConnectWaits()
     else
         Rig.Air->SetServiceNotFound(kClassicAddr, false);
     QVERIFY(Rig.WaitReady());
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
 }
 
 void TestBTThread::monitoringPolls()
 {
     TLinkRig Rig;
-    auto Device = classicDevice(DvcModel::Ramsel);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    auto Device = Rig.StartClassic(DvcModel::Ramsel, QStringLiteral("Ramsel42"));
+    QVERIFY(Rig.WaitIdentified());
 
     TCmdData Mk(QStringLiteral("MK"));
     Mk.Number = TSimDevice::ModeKey;
@@ -491,11 +503,8 @@ void TestBTThread::frameRules()
     QFETCH(int, Error);
 
     TLinkRig Rig;
-    auto Device = classicDevice(DvcModel::Ramsel);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    auto Device = Rig.StartClassic(DvcModel::Ramsel, QStringLiteral("Ramsel42"));
+    QVERIFY(Rig.WaitIdentified());
 
     TSimByteFault F;
     F.Before = Before;
@@ -522,11 +531,8 @@ void TestBTThread::frameRules()
 void TestBTThread::clearFlushesClosingCmds()
 {
     TLinkRig Rig;
-    auto Device = classicDevice(DvcModel::Ramsel);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    auto Device = Rig.StartClassic(DvcModel::Ramsel, QStringLiteral("Ramsel42"));
+    QVERIFY(Rig.WaitIdentified());
     QVERIFY(Rig.WaitReady());
     Device->ClearLog();
     Rig.States.clear();
@@ -575,7 +581,7 @@ void TestBTThread::selectionDuringFlushKept()
     Rig.Start();
     Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
     QVERIFY(Rig.WaitReady());
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
 
     // The write's answer comes slowly, so the next selection arrives while it is flushed.
     TSimByteFault F;
@@ -602,11 +608,8 @@ void TestBTThread::selectionDuringFlushKept()
 void TestBTThread::stopSendsClose()
 {
     TLinkRig Rig;
-    auto Device = classicDevice(DvcModel::Pelkan);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Pelkan42"), false), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::Pelkan, kClassicAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    auto Device = Rig.StartClassic(DvcModel::Pelkan, QStringLiteral("Pelkan42"));
+    QVERIFY(Rig.WaitIdentified());
     QVERIFY(Rig.WaitReady());
 
     QElapsedTimer Clock;
@@ -620,12 +623,9 @@ void TestBTThread::stopSendsClose()
 void TestBTThread::stopDuringPendingClearFlushes()
 {
     TLinkRig Rig;
-    auto Device = classicDevice(DvcModel::Ramsel);
-    Rig.Air->AddClassic(deviceInfo(kClassicAddr, QStringLiteral("Ramsel42"), false), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::Ramsel, kClassicAddr));
+    auto Device = Rig.StartClassic(DvcModel::Ramsel, QStringLiteral("Ramsel42"));
     QVERIFY(Rig.WaitReady());
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
     Device->ClearLog();
 
     // The window closes right after the disconnect: the clear and the stop meet in one turn.
@@ -704,7 +704,7 @@ void TestBTThread::leLogin()
         QVERIFY(!Store->LoggedIn());
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
     QVERIFY(Store->LoggedIn());
     QCOMPARE(Rig.States.mid(0, 3), (QList<int>{DvcStat::Connecting, DvcStat::Busy, DvcStat::Ok}));
     QCOMPARE(Rig.ResultsOf(QStringLiteral("V")).first().Answer, QStringLiteral("Nemba-III 1.00"));
@@ -739,13 +739,11 @@ void TestBTThread::leMapping()
     QFETCH(QString, Stored);
 
     TLinkRig Rig;
-    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
-    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+    auto Store = Rig.StartNemba();
+    auto Device = Store->Device();
     const qint32 Id = Store->CharIdOf(Param);
     QVERIFY(Id > 0);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::NembaIII, kLeAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
     Store->ClearLog();
 
     Rig.Send(leCmd(QStringLiteral("W"), Id, quint16(Format), Value));
@@ -791,12 +789,10 @@ void TestBTThread::leErrors()
     QFETCH(int, Error);
 
     TLinkRig Rig;
-    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
-    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
+    auto Store = Rig.StartNemba();
+    auto Device = Store->Device();
     const QString Before = Device->Param(kServer);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::NembaIII, kLeAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    QVERIFY(Rig.WaitIdentified());
     Store->ClearLog();
     if (Unconfirmed)
         Store->SetUnconfirmedWrites(-1);
@@ -817,11 +813,9 @@ void TestBTThread::leErrors()
 void TestBTThread::leReadHangReconnects()
 {
     TLinkRig Rig;
-    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
-    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::NembaIII, kLeAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    auto Store = Rig.StartNemba();
+    auto Device = Store->Device();
+    QVERIFY(Rig.WaitIdentified());
 
     Store->SetReadsHang(true);
     Rig.Send(leCmd(QStringLiteral("R"), Store->CharIdOf(kPort), CmdFormat::Word));
@@ -838,11 +832,8 @@ void TestBTThread::leReadHangReconnects()
 void TestBTThread::leDropReconnects()
 {
     TLinkRig Rig;
-    auto Device = std::make_shared<TSimDevice>(DvcModel::NembaIII, QStringLiteral("900"), kPassword);
-    auto Store = Rig.Air->AddLowEnergy(deviceInfo(kLeAddr, QStringLiteral("Nemba-III900"), true), Device);
-    Rig.Start();
-    Rig.Select(selection(DvcModel::NembaIII, kLeAddr));
-    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("V")).isEmpty(), kWaitMs);
+    auto Store = Rig.StartNemba();
+    QVERIFY(Rig.WaitIdentified());
 
     Rig.Air->DropLink(kLeAddr);
     // Back by itself: connected, logged in again and identified again.
