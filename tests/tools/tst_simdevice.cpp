@@ -531,11 +531,13 @@ void TestSimDevice::portsIdleLimit()
     Stalled.PieceDelayMs = TSimPorts::kShortIdleMs;
     Stalled.Replies = 1;
     Dev->SetByteFault(Stalled);
-    // The short wait gives up before the second half, which is then what the next exchange
-    // reads first; that exchange's own reply comes late in turn.
+    // The short wait gives up before the second half, which arrives before the next
+    // exchange and is cleared by it, as a real port clears its input before writing.
     QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QStringLiteral("#3"));
-    QCOMPARE(Ports.Exchange(QStringLiteral("#V\r\n"), true), QStringLiteral("\r\n"));
-    QCOMPARE(Ports.Exchange(QStringLiteral("#Y\r\n"), true), QStringLiteral("#Pelkan 1.00\r\n"));
+    QCOMPARE(Ports.Exchange(QStringLiteral("#V\r\n"), true), QStringLiteral("#Pelkan 1.00\r\n"));
+    // The long wait outlasts the same pause and takes the whole reply.
+    Dev->SetByteFault(Stalled);
+    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), false), QStringLiteral("#3\r\n"));
 }
 
 void TestSimDevice::portsUnplug()

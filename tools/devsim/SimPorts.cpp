@@ -21,7 +21,7 @@ QString decodeReply(const QByteArray &Bytes)
 int TSimPorts::AddDevice(std::shared_ptr<TSimDevice> Device)
 {
     QMutexLocker L(&Mutex);
-    Ports.append(TPort{std::move(Device), QByteArray()});
+    Ports.append(TPort{std::move(Device)});
     return Ports.size() - 1;
 }
 
@@ -68,7 +68,6 @@ bool TSimPorts::Open()
             Opened = I;
             return true;
         }
-        Port.Late.clear();
     }
     return false;
 }
@@ -76,8 +75,6 @@ bool TSimPorts::Open()
 void TSimPorts::Close()
 {
     QMutexLocker L(&Mutex);
-    if (Opened >= 0)
-        Ports[Opened].Late.clear();
     Opened = -1;
 }
 
@@ -92,26 +89,20 @@ QString TSimPorts::Exchange(const QString &Text, bool ShortWait)
 
 QByteArray TSimPorts::exchangeLocked(TPort &Port, const QByteArray &Bytes, int IdleMs)
 {
-    QByteArray Got = Port.Late;
-    Port.Late.clear();
     // A vanished device takes writes and gives nothing back, and a port opened before it
     // vanished stays dead even when it is back: the port must be opened anew.
     if (!reachable(Port))
-        return Got;
+        return QByteArray();
 
     // The port reads until the reply ends with "\r\n" or the line stays quiet for the idle
-    // limit; whatever comes after that waits for the next exchange.
-    bool Done = Got.endsWith("\r\n");
+    // limit. What comes after that arrives before the next exchange, which clears its input
+    // first, so it is lost as it is on a real port.
+    QByteArray Got;
     for (const TSimReply &Reply : Port.Device->Feed(Bytes)) {
         for (const TSimChunk &Chunk : Reply.Chunks) {
-            if (!Done && Chunk.DelayMs >= IdleMs)
-                Done = true;
-            if (Done) {
-                Port.Late += Chunk.Bytes;
-                continue;
-            }
+            if (Chunk.DelayMs >= IdleMs || Got.endsWith("\r\n"))
+                return Got;
             Got += Chunk.Bytes;
-            Done = Got.endsWith("\r\n");
         }
     }
     return Got;

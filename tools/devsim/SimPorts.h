@@ -56,7 +56,6 @@ public:
 private:
     struct TPort {
         std::shared_ptr<TSimDevice> Device; ///< null: a silent port
-        QByteArray Late;                    ///< bytes that came after the last exchange gave up
         int Unplugs = 0;                    ///< the device's unplug count when opened
     };
 
