@@ -197,6 +197,7 @@ private slots:
     void stopSendsClose();
     void stopDuringPendingClearFlushes();
     void usbSelectionIgnored();
+    void usbOnlyDisconnects();
     void leLogin_data();
     void leLogin();
     void leMapping_data();
@@ -668,6 +669,34 @@ void TestBTThread::usbSelectionIgnored()
     QCOMPARE(Rig.Air->Connects(kClassicAddr), 0);
     // No discovery either while a USB device is selected.
     QCOMPARE(Rig.Air->DiscoverySessions(), Sessions);
+}
+
+void TestBTThread::usbOnlyDisconnects()
+{
+    TLinkRig Rig;
+    auto Device = Rig.StartClassic(DvcModel::Ramsel, QStringLiteral("Ramsel42"));
+    QVERIFY(Rig.WaitIdentified());
+    QVERIFY(Rig.WaitReady());
+    Rig.States.clear();
+
+    // The installer restricts the program to USB: the link goes down and stays down.
+    Rig.Filters.DvcLink = DvcLinkUSB;
+    QVERIFY(Rig.waitLinkState(TBTThread::kLinkNone));
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.States.contains(int(DvcStat::Reset)), kWaitMs);
+    QCOMPARE(Rig.Thread->ModuleState(), int(TBTThread::kModuleUsbOnly));
+    const int Sessions = Rig.Air->DiscoverySessions();
+    QTest::qWait(kQuietMs);
+    QCOMPARE(Rig.Air->Connects(kClassicAddr), 1);
+    QCOMPARE(Rig.Air->DiscoverySessions(), Sessions);
+
+    // Allowed again: the selected device is connected and identified anew.
+    const int Identified = Rig.ResultsOf(QStringLiteral("V")).size();
+    Device->ClearLog();
+    Rig.Filters.DvcLink = DvcLinkAuto;
+    QVERIFY(Rig.WaitReady());
+    QCOMPARE(Rig.Air->Connects(kClassicAddr), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.ResultsOf(QStringLiteral("V")).size() > Identified, kWaitMs);
+    QCOMPARE(Device->Requests().first(), QStringLiteral("V "));
 }
 
 void TestBTThread::leLogin_data()
