@@ -538,6 +538,21 @@ void TestSimDevice::portsIdleLimit()
     // The long wait outlasts the same pause and takes the whole reply.
     Dev->SetByteFault(Stalled);
     QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), false), QStringLiteral("#3\r\n"));
+
+    // Steady but endless: given up as no reply once it has run too long or grown too big.
+    TSimByteFault Chatter;
+    Chatter.TrickleMs = TSimPorts::kShortIdleMs / 2;
+    Chatter.OversizeTo = 2 * TSimPorts::kMaxReplyMs / Chatter.TrickleMs;
+    Chatter.Replies = 1;
+    Dev->SetByteFault(Chatter);
+    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QString());
+    TSimByteFault Flood;
+    Flood.OversizeTo = TSimPorts::kMaxReplyChars;
+    Flood.NoEnd = true;
+    Flood.Replies = 1;
+    Dev->SetByteFault(Flood);
+    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QString());
+    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QStringLiteral("#3\r\n"));
 }
 
 void TestSimDevice::portsUnplug()

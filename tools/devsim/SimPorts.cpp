@@ -97,12 +97,17 @@ QByteArray TSimPorts::exchangeLocked(TPort &Port, const QByteArray &Bytes, int I
     // The port reads until the reply ends with "\r\n" or the line stays quiet for the idle
     // limit. What comes after that arrives before the next exchange, which clears its input
     // first, so it is lost as it is on a real port.
+    // A reply that keeps coming without its end for too long is no reply at all.
     QByteArray Got;
+    qint64 SpentMs = 0;
     for (const TSimReply &Reply : Port.Device->Feed(Bytes)) {
         for (const TSimChunk &Chunk : Reply.Chunks) {
             if (Chunk.DelayMs >= IdleMs || Got.endsWith("\r\n"))
                 return Got;
+            SpentMs += Chunk.DelayMs;
             Got += Chunk.Bytes;
+            if (!Got.endsWith("\r\n") && (SpentMs >= kMaxReplyMs || Got.size() >= kMaxReplyChars))
+                return QByteArray();
         }
     }
     return Got;

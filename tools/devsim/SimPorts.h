@@ -27,6 +27,9 @@ public:
     /// Idle limits of a short and a long exchange, those of the real port.
     static constexpr int kShortIdleMs = TComPortWin::kShortIdleMs;
     static constexpr int kLongIdleMs = TComPortWin::kLongIdleMs;
+    /// How long and how big a reply without its end may grow before the port gives it up.
+    static constexpr int kMaxReplyMs = TComPortWin::kMaxReplyMs;
+    static constexpr int kMaxReplyChars = TComPortWin::kMaxReplyChars;
 
     TSimPorts() = default;
     ~TSimPorts() override = default;
