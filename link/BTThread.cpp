@@ -152,18 +152,12 @@ void TBTThread::OnSetDvcConnect(TDvcSelInfo DI)
 {
     if (LinkState != kLinkNone)
         LinkState = kLinkDropRequested;
-    ++Generation;
-    Queue.clear();
+    TakeSelection(DI);
     DiscoveryTimer.invalidate();
     RetryTimer.invalidate();
     // A clear asked for before this selection concerned the previous device.
     ClearRequested = false;
     LoginRefused = false;
-    Selected = DI;
-    if (Parser) {
-        Parser->SetDevice(Selected);
-        Parser->PollNumber = 0;
-    }
 }
 
 void TBTThread::OnSendCmd(TCmdData C)
@@ -185,15 +179,7 @@ void TBTThread::OnClearDvcConnect()
 
 void TBTThread::resetSelection()
 {
-    ++Generation;
-    DvcState = DvcStat::Reset;
-    Queue.clear();
-    // Drops the password along with the rest of the selection.
-    Selected = TDvcSelInfo();
-    if (Parser) {
-        Parser->SetDevice(Selected);
-        Parser->PollNumber = 0;
-    }
+    DropSelection();
     LoginRefused = false;
     RetryTimer.invalidate();
     ClearRequested = false;

@@ -149,7 +149,6 @@ private:
 
     std::unique_ptr<TBtBackend> Backend;
     bool RestoreHostMode = false;
-    TDvcSelInfo Selected;
     QElapsedTimer DiscoveryTimer;
     QElapsedTimer OpTimer;
     QElapsedTimer RetryTimer;

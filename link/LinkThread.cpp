@@ -120,6 +120,23 @@ void TLinkThread::FlushQueue(const std::function<bool()> &StillLinked)
     }
 }
 
+void TLinkThread::TakeSelection(const TDvcSelInfo &DI)
+{
+    ++Generation;
+    Queue.clear();
+    Selected = DI;
+    if (Parser) {
+        Parser->SetDevice(Selected);
+        Parser->PollNumber = 0;
+    }
+}
+
+void TLinkThread::DropSelection()
+{
+    DvcState = DvcStat::Reset;
+    TakeSelection(TDvcSelInfo());
+}
+
 int TLinkThread::stateForError(int Error)
 {
     switch (Error) {

@@ -72,7 +72,13 @@ protected:
     void KeepOnlyClosingCmds();
     /// Runs the queued commands one after another while StillLinked holds.
     void FlushQueue(const std::function<bool()> &StillLinked);
+    /// Makes DI the selected device: a new generation, nothing queued for the old one, no
+    /// monitoring session.
+    void TakeSelection(const TDvcSelInfo &DI);
+    /// Forgets the selection, password included; the device state is back to none.
+    void DropSelection();
 
+    TDvcSelInfo Selected;           ///< the device the user selected; DvcType 0 when none
     QList<TCmdData> Queue;          ///< pending commands, executed from the head
     int DvcState = DvcStat::Reset;  ///< current device-state code
     int Generation = 0;             ///< bumped whenever the selection is set or cleared
