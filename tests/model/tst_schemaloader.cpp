@@ -644,6 +644,13 @@ void TSchemaLoaderTest::tellingRows_data()
     QTest::addRow("Pelkan UKF-0")
         << 4 << "4Users-2Installer-5EKey" << "UKF-0" << "Ключ" << int(Int) << quint32(BtLink) << 0
         << 0 << 0 << 0u << None << None;
+    // The fob is bound under "UTS" by the binding screen, so it must be a bound code.
+    QTest::addRow("Pelkan UTS")
+        << 4 << "4Users-1List-User#7-8Fob" << "UTS-7" << "Брелок 7" << int(Int)
+        << quint32(BtLink) << 0 << 0 << 0 << 0u << None << None;
+    QTest::addRow("Pelkan UTS-0")
+        << 4 << "4Users-2Installer-8Fob" << "UTS-0" << "Брелок" << int(Int) << quint32(BtLink) << 0
+        << 0 << 0 << 0u << None << None;
     QTest::addRow("Pelkan TSN")
         << 4 << "5Radio-TrustedSN" << "TSN" << "Доверенные датчики" << int(List)
         << quint32(ZeroAsNo) << 0 << 16777215 << 0 << 0u << None << None;
