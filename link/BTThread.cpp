@@ -406,8 +406,11 @@ void TBTThread::exchangeLe(TCmdData &C)
     switch (LeActionFor(C.Cmd)) {
     case TLeAction::Read: {
         QByteArray Value;
-        if (!leRead(C.CharId, Value)) {
-            C.Error = LinkErr::NoReply;
+        bool Asked = false;
+        if (!leRead(C.CharId, Value, &Asked)) {
+            // A characteristic the service lacks (a parameter of other firmware) is not
+            // carried; taking the link down for it would only bring the same answer back.
+            C.Error = Asked ? LinkErr::NoReply : LinkErr::UnknownCmd;
             return;
         }
         C.Answer = LeDecodeValue(Value, C.Format);
@@ -440,13 +443,16 @@ void TBTThread::exchangeLe(TCmdData &C)
     }
 }
 
-bool TBTThread::leRead(qint32 CharId, QByteArray &Value)
+bool TBTThread::leRead(qint32 CharId, QByteArray &Value, bool *Asked)
 {
     ReadDone = false;
     LeError = QLowEnergyService::NoError;
     PendingCharId = CharId;
     ReadValue.clear();
-    if (!Backend->ReadCharacteristic(CharId))
+    const bool Sent = Backend->ReadCharacteristic(CharId);
+    if (Asked)
+        *Asked = Sent;
+    if (!Sent)
         return false;
     const int Link = LinkState;
     waitFor(Times.WaitMs, [this, Link] {

@@ -130,7 +130,8 @@ private:
     void runDiscovery();
     void exchangeStream(TCmdData &C);
     void exchangeLe(TCmdData &C);
-    bool leRead(qint32 CharId, QByteArray &Value);
+    /// Asked: set to whether the service took the request (it has the characteristic).
+    bool leRead(qint32 CharId, QByteArray &Value, bool *Asked = nullptr);
     bool leWrite(qint32 CharId, const QByteArray &Value);
     /// Processes events every kWaitPollMs until Done holds or Ms have passed; true if done.
     bool waitFor(int Ms, const std::function<bool()> &Done);

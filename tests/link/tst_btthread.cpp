@@ -205,6 +205,7 @@ private slots:
     void leErrors_data();
     void leErrors();
     void leReadHangReconnects();
+    void leMissingCharacteristicKeepsLink();
     void leDropReconnects();
     void serviceCount_data();
     void serviceCount();
@@ -856,6 +857,27 @@ void TestBTThread::leReadHangReconnects()
     QCOMPARE(R.Error, 0);
     QCOMPARE(R.Answer, Device->Param(kPort));
     QVERIFY(Store->LoggedIn());
+}
+
+void TestBTThread::leMissingCharacteristicKeepsLink()
+{
+    TLinkRig Rig;
+    auto Store = Rig.StartNemba();
+    QVERIFY(Rig.WaitIdentified());
+    QVERIFY(!Store->Has(0x123456));
+
+    // A parameter this firmware does not have is no lost device.
+    Rig.Send(leCmd(QStringLiteral("R"), 0x123456, CmdFormat::Word));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), 4 * kWaitMs);
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Error, int(LinkErr::UnknownCmd));
+    QCOMPARE(Rig.Thread->LinkState.load(), int(TBTThread::kLinkReady));
+    QCOMPARE(Rig.Air->Connects(kLeAddr), 1);
+
+    // The link still carries the parameters that are there.
+    Rig.Results.clear();
+    Rig.Send(leCmd(QStringLiteral("R"), Store->CharIdOf(kPort), CmdFormat::Word));
+    QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), kWaitMs);
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Error, 0);
 }
 
 void TestBTThread::leDropReconnects()
