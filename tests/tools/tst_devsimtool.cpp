@@ -22,6 +22,7 @@ constexpr int kWaitMs = 10000;
 constexpr int kPollPauseMs = 350;
 
 const QString kPassword = QStringLiteral("Sekr3t!x");
+const QString kWiFiKey = QStringLiteral("wpa-Key-77");
 
 QByteArray exchange(QSerialPort &Port, const QByteArray &Frame)
 {
@@ -69,6 +70,11 @@ void TestDevsimTool::servesLogsAndStops()
     W.Value = kPassword;
     QCOMPARE(exchange(Port, Link.BuildFrame(W).toLatin1()), QByteArray("#OK\r\n"));
 
+    // Nor does the key of a WiFi network the device is told to join.
+    TCmdData Join(QStringLiteral("W"), QStringLiteral("WFI"));
+    Join.Value = QStringLiteral("3,\"Office\",\"") + kWiFiKey + QStringLiteral("\"");
+    QCOMPARE(exchange(Port, Link.BuildFrame(Join).toLatin1()), QByteArray("#OK\r\n"));
+
     // A key touch queued through standard input reaches the monitoring poll.
     QCOMPARE(exchange(Port, "#MK \r"), QByteArray("#OK\r\n"));
     Sim.write("key 12AB\n");
@@ -92,6 +98,8 @@ void TestDevsimTool::servesLogsAndStops()
     QVERIFY(Output.contains("<- #W $"));
     QVERIFY(Output.contains("-> #D 12AB N"));
     QVERIFY2(!Output.contains(kPassword.toLatin1()), Output.constData());
+    QVERIFY2(!Output.contains(kWiFiKey.toLatin1()), Output.constData());
+    QVERIFY(Output.contains("WFI 3,\"Office\",\"****\""));
 }
 
 void TestDevsimTool::refusesUnknownModel()

@@ -68,6 +68,19 @@ QTextCodec *replyCodec()
     return QTextCodec::codecForName("Windows-1251");
 }
 
+// What the log may show of a request: the installer password and the key of a WiFi join
+// (its last field) are replaced by "****".
+QString withoutSecrets(QString Text, const QString &Pwd)
+{
+    if (!Pwd.isEmpty())
+        Text.replace(Pwd, QStringLiteral("****"));
+    const int Join = Text.indexOf(QLatin1String("WFI"));
+    const int Key = Text.lastIndexOf(QLatin1String(",\""));
+    if (Join >= 0 && Key > Join)
+        Text = Text.left(Key) + QLatin1String(",\"****\"");
+    return Text;
+}
+
 // Control bytes and line ends made visible, everything else as it is.
 QString visible(const QString &Text)
 {
@@ -192,7 +205,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
 {
     const QString Text = QString::fromLatin1(Frame);
     RequestLog << Text;
-    log(QStringLiteral("<- #") + visible(Text) + QLatin1String("\\r"));
+    log(QStringLiteral("<- #") + visible(withoutSecrets(Text, Pwd)) + QLatin1String("\\r"));
     if (std::any_of(Text.begin(), Text.end(), [](QChar Ch) { return Ch.unicode() < 32; }))
         mistake(QStringLiteral("control byte inside a frame: ") + visible(Text));
 
@@ -280,10 +293,7 @@ bool TSimDevice::decryptText(const QString &Cmd, QString &Text, bool &IsError)
         IsError = true;
         return false;
     }
-    QString Shown = Plain;
-    if (!Pwd.isEmpty())
-        Shown.replace(Pwd, QStringLiteral("****"));
-    log(QStringLiteral("   (decrypted) ") + visible(Shown));
+    log(QStringLiteral("   (decrypted) ") + visible(withoutSecrets(Plain, Pwd)));
     Text = Plain;
     return true;
 }
