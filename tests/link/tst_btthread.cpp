@@ -949,13 +949,13 @@ void TestBTThread::pairingConfirmation()
     TBTThread *T = Rig.Thread.get();
     connect(T, &TBTThread::SignPairingConfirmRequest, &Rig, [&Asked, T, Answer](const QString &Address, const QString &Pin) {
         Asked << Address + QLatin1Char('/') + Pin;
+        // An answer for some other device, while this one waits, changes nothing.
+        QMetaObject::invokeMethod(T, [T] { T->OnPairingAnswer(QStringLiteral("00:00:00:00:00:01"), true); },
+                                  Qt::QueuedConnection);
         if (Answer >= 0)
             QMetaObject::invokeMethod(T, [T, Address, Answer] { T->OnPairingAnswer(Address, Answer == 1); },
                                       Qt::QueuedConnection);
     });
-    // An answer for some other device changes nothing.
-    QMetaObject::invokeMethod(T, [T] { T->OnPairingAnswer(QStringLiteral("00:00:00:00:00:01"), true); },
-                              Qt::QueuedConnection);
     Rig.Air->RequestPairingConfirmation(kClassicAddr, QStringLiteral("123456"));
 
     QTRY_COMPARE_WITH_TIMEOUT(Rig.Air->PairingAnswers().size(), 1, kWaitMs);
