@@ -99,7 +99,12 @@ void TLinkThread::HandleStopRequest(bool MayQueueClose)
 {
     if (RunState != kRunStopRequested)
         return;
-    Queue.clear();
+    // Writes and saves the user has already made still go out before the closing "D";
+    // without a link nothing can be sent.
+    if (MayQueueClose)
+        KeepOnlyClosingCmds();
+    else
+        Queue.clear();
     if (MayQueueClose)
         Queue.append(TCmdData(QStringLiteral("D")));
     RunState = kRunCloseQueued;

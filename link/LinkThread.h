@@ -65,8 +65,9 @@ protected:
     /// Shortens the busy pause, for tests that drive a whole link.
     void SetBusyPauseMs(int Ms) { BusyPauseMs = Ms; }
 
-    /// Stop handling of a run-loop turn: on a stop request drop Queue, queue the closing
-    /// "D" when the link may still send it, and mark it queued.
+    /// Stop handling of a run-loop turn: on a stop request keep only the queued writes,
+    /// saves and closings, queue the closing "D" when the link may still send them (else
+    /// drop the whole queue), and mark it queued.
     void HandleStopRequest(bool MayQueueClose);
     /// At a clear only writes, saves and closings are worth sending.
     void KeepOnlyClosingCmds();

@@ -380,6 +380,20 @@ private slots:
         QCOMPARE(L.Frames, QStringList{QStringLiteral("#D \r")});
         QCOMPARE(L.RunState.load(), TLinkThread::kRunFinish);
 
+        // A write and a save already queued are not lost by closing the program.
+        TScriptedLink Writing;
+        Writing.Repeat = QStringLiteral("#OK\r\n");
+        Writing.Queue << TCmdData(QStringLiteral("R"), QStringLiteral("X"))
+                      << TCmdData(QStringLiteral("W"), QStringLiteral("Y"))
+                      << TCmdData(QStringLiteral("S"));
+        Writing.RunState = TLinkThread::kRunStopRequested;
+        Writing.HandleStopRequest(true);
+        Writing.RunAll();
+        QCOMPARE(Writing.Frames.size(), 3);
+        QVERIFY(Writing.Frames.at(0).startsWith(QLatin1String("#W $"))); // encrypted write
+        QCOMPARE(Writing.Frames.mid(1), QStringList({QStringLiteral("#S \r"), QStringLiteral("#D \r")}));
+        QCOMPARE(Writing.RunState.load(), TLinkThread::kRunFinish);
+
         TScriptedLink Unlinked;
         Unlinked.Queue << TCmdData(QStringLiteral("R"), QStringLiteral("X"));
         Unlinked.RunState = TLinkThread::kRunStopRequested;
