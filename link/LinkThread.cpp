@@ -101,12 +101,12 @@ void TLinkThread::HandleStopRequest(bool MayQueueClose)
         return;
     // Writes and saves the user has already made still go out before the closing "D";
     // without a link nothing can be sent.
-    if (MayQueueClose)
+    if (MayQueueClose) {
         KeepOnlyClosingCmds();
-    else
-        Queue.clear();
-    if (MayQueueClose)
         Queue.append(TCmdData(QStringLiteral("D")));
+    } else {
+        Queue.clear();
+    }
     RunState = kRunCloseQueued;
 }
 
