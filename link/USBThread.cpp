@@ -86,14 +86,7 @@ void TUSBThread::run()
 
 void TUSBThread::OnSetDvcConnect(TDvcSelInfo DI)
 {
-    ++Generation;
-    Queue.clear();
-    Selected = DI;
-    if (Parser) {
-        Parser->SetDevice(Selected);
-        // A new session has no monitoring open.
-        Parser->PollNumber = 0;
-    }
+    TakeSelection(DI);
     if (Selected.Link == DvcLinkUSB)
         enqueue(TCmdData(QStringLiteral("V")));
 }
@@ -110,15 +103,7 @@ void TUSBThread::OnClearDvcConnect()
     if (linkedToSelected() && ModuleState == kModulePresent)
         FlushQueue([this] { return Linked.load(); });
 
-    ++Generation;
-    DvcState = DvcStat::Reset;
-    Queue.clear();
-    // Drops the password along with the rest of the selection.
-    Selected = TDvcSelInfo();
-    if (Parser) {
-        Parser->SetDevice(Selected);
-        Parser->PollNumber = 0;
-    }
+    DropSelection();
     UpdateFound(DvcModel::None, QString());
 }
 

@@ -72,7 +72,6 @@ private:
     std::unique_ptr<TComPort> Port;
     int FoundType = DvcModel::None;
     QString FoundNumber;
-    TDvcSelInfo Selected;
 };
 
 /// The program's USB link; null when there is none.
