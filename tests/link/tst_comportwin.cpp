@@ -29,14 +29,13 @@ constexpr int kPollMs = 20;
 /// An answer that comes only after a short exchange has given up.
 constexpr int kLateReplyMs = 2 * TComPortWin::kShortIdleMs;
 
-/// A pseudo-terminal whose far end answers each frame (up to its carriage return) with
-/// the bytes a script gives; an empty answer is silence. Records every byte it receives.
-class TScriptedPty {
+/// A raw pseudo-terminal whose far end runs a serving function in a thread of its own,
+/// until the object goes. Owners declare it last, so the thread stops before the rest.
+class TPeerPty {
 public:
-    using TScript = std::function<QByteArray(const QByteArray &Frame)>;
+    using TServe = std::function<void(int Master, const std::atomic<bool> &Stop)>;
 
-    explicit TScriptedPty(TScript S)
-        : Script(std::move(S))
+    TPeerPty(bool NonBlocking, TServe Serve)
     {
         if (::openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0)
             return;
@@ -44,10 +43,12 @@ public:
         ::tcgetattr(Slave, &T);
         ::cfmakeraw(&T);
         ::tcsetattr(Slave, TCSANOW, &T);
+        if (NonBlocking)
+            ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
         Name = QString::fromLocal8Bit(::ttyname(Slave));
-        Thread = std::thread([this] { serve(); });
+        Thread = std::thread([this, Serve] { Serve(Master, Stop); });
     }
-    ~TScriptedPty()
+    ~TPeerPty()
     {
         Stop = true;
         if (Thread.joinable())
@@ -57,10 +58,31 @@ public:
         if (Slave >= 0)
             ::close(Slave);
     }
-    TScriptedPty(const TScriptedPty &) = delete;
-    TScriptedPty &operator=(const TScriptedPty &) = delete;
+    TPeerPty(const TPeerPty &) = delete;
+    TPeerPty &operator=(const TPeerPty &) = delete;
 
     QString PortName() const { return Name; }
+
+private:
+    int Master = -1;
+    int Slave = -1;
+    QString Name;
+    std::thread Thread;
+    std::atomic<bool> Stop{false};
+};
+
+/// A pseudo-terminal whose far end answers each frame (up to its carriage return) with
+/// the bytes a script gives; an empty answer is silence. Records every byte it receives.
+class TScriptedPty {
+public:
+    using TScript = std::function<QByteArray(const QByteArray &Frame)>;
+
+    explicit TScriptedPty(TScript S)
+        : Script(std::move(S))
+    {
+    }
+
+    QString PortName() const { return Pty.PortName(); }
     QByteArray Received() const
     {
         QMutexLocker L(&Mutex);
@@ -68,7 +90,7 @@ public:
     }
 
 private:
-    void serve()
+    void serve(int Master, const std::atomic<bool> &Stop)
     {
         QByteArray Pending;
         while (!Stop) {
@@ -98,13 +120,9 @@ private:
     }
 
     const TScript Script;
-    int Master = -1;
-    int Slave = -1;
-    QString Name;
-    std::thread Thread;
-    std::atomic<bool> Stop{false};
     mutable QMutex Mutex;
     QByteArray Got;
+    TPeerPty Pty{false, [this](int Master, const std::atomic<bool> &Stop) { serve(Master, Stop); }};
 };
 
 /// A pseudo-terminal whose far end never stops talking: a chunk of bytes without a line
@@ -117,33 +135,12 @@ public:
         : Chunk(std::move(C))
         , GapMs(Gap)
     {
-        if (::openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0)
-            return;
-        termios T{};
-        ::tcgetattr(Slave, &T);
-        ::cfmakeraw(&T);
-        ::tcsetattr(Slave, TCSANOW, &T);
-        ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
-        Name = QString::fromLocal8Bit(::ttyname(Slave));
-        Thread = std::thread([this] { serve(); });
     }
-    ~TFloodPty()
-    {
-        Stop = true;
-        if (Thread.joinable())
-            Thread.join();
-        if (Master >= 0)
-            ::close(Master);
-        if (Slave >= 0)
-            ::close(Slave);
-    }
-    TFloodPty(const TFloodPty &) = delete;
-    TFloodPty &operator=(const TFloodPty &) = delete;
 
-    QString PortName() const { return Name; }
+    QString PortName() const { return Pty.PortName(); }
 
 private:
-    void serve()
+    void serve(int Master, const std::atomic<bool> &Stop)
     {
         QElapsedTimer Clock;
         Clock.start();
@@ -160,11 +157,7 @@ private:
 
     const QByteArray Chunk;
     const int GapMs;
-    int Master = -1;
-    int Slave = -1;
-    QString Name;
-    std::thread Thread;
-    std::atomic<bool> Stop{false};
+    TPeerPty Pty{true, [this](int Master, const std::atomic<bool> &Stop) { serve(Master, Stop); }};
 };
 
 std::unique_ptr<TScriptedPty> peerAnswering(const QByteArray &IdentityReply)
