@@ -24,6 +24,18 @@ bool isLossError(int Error)
     return Error == LinkErr::NoReply || Error == LinkErr::BadReply;
 }
 
+/// The announcement of a device on USB: it is known by its model's Latin name.
+TDvcSelInfo usbDevice(int Type, const QString &Number, int State)
+{
+    TDvcSelInfo DI;
+    DI.DvcType = Type;
+    DI.Link = DvcLinkUSB;
+    DI.Address = DeviceLatinName(unsigned(Type));
+    DI.Number = Number;
+    DI.State = State;
+    return DI;
+}
+
 } // namespace
 
 TUSBThread::TUSBThread(const TDvcFilters *DvcFilters, TPortFactory PortFactory)
@@ -184,26 +196,13 @@ void TUSBThread::UpdateFound(int Type, const QString &Number)
     if (Type == FoundType)
         return;
 
-    if (FoundType != DvcModel::None) {
-        TDvcSelInfo Gone;
-        Gone.DvcType = FoundType;
-        Gone.Link = DvcLinkUSB;
-        Gone.Address = DeviceLatinName(unsigned(FoundType));
-        Gone.Number = FoundNumber;
-        Gone.State = DvcPresence::Gone;
-        emit SignAddDevice(Gone);
-    }
+    if (FoundType != DvcModel::None)
+        emit SignAddDevice(usbDevice(FoundType, FoundNumber, DvcPresence::Gone));
     FoundType = Type;
     FoundNumber = Number;
 
     if (Type != DvcModel::None && typeShown(Type)) {
-        TDvcSelInfo Found;
-        Found.DvcType = Type;
-        Found.Link = DvcLinkUSB;
-        Found.Address = DeviceLatinName(unsigned(Type));
-        Found.Number = Number;
-        Found.State = DvcPresence::Found;
-        emit SignAddDevice(Found);
+        emit SignAddDevice(usbDevice(Type, Number, DvcPresence::Found));
         // The selected device is back: identify it again, ahead of a command that was
         // waiting for it.
         if (Selected.DvcType == Type && !reidentifyQueued() && accepts())
