@@ -40,7 +40,6 @@ class TestPwdDialog : public QObject
         return nullptr;
     }
 
-    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
     void init()
@@ -50,7 +49,7 @@ private slots:
 
     void cleanup()
     {
-        Flush();
+        FlushDeletions();
         Screen.reset();
         QCOMPARE(PwdDialog, nullptr);
     }
@@ -129,7 +128,7 @@ private slots:
         QCOMPARE(Finish.at(0).at(0).toBool(), true);
         QTEST(Finish.at(0).at(1).toString(), "reported");
         QTEST(Finish.at(0).at(2).toBool(), "save");
-        Flush();
+        FlushDeletions();
         QVERIFY(D.isNull());
     }
 
@@ -142,7 +141,7 @@ private slots:
         QCOMPARE(Finish.count(), 1);
         QCOMPARE(Finish.at(0).at(0).toBool(), true);
         QCOMPARE(Finish.at(0).at(1).toString(), QStringLiteral("987"));
-        Flush();
+        FlushDeletions();
         QVERIFY(D.isNull());
     }
 
@@ -166,7 +165,7 @@ private slots:
         QCOMPARE(Finish.at(0).at(0).toBool(), false);
         QCOMPARE(Finish.at(0).at(1).toString(), QString());
         QCOMPARE(Finish.at(0).at(2).toBool(), false);
-        Flush();
+        FlushDeletions();
         QVERIFY(D.isNull());
         QCOMPARE(PwdDialog, nullptr);
     }
@@ -211,7 +210,7 @@ private slots:
         QSignalSpy Finish(D.data(), &TPwdDialog::SignFinish);
         QTest::keyClick(Field(D), Qt::Key_Escape);
         QTest::keyClick(D.data(), Qt::Key_Escape);
-        Flush();
+        FlushDeletions();
         QVERIFY(!D.isNull());
         QVERIFY(D->isVisible());
         QCOMPARE(Finish.count(), 0);
@@ -228,7 +227,7 @@ private slots:
             QPointer<TPwdDialog> Probe = Open(0);
             h = Probe->height();
             Probe->close();
-            Flush();
+            FlushDeletions();
         }
         QVERIFY(3 * h - 8 >= 2 * 540);
         // Room is 2H - 3h; only every other value is reachable with whole window heights.
@@ -241,7 +240,7 @@ private slots:
             const int Expected = Room < -5 ? 100 : (Room >= 6 ? 1 : 0);
             QVERIFY2(D->y() == Expected, qPrintable(QStringLiteral("room %1: y %2").arg(Room).arg(D->y())));
             D->close();
-            Flush();
+            FlushDeletions();
         }
     }
 

@@ -1,5 +1,6 @@
 // Request frames, the reply road of the text links, and the probe period.
 #include "link/PacketParser.h"
+#include "tests/support/CmdRecords.h"
 
 #include <QtTest>
 
@@ -15,13 +16,6 @@ TDvcSelInfo device(int Type)
     DI.Password = kPassword;
     DI.Number = kSerial;
     return DI;
-}
-
-TCmdData cmd(const QString &Cmd, const QString &Prm = QString(), const QString &Value = QString())
-{
-    TCmdData C(Cmd, Prm);
-    C.Value = Value;
-    return C;
 }
 
 /// What a device with the test password and serial sends for an encrypted reply.

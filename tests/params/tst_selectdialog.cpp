@@ -43,8 +43,6 @@ class TestSelectDialog : public QObject
 
     static void Tap(QRadioButton *B) { QTest::mouseClick(B, Qt::LeftButton, {}, QPoint(6, B->height() / 2)); }
 
-    /// Lets the deferred deletion of a closed dialog run.
-    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
     void init()
@@ -54,7 +52,7 @@ private slots:
 
     void cleanup()
     {
-        Flush();
+        FlushDeletions();
         Screen.reset();
         QCOMPARE(SelectDialog, nullptr);
     }
@@ -105,7 +103,7 @@ private slots:
         QCOMPARE(Finish.at(0).at(0).toBool(), true);
         QCOMPARE(Finish.at(0).at(1).toInt(), tapped);
         QVERIFY(!D->isVisible());
-        Flush();
+        FlushDeletions();
         QVERIFY(D.isNull());
         QCOMPARE(SelectDialog, nullptr);
     }
@@ -132,7 +130,7 @@ private slots:
         QCOMPARE(Finish.count(), 1);
         QTEST(Finish.at(0).at(0).toBool(), "ok");
         QTEST(Finish.at(0).at(1).toInt(), "idx");
-        Flush();
+        FlushDeletions();
         QVERIFY(D.isNull());
     }
 
@@ -152,7 +150,7 @@ private slots:
         QPointer<TSelectDialog> D = Open(kItems, QStringLiteral("Тип"), 1);
         QSignalSpy Finish(D.data(), &TSelectDialog::SignFinish);
         D->close();
-        Flush();
+        FlushDeletions();
         QVERIFY(D.isNull());
         QCOMPARE(Finish.count(), 0);
         QCOMPARE(SelectDialog, nullptr);
@@ -230,7 +228,7 @@ private slots:
             QPointer<TSelectDialog> Probe = Open(Many, QStringLiteral("Тип"));
             h = Probe->height();
             Probe->close();
-            Flush();
+            FlushDeletions();
         }
         QVERIFY(3 * h - 8 >= 2 * 540);
         // Room is 2H - 3h; only every other value is reachable with whole window heights.
@@ -243,7 +241,7 @@ private slots:
             const int Expected = Room < -5 ? Screen->Params.Unit / 3 : (Room >= 6 ? 1 : 0);
             QVERIFY2(D->y() == Expected, qPrintable(QStringLiteral("room %1: y %2").arg(Room).arg(D->y())));
             D->close();
-            Flush();
+            FlushDeletions();
         }
     }
 

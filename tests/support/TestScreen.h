@@ -2,9 +2,17 @@
 
 #include "app/ScreenParams.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QRect>
 #include <QSizeF>
 #include <QWidget>
+
+/// Lets the deferred deletion of closed dialogs run.
+inline void FlushDeletions()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 /// Facts of a Windows desktop monitor; the default available height gives a 540 x 880 window
 /// with `Unit` 79.

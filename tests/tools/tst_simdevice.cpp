@@ -5,6 +5,7 @@
 #include "link/DvcSelInfo.h"
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
+#include "tests/support/CmdRecords.h"
 #include "model/SchemaLoader.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
@@ -28,13 +29,6 @@ TDvcSelInfo selection(int DvcType, const QString &Password, const QString &Seria
     DI.Number = Serial;
     DI.Password = Password;
     return DI;
-}
-
-TCmdData cmd(const QString &Cmd, const QString &Prm = QString(), const QString &Value = QString())
-{
-    TCmdData C(Cmd, Prm);
-    C.Value = Value;
-    return C;
 }
 
 /// A device and the link-side parser that talks to it.
