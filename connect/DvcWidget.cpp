@@ -214,12 +214,6 @@ bool TDvcWidget::hasJournal()
     return DvcParamsModel && DvcParamsModel->DvcType() == DvcModel::TivorII;
 }
 
-void TDvcWidget::playSwitch() const
-{
-    if (Sound)
-        Sound->Play(TSound::Switch);
-}
-
 void TDvcWidget::OnSetDvcConnect(TDvcSelInfo)
 {
     rebuildMenu();
@@ -268,7 +262,7 @@ void TDvcWidget::OnSetSysMenu(TSysMenuMode SM)
 
 void TDvcWidget::OnSysButtonClick()
 {
-    playSwitch();
+    PlaySound(TSound::Switch);
     if (Mode == SysMenuOpen) {
         const int s = ScreenParams->Gap();
         const QRect H = Header->geometry();
@@ -305,12 +299,12 @@ void TDvcWidget::OnMenuTriggered(QAction *action)
     if (!hasJournal())
         return;
     if (action == JournalAction) {
-        playSwitch();
+        PlaySound(TSound::Switch);
         OnSetSysMenu(SysMenuBack);
         Pages->setCurrentIndex(JournalPage);
         setJournalPolling(true);
     } else if (action == StateAction) {
-        playSwitch();
+        PlaySound(TSound::Switch);
         OnSetSysMenu(SysMenuBack);
         Pages->setCurrentIndex(StatePage);
         setStateActive(true);

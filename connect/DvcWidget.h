@@ -66,7 +66,6 @@ private:
     void showSysIcon();
     void rebuildMenu();
     static bool hasJournal();
-    void playSwitch() const;
 
     // What drives the work screens; each call is in one of these.
     void resetJournal();
