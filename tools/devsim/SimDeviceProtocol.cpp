@@ -1,5 +1,6 @@
 #include "tools/devsim/SimDevice.h"
 
+#include "link/DeviceText.h"
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
 
@@ -63,11 +64,6 @@ bool needsEncryption(const QString &Cmd)
     return Cmd == QLatin1String("W") || Cmd == QLatin1String("GS") || Cmd == QLatin1String("FW");
 }
 
-QTextCodec *replyCodec()
-{
-    return QTextCodec::codecForName("Windows-1251");
-}
-
 /// What the log shows in place of a secret value.
 const QString kMasked = QStringLiteral("****");
 
@@ -96,7 +92,7 @@ QString visible(const QString &Text)
             Out += QLatin1String("\\r");
         else if (U == '\n')
             Out += QLatin1String("\\n");
-        else if (U < 32 || U == 127)
+        else if (IsControlChar(Ch))
             Out += QStringLiteral("\\x%1").arg(U, 2, 16, QLatin1Char('0'));
         else
             Out += Ch;
@@ -239,7 +235,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     const QString Shown = maskedFrame(Text);
     RequestLog << Shown;
     log(QStringLiteral("<- #") + visible(Shown) + QLatin1String("\\r"));
-    if (std::any_of(Text.begin(), Text.end(), [](QChar Ch) { return Ch.unicode() < 32; }))
+    if (HasControlChars(Text))
         mistake(QStringLiteral("control byte inside a frame: ") + visible(Shown));
 
     if (NoAnswer != 0) {
@@ -288,7 +284,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     }
 
     log(QStringLiteral("-> #") + visible(ShownBody) + QLatin1String("\\r\\n"));
-    return shape(QByteArray("#") + replyCodec()->fromUnicode(Body));
+    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body));
 }
 
 bool TSimDevice::faultFor(const QString &Cmd, QString &Error)
