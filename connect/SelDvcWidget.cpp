@@ -139,6 +139,7 @@ void TSelDvcWidget::buildLayout()
     WaitMovie = new QMovie(QStringLiteral(":/Resource/Images/Waiting.gif"), QByteArray(), this);
     WaitMovie->setScaledSize(QSize(Side, Side));
     WaitLabel = new QLabel(this);
+    WaitLabel->setObjectName(QStringLiteral("Waiting"));
     WaitLabel->setAlignment(Qt::AlignCenter);
     WaitLabel->setMovie(WaitMovie);
     WaitLabel->hide();
@@ -146,6 +147,7 @@ void TSelDvcWidget::buildLayout()
     Layout->addSpacing(m);
 
     StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("Status"));
     StatusLabel->setAlignment(Qt::AlignCenter);
     StatusLabel->setWordWrap(true);
     StatusLabel->setTextFormat(Qt::RichText);
