@@ -146,6 +146,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(Ui.ConnectButton()->isEnabled(), kWaitMs);
             connectTyped(kPassword);
             QVERIFY(Ui.WaitPanel());
+            QCOMPARE(AppParams->GetPassword(kKey), kPassword);
         });
     }
 

@@ -337,9 +337,12 @@ private slots:
         Bench->Announce(BtDevice(DvcModel::Ramsel, QStringLiteral("5"), QStringLiteral("00:00:00:00:00:05")));
         QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QStringLiteral("1"));
 
+        QSignalSpy Sent(&Bench->Model, &TDvcParamsModel::SignSendCmd);
         Bench->ReportState(DvcStat::WrongPwd);
         QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
         QCOMPARE(status(), QStringLiteral("Неверный пароль"));
+        // The device could not read a closing command either.
+        QCOMPARE(Sent.count(), 0);
         QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Idle));
         QCOMPARE(Clear.count(), 1);
         QCOMPARE(Wrong.count(), 1);
@@ -377,8 +380,11 @@ private slots:
         QCOMPARE(Saved.Number, QStringLiteral("5"));
 
         QSignalSpy Clear(Screen, &TSelDvcWidget::SignClearDvcConnect);
+        QSignalSpy Sent(&Bench->Model, &TDvcParamsModel::SignSendCmd);
         Screen->ResetConnection();
         QCOMPARE(Clear.count(), 1);
+        QCOMPARE(Sent.count(), 1);
+        QCOMPARE(Sent.first().first().value<TCmdData>().Cmd, QStringLiteral("D"));
         QCOMPARE(stateOf(0), int(DvcPresence::Remembered));
         QCOMPARE(stateOf(1), int(DvcPresence::Found));
         QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Idle));
