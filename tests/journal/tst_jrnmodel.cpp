@@ -4,6 +4,7 @@
 #include "link/LinkTypes.h"
 #include "link/MetaTypes.h"
 #include "model/DvcParamsModel.h"
+#include "tests/journal/JrnFixtures.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -12,21 +13,11 @@
 
 namespace {
 
-const QString kFirst = QStringLiteral("01-02-23 10:00:00 xphn xnew S1 3 E130 Тревога зона 5");
-const QString kSecond = QStringLiteral("02-02-23 11:30:15 xgpr xskp Снятие");
-const QString kThird = QStringLiteral("03-02-23 08:00:00 xeth xgsm S    E401 Взятие пользователь 2");
-
-TCmdData journalReply(const QString &Answer, int Error = 0)
-{
-    TCmdData C(QStringLiteral("J"));
-    C.Answer = Answer;
-    C.Error = Error;
-    return C;
-}
+using namespace JrnFixtures;
 
 QVariantList row(const TJrnModel &M, int Row)
 {
-    return M.data(M.index(Row, 0)).toList();
+    return RowOf(M, Row);
 }
 
 QString tagOf(const TJrnModel &M, int Row)
@@ -43,7 +34,7 @@ class TestJrnModel : public QObject {
     std::unique_ptr<TJrnModel> Model;
 
     void connectType(int DvcType) { Params->LoadSchema(DvcType); }
-    void reply(const QString &Answer, int Error = 0) { Model->OnCmdResult(journalReply(Answer, Error)); }
+    void reply(const QString &Answer, int Error = 0) { Model->OnCmdResult(JournalReply(Answer, Error)); }
 
 private slots:
     void initTestCase() { RegisterMetaTypes(); }
@@ -211,7 +202,7 @@ private slots:
     void otherCommandsIgnored()
     {
         Model->Busy = true;
-        TCmdData C = journalReply(kFirst);
+        TCmdData C = JournalReply(kFirst);
         C.Cmd = QStringLiteral("BG");
         Model->OnCmdResult(C);
         QVERIFY(Model->Busy);
