@@ -2,8 +2,7 @@
 
 #include "app/ScreenParams.h"
 #include "app/WidgetHelpers.h"
-#include "link/BTThread.h"
-#include "link/USBThread.h"
+#include "link/LinkWiring.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -67,15 +66,6 @@ QHBoxLayout *tableRow(QLabel *Captions, QLabel *Values, int Spacing)
     return Row;
 }
 
-/// Requests go to both links (only the one holding the device acts); results come from both.
-template <typename TLink> void wireLink(TStateDvcWidget *W, TLink *Link)
-{
-    if (Link == nullptr)
-        return;
-    QObject::connect(W, &TStateDvcWidget::SignSendCmd, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
-    QObject::connect(Link, &TLink::SignCmdResult, W, &TStateDvcWidget::OnCmdResult, Qt::QueuedConnection);
-}
-
 } // namespace
 
 TStateDvcWidget::TStateDvcWidget(QWidget *Parent)
@@ -103,8 +93,7 @@ TStateDvcWidget::TStateDvcWidget(QWidget *Parent)
     showGsm();
     showEth();
 
-    wireLink(this, BTThread);
-    wireLink(this, USBThread);
+    WireToLinks(this, &TStateDvcWidget::SignSendCmd, this, &TStateDvcWidget::OnCmdResult);
 
     Timer->setInterval(kPollPeriodMs);
     Timer->setSingleShot(false);

@@ -3,8 +3,7 @@
 #include "app/WidgetHelpers.h"
 #include "journal/JrnModel.h"
 #include "journal/ProtDelegate.h"
-#include "link/BTThread.h"
-#include "link/USBThread.h"
+#include "link/LinkWiring.h"
 
 #include <QColor>
 #include <QListView>
@@ -28,15 +27,6 @@ void setKineticScrolling(QListView *View)
     P.setScrollMetric(QScrollerProperties::DragStartDistance, 0.003);
     P.setScrollMetric(QScrollerProperties::AxisLockThreshold, 1);
     S->setScrollerProperties(P);
-}
-
-/// Requests go to both links (only the one holding the device acts); results come from both.
-template <typename TLink> void wireLink(TJrnWidget *W, TJrnModel *M, TLink *Link)
-{
-    if (Link == nullptr)
-        return;
-    QObject::connect(W, &TJrnWidget::SignSendCmd, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
-    QObject::connect(Link, &TLink::SignCmdResult, M, &TJrnModel::OnCmdResult, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -67,8 +57,7 @@ TJrnWidget::TJrnWidget(QWidget *Parent)
     SetBackgroundColour(this, kBackground);
     SetBackgroundColour(View, kBackground);
 
-    wireLink(this, Model, BTThread);
-    wireLink(this, Model, USBThread);
+    WireToLinks(this, &TJrnWidget::SignSendCmd, Model, &TJrnModel::OnCmdResult);
 
     Timer->setInterval(kPollPeriodMs);
     Timer->setSingleShot(false);

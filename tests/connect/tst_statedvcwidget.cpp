@@ -3,6 +3,7 @@
 #include "connect/StateDvcWidget.h"
 #include "link/LinkTypes.h"
 #include "link/MetaTypes.h"
+#include "tests/support/CmdRecords.h"
 #include "tests/support/TestScreen.h"
 #include "tests/support/UsbLinkRig.h"
 
@@ -14,14 +15,6 @@
 #include <memory>
 
 namespace {
-
-TCmdData reply(const QString &Cmd, const QString &Answer, int Error = 0)
-{
-    TCmdData C(Cmd);
-    C.Answer = Answer;
-    C.Error = Error;
-    return C;
-}
 
 QStringList commandsOf(const QSignalSpy &Spy)
 {
@@ -86,8 +79,8 @@ private slots:
         QFETCH(int, Error);
         QFETCH(QStringList, Shown);
         TStateDvcWidget W(&Screen->Page);
-        W.OnCmdResult(reply(QStringLiteral("BG"), QStringLiteral("3,4,5,6")));
-        W.OnCmdResult(reply(QStringLiteral("BG"), Answer, Error));
+        W.OnCmdResult(result(QStringLiteral("BG"), QStringLiteral("3,4,5,6")));
+        W.OnCmdResult(result(QStringLiteral("BG"), Answer, Error));
         QCOMPARE(gsm(W), Shown);
     }
 
@@ -109,17 +102,17 @@ private slots:
         QFETCH(QString, Answer);
         QFETCH(QStringList, Shown);
         TStateDvcWidget W(&Screen->Page);
-        W.OnCmdResult(reply(QStringLiteral("BE"), Answer));
+        W.OnCmdResult(result(QStringLiteral("BE"), Answer));
         QCOMPARE(eth(W), Shown);
     }
 
     void otherCommandsLeaveTablesAlone()
     {
         TStateDvcWidget W(&Screen->Page);
-        W.OnCmdResult(reply(QStringLiteral("BG"), QStringLiteral("2,0,17,N")));
-        W.OnCmdResult(reply(QStringLiteral("BE"), QStringLiteral("1,3,10,0,0,1")));
+        W.OnCmdResult(result(QStringLiteral("BG"), QStringLiteral("2,0,17,N")));
+        W.OnCmdResult(result(QStringLiteral("BE"), QStringLiteral("1,3,10,0,0,1")));
         for (const QString &Cmd : {QStringLiteral("J"), QStringLiteral("R"), QStringLiteral("BW"), QStringLiteral("bg")})
-            W.OnCmdResult(reply(Cmd, QStringLiteral("0,9,9,9,9,9")));
+            W.OnCmdResult(result(Cmd, QStringLiteral("0,9,9,9,9,9")));
         QCOMPARE(gsm(W), (QStringList{"Готов", "Нет", "17", "Не получен"}));
         QCOMPARE(eth(W), (QStringList{"Инициализирован", "3", "10.0.0.1"}));
     }
@@ -139,7 +132,7 @@ private slots:
         // Both unanswered: nothing more. Only "BE" answered: only "BE" again.
         W.OnTimer();
         QCOMPARE(Sent.count(), 2);
-        W.OnCmdResult(reply(QStringLiteral("BE"), QString(), 100));
+        W.OnCmdResult(result(QStringLiteral("BE"), QString(), 100));
         QVERIFY(QTest::qWaitFor([&] { return Sent.count() == 3; }, 2 * TStateDvcWidget::kPollPeriodMs));
         QCOMPARE(commandsOf(Sent).last(), QStringLiteral("BE"));
 

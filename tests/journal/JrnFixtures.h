@@ -2,6 +2,10 @@
 
 #include "journal/JrnWidget.h"
 #include "link/CmdData.h"
+#include "link/LinkTypes.h"
+#include "model/DvcParamsModel.h"
+#include "tests/support/CmdRecords.h"
+#include "tests/support/TestScreen.h"
 
 #include <QAbstractItemModel>
 #include <QListView>
@@ -17,11 +21,14 @@ const QString kThird = QStringLiteral("03-02-23 08:00:00 xeth xgsm S    E401 Ð’Ð
 
 inline TCmdData JournalReply(const QString &Answer, int Error = 0)
 {
-    TCmdData C(QStringLiteral("J"));
-    C.Answer = Answer;
-    C.Error = Error;
-    return C;
+    return result(QStringLiteral("J"), Answer, Error);
 }
+
+/// A shown page for the screen, with a parameter model that holds a connected Tivor-II.
+struct TTivorPage : TTestPage {
+    TDvcParamsModel Model;
+    TTivorPage() { Model.LoadSchema(DvcModel::TivorII); }
+};
 
 inline QListView *ListOf(TJrnWidget &W) { return W.findChild<QListView *>(); }
 inline int RowsOf(TJrnWidget &W) { return ListOf(W)->model()->rowCount(); }

@@ -30,24 +30,13 @@ std::shared_ptr<TSimDevice> tivor()
 class TestJrnLink : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestPage> Screen;
-    std::unique_ptr<TDvcParamsModel> Params;
+    std::unique_ptr<TTivorPage> Screen;
 
 private slots:
     void initTestCase() { RegisterMetaTypes(); }
 
-    void init()
-    {
-        Screen = std::make_unique<TTestPage>();
-        Params = std::make_unique<TDvcParamsModel>();
-        Params->LoadSchema(DvcModel::TivorII);
-    }
-
-    void cleanup()
-    {
-        Params.reset();
-        Screen.reset();
-    }
+    void init() { Screen = std::make_unique<TTivorPage>(); }
+    void cleanup() { Screen.reset(); }
 
     void showsJournalOfSimulatedDevice()
     {

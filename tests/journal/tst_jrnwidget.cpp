@@ -43,8 +43,7 @@ int countColour(const QImage &Img, const QRect &Area, const QColor &C)
 class TestJrnWidget : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTestPage> Screen;
-    std::unique_ptr<TDvcParamsModel> Params;
+    std::unique_ptr<TTivorPage> Screen;
 
     static QListView *view(TJrnWidget &W) { return ListOf(W); }
     /// Where the links' results arrive.
@@ -53,18 +52,8 @@ class TestJrnWidget : public QObject {
 private slots:
     void initTestCase() { RegisterMetaTypes(); }
 
-    void init()
-    {
-        Screen = std::make_unique<TTestPage>();
-        Params = std::make_unique<TDvcParamsModel>();
-        Params->LoadSchema(DvcModel::TivorII);
-    }
-
-    void cleanup()
-    {
-        Params.reset();
-        Screen.reset();
-    }
+    void init() { Screen = std::make_unique<TTivorPage>(); }
+    void cleanup() { Screen.reset(); }
 
     void dateTexts_data()
     {
