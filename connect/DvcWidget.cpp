@@ -218,6 +218,12 @@ bool TDvcWidget::hasJournal()
 
 void TDvcWidget::OnSetDvcConnect(TDvcSelInfo)
 {
+    // A disconnect leaves the page as it was; a journal or state page left open would show
+    // the last device's records to the next one, so a connection starts on the parameters.
+    if (Pages->currentIndex() == JournalPage || Pages->currentIndex() == StatePage) {
+        OnSetSysMenu(SysMenuOpen);
+        Pages->setCurrentIndex(ParamsPage);
+    }
     rebuildMenu();
 }
 

@@ -1,7 +1,5 @@
 // The whole program with a simulated Tivor-II on the USB link: the installer connects, opens
 // the journal and the module state from the device panel's menu, goes back and disconnects.
-// With KORVISA_SCREENS set to a folder, the journal and state screens are saved there as
-// journal.png and state.png.
 #include "app/MainWin.h"
 #include "app/Program.h"
 #include "connect/DvcWidget.h"
@@ -16,7 +14,6 @@
 #include "tools/devsim/SimPorts.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -103,13 +100,6 @@ struct TInstaller {
     }
 
     void back() const { QTest::mouseClick(sysButton(), Qt::LeftButton); }
-
-    void screenshot(const QString &Name) const
-    {
-        const QString Dir = qEnvironmentVariable("KORVISA_SCREENS");
-        if (!Dir.isEmpty())
-            Win->grab().save(QDir(Dir).filePath(Name));
-    }
 };
 
 } // namespace
@@ -173,8 +163,6 @@ private slots:
             Device->AddJournalRecord(QStringLiteral("04-02-23 09:15:00 xgsm xnew S 2  E130 Тревога зона 1"));
             QVERIFY(QTest::qWaitFor([&] { return List->model()->rowCount() == 4; }, kWaitMs));
             QCOMPARE(List->model()->index(0, 0).data().toList().value(4).toString(), QStringLiteral("2"));
-            QTest::qWait(100);
-            I.screenshot(QStringLiteral("journal.png"));
 
             // Back: the parameters page, and the journal is no longer asked for.
             I.back();
@@ -196,8 +184,6 @@ private slots:
                                     kWaitMs));
             QCOMPARE(shownLines(GsmValues), (QStringList{"Готов", "Нет", "17", "123.45р"}));
             QCOMPARE(shownLines(EthValues), (QStringList{"Инициализирован", "3", "10.0.0.1"}));
-            QTest::qWait(100);
-            I.screenshot(QStringLiteral("state.png"));
 
             // The platform's Back key disconnects from the state page too: its requests stop
             // and the session is closed.
@@ -216,7 +202,9 @@ private slots:
             QVERIFY(I.press(Sel, QStringLiteral("Подключиться")));
             QVERIFY(QTest::qWaitFor([&] { return I.Win->CurrentPage() == TMainWin::PanelPage; }, kWaitMs));
             QCOMPARE(List->model()->rowCount(), 0);
-            I.back();
+            // It starts on the parameters, not on the page the last session was left on.
+            QCOMPARE(I.panel()->CurrentPage(), int(TDvcWidget::ParamsPage));
+            QCOMPARE(I.panel()->SysMenuMode(), SysMenuOpen);
             QVERIFY(I.choose(QStringLiteral("Отключиться")));
             QVERIFY(QTest::qWaitFor([&] { return I.Win->CurrentPage() == TMainWin::SelectionPage; }, kWaitMs));
             Driven = true;
