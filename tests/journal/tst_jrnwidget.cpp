@@ -127,8 +127,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&W));
         const QDateTime Now = QDateTime::currentDateTimeUtc();
         const QString Today = Now.toString(QStringLiteral("dd-MM-yy HH:mm:ss"));
-        model(W)->OnCmdResult(JournalReply(kFirst + QLatin1Char('|') + Today + QStringLiteral(" xgpr xskp Снятие")));
-        QCOMPARE(view(W)->model()->rowCount(), 2);
+        // Oldest first: a record whose time does not read, one with an event text, one of now.
+        model(W)->OnCmdResult(JournalReply(QStringLiteral("00-00-00 00:00:00 xnew xnew E9 Часы|") + kFirst
+                                           + QLatin1Char('|') + Today + QStringLiteral(" xgpr xskp Снятие")));
+        QCOMPARE(view(W)->model()->rowCount(), 3);
 
         const int RowH = TProtDelegate::RowHeight();
         const int S = ScreenParams->SmallFontPx();
@@ -150,8 +152,13 @@ private slots:
         QVERIFY(countColour(Img, BandLeft, QColor(110, 0, 0)) > 20);
         QVERIFY(countColour(Img, BandRight, QColor(110, 0, 0)) > 20);
         QVERIFY(countColour(Img, QRect(0, RowH - 1, Width, 1), QColor(170, 170, 170)) > Width / 2);
+        // Without its time a row is drawn all the same, without a date.
+        const QRect NoTimeBand = BandLeft.translated(0, 2 * RowH);
+        QCOMPARE(countColour(Img, NoTimeBand, QColor(0, 0, 190)), 0);
+        QVERIFY(countColour(Img, NoTimeBand, QColor(110, 0, 0)) > 20);
+        QVERIFY(countColour(Img, BandRight.translated(0, 2 * RowH), QColor(0, 128, 0)) > 20);
         // Below the rows, the screen's own background.
-        QVERIFY(near(Img.pixel(Width / 2, 3 * RowH), QColor(240, 255, 240)));
+        QVERIFY(near(Img.pixel(Width / 2, 4 * RowH), QColor(240, 255, 240)));
 
         // The row with focus is drawn in its gradient.
         view(W)->setFocus();
