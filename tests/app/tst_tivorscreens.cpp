@@ -100,6 +100,18 @@ struct TInstaller {
     }
 
     void back() const { QTest::mouseClick(sysButton(), Qt::LeftButton); }
+
+    /// Waits for the Tivor-II in the list and connects to it (this model takes no password).
+    bool connectFound() const
+    {
+        TSelDvcWidget *Sel = Win->SelectionScreen();
+        const bool Found = QTest::qWaitFor([&] {
+            const auto D = Sel->SelectedDevice();
+            return D && D->DvcType == DvcModel::TivorII && D->State == DvcPresence::Found;
+        }, kWaitMs);
+        return Found && press(Sel, QStringLiteral("Подключиться"))
+            && QTest::qWaitFor([&] { return Win->CurrentPage() == TMainWin::PanelPage; }, kWaitMs);
+    }
 };
 
 } // namespace
@@ -136,14 +148,7 @@ private slots:
         runProgram(Device, [&] {
             QVERIFY(MainWin != nullptr);
             TInstaller I;
-            TSelDvcWidget *Sel = I.Win->SelectionScreen();
-            QVERIFY(QTest::qWaitFor([&] {
-                const auto D = Sel->SelectedDevice();
-                return D && D->DvcType == DvcModel::TivorII && D->State == DvcPresence::Found;
-            }, kWaitMs));
-            // This model takes no password.
-            QVERIFY(I.press(Sel, QStringLiteral("Подключиться")));
-            QVERIFY(QTest::qWaitFor([&] { return I.Win->CurrentPage() == TMainWin::PanelPage; }, kWaitMs));
+            QVERIFY(I.connectFound());
 
             auto *Jrn = I.panel()->findChild<TJrnWidget *>();
             auto *State = I.panel()->findChild<TStateDvcWidget *>();
@@ -195,12 +200,7 @@ private slots:
             QCOMPARE(framesOf(*Device, QStringLiteral("BG")), StateAsked);
 
             // The next connection starts with an empty journal.
-            QVERIFY(QTest::qWaitFor([&] {
-                const auto D = Sel->SelectedDevice();
-                return D && D->DvcType == DvcModel::TivorII && D->State == DvcPresence::Found;
-            }, kWaitMs));
-            QVERIFY(I.press(Sel, QStringLiteral("Подключиться")));
-            QVERIFY(QTest::qWaitFor([&] { return I.Win->CurrentPage() == TMainWin::PanelPage; }, kWaitMs));
+            QVERIFY(I.connectFound());
             QCOMPARE(List->model()->rowCount(), 0);
             // It starts on the parameters, not on the page the last session was left on.
             QCOMPARE(I.panel()->CurrentPage(), int(TDvcWidget::ParamsPage));

@@ -82,6 +82,14 @@ class TestDvcWidget : public QObject {
         QTest::mouseClick(menu(), Qt::LeftButton, Qt::NoModifier, menu()->actionGeometry(A).center());
         QTRY_VERIFY(!menu()->isVisible());
     }
+    /// The menu entries of the work screens and their pages, as test rows.
+    static void addWorkScreenRows()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("page");
+        QTest::newRow("journal") << "Журнал" << int(TDvcWidget::JournalPage);
+        QTest::newRow("state") << "Состояние" << int(TDvcWidget::StatePage);
+    }
     void pressLamp() { QTest::mousePress(lamp(), Qt::LeftButton); }
     void clickSysButton() { QTest::mouseClick(sysButton(), Qt::LeftButton); }
 
@@ -217,13 +225,7 @@ private slots:
         QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
     }
 
-    void workScreenPagesAndBack_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<int>("page");
-        QTest::newRow("journal") << "Журнал" << int(TDvcWidget::JournalPage);
-        QTest::newRow("state") << "Состояние" << int(TDvcWidget::StatePage);
-    }
+    void workScreenPagesAndBack_data() { addWorkScreenRows(); }
     void workScreenPagesAndBack()
     {
         QFETCH(QString, entry);
@@ -244,13 +246,7 @@ private slots:
         QVERIFY(!menu()->isVisible());
     }
 
-    void workScreensRunOnlyWhileShown_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<int>("page");
-        QTest::newRow("journal") << "Журнал" << int(TDvcWidget::JournalPage);
-        QTest::newRow("state") << "Состояние" << int(TDvcWidget::StatePage);
-    }
+    void workScreensRunOnlyWhileShown_data() { addWorkScreenRows(); }
     void workScreensRunOnlyWhileShown()
     {
         QFETCH(QString, entry);
