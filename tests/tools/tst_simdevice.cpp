@@ -86,6 +86,7 @@ private slots:
     void malformedArguments_data();
     void malformedArguments();
     void journalEndsEveryRecord();
+    void journalKeepsNewestRecords();
     void closeWithoutSaveForgetsWrites();
     void scriptLines();
     void portsIdentify();
@@ -448,6 +449,19 @@ void TestSimDevice::journalEndsEveryRecord()
     QCOMPARE(J.Error, 0);
     QVERIFY(J.Answer.endsWith(QStringLiteral("Снятие|")));
     QCOMPARE(J.Answer.split(QLatin1Char('|'), Qt::SkipEmptyParts).size(), 2);
+}
+
+void TestSimDevice::journalKeepsNewestRecords()
+{
+    TBench B(DvcModel::TivorII);
+    for (int I = 0; I < TSimDevice::kJournalCapacity + 3; ++I)
+        B.Device->AddJournalRecord(QStringLiteral("01-02-23 10:00:00 xphn xnew E%1").arg(I));
+    // Typed in a script, the record keeps the blanks of its SMS block.
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("journal 02-02-23 11:30:15 xgpr xskp S 2  E7 Снятие")));
+    const QStringList Records = B.ask(cmd(QStringLiteral("J"))).Answer.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QCOMPARE(Records.size(), TSimDevice::kJournalCapacity);
+    QCOMPARE(Records.first(), QStringLiteral("01-02-23 10:00:00 xphn xnew E4"));
+    QCOMPARE(Records.last(), QStringLiteral("02-02-23 11:30:15 xgpr xskp S 2  E7 Снятие"));
 }
 
 void TestSimDevice::closeWithoutSaveForgetsWrites()

@@ -249,6 +249,8 @@ void TSimDevice::AddJournalRecord(const QString &Record)
 {
     QMutexLocker L(&Mutex);
     Journal << Record;
+    while (Journal.size() > kJournalCapacity)
+        Journal.removeFirst();
 }
 
 void TSimDevice::SetGsmState(const TSimGsmState &State)

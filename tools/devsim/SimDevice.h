@@ -78,7 +78,11 @@ public:
     int CloseCount() const; ///< "D" received
 
     // What the screens read.
+    /// Records a device journal holds; an event beyond that pushes out the oldest one.
+    static constexpr int kJournalCapacity = 256;
+    /// The journal as given, oldest record first (unbounded, for replies no device makes).
     void SetJournal(const QStringList &Records);
+    /// A new event, as the device logs it.
     void AddJournalRecord(const QString &Record);
     void SetGsmState(const TSimGsmState &State);
     void SetEthState(const TSimEthState &State);
