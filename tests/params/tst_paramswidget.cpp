@@ -3,10 +3,8 @@
 #include "model/DvcParamsModel.h"
 #include "params/ParamEdit.h"
 #include "params/ParamsWidget.h"
-#include "tests/support/ParamResponder.h"
+#include "tests/params/EditorRows.h"
 #include "tests/support/ParamsScreen.h"
-#include "tests/support/SoundRecorder.h"
-#include "tests/support/TestScreen.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -17,31 +15,6 @@
 #include <memory>
 
 namespace {
-QString fixture()
-{
-    return QFINDTESTDATA(QStringLiteral("fixtures/editor-rows.ini"));
-}
-
-/// Factory values of the fixture rows, as the device sends them.
-QHash<QString, QString> deviceStore()
-{
-    return {
-        {QStringLiteral("NUM"), QStringLiteral("1")},    {QStringLiteral("TMP"), QStringLiteral("150")},
-        {QStringLiteral("DLY"), QStringLiteral("25")},   {QStringLiteral("VOL"), QStringLiteral("5")},
-        {QStringLiteral("BRD"), QStringLiteral("1")},    {QStringLiteral("ZIO"), QStringLiteral("0")},
-        {QStringLiteral("BTF"), QStringLiteral("5")},    {QStringLiteral("TXT"), QStringLiteral("\"Склад\"")},
-        {QStringLiteral("PHN"), QStringLiteral("\"80001234567\"")},
-        {QStringLiteral("IPA"), QStringLiteral("192,168,1,5")}, {QStringLiteral("MCA"), QStringLiteral("1,2,3")},
-        {QStringLiteral("LST"), QStringLiteral("1,0,0,0")}, {QStringLiteral("LBB"), QStringLiteral("2")},
-        {QStringLiteral("UPW"), QStringLiteral("\"1234\"")}, {QStringLiteral("UPR"), QStringLiteral("2")},
-        {QStringLiteral("UKY"), QStringLiteral("0")},   {QStringLiteral("ZBR-1"), QStringLiteral("1")},
-        {QStringLiteral("ZSN-1"), QStringLiteral("1234567")}, {QStringLiteral("ZBR-2"), QStringLiteral("0")},
-        {QStringLiteral("ZSN-2"), QStringLiteral("0")}, {QStringLiteral("TMC"), QStringLiteral("0")},
-        {QStringLiteral("TMD"), QStringLiteral("\"21.5\"")}, {QStringLiteral("NAU"), QStringLiteral("1")},
-        {QStringLiteral("VLT"), QStringLiteral("12")},
-    };
-}
-
 /// Whether anything but the row fill is drawn in the arrow square of a row.
 bool arrowDrawn(QTreeView *Tree, const QModelIndex &Row)
 {
@@ -61,17 +34,16 @@ class TestParamsWidget : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TScreenParams> Params;
+    std::unique_ptr<TParamsRig> Rig;
+    TParamsWidget *Screen = nullptr;
+    TParamResponder *Device = nullptr;
+    TDvcParamsModel *Model = nullptr;
     TSoundRecorder *Recorder = nullptr;
-    std::unique_ptr<TSound> Player;
-    std::unique_ptr<TDvcParamsModel> Model;
-    std::unique_ptr<TParamResponder> Device;
-    std::unique_ptr<TParamsWidget> Screen;
     std::unique_ptr<QSignalSpy> SysMenu;
 
-    QTreeView *tree() const { return Screen->View()->Tree(); }
-    TSelectedParamFrame *frame() const { return Screen->View()->Frame(); }
-    QModelIndex row(const QStringList &Path) const { return RowAt(*Model, Path); }
+    QTreeView *tree() const { return Rig->Tree(); }
+    TSelectedParamFrame *frame() const { return Rig->Frame(); }
+    QModelIndex row(const QStringList &Path) const { return Rig->Row(Path); }
     int readsOf(const QStringList &Names) const
     {
         int N = 0;
@@ -83,30 +55,20 @@ class TestParamsWidget : public QObject
 private slots:
     void init()
     {
-        Params = std::make_unique<TScreenParams>(DesktopScreenFacts());
-        Recorder = new TSoundRecorder;
-        Player = std::make_unique<TSound>(Recorder);
-        Model = std::make_unique<TDvcParamsModel>();
-        Model->LoadSchemaFromFile(DvcModel::Pelkan, fixture());
-        QVERIFY(Model->rowCount() > 10);
-        Device = std::make_unique<TParamResponder>(Model.get());
-        Device->Store = deviceStore();
-        Screen = std::make_unique<TParamsWidget>(Model.get());
-        SysMenu = std::make_unique<QSignalSpy>(Screen.get(), &TParamsWidget::SignSetSysMenu);
-        Screen->resize(Params->WinSize);
-        Screen->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Screen.get()));
+        Rig = std::make_unique<TParamsRig>(EditorRowsFile(), EditorRowsStore());
+        QVERIFY(Rig->Model.rowCount() > 10);
+        Screen = &Rig->Screen;
+        Device = &Rig->Device;
+        Model = &Rig->Model;
+        Recorder = Rig->Recorder;
+        SysMenu = std::make_unique<QSignalSpy>(Screen, &TParamsWidget::SignSetSysMenu);
+        QVERIFY(QTest::qWaitForWindowExposed(Screen));
     }
 
     void cleanup()
     {
         SysMenu.reset();
-        Screen.reset();
-        FlushDeletions();
-        Device.reset();
-        Model.reset();
-        Player.reset();
-        Params.reset();
+        Rig.reset();
     }
 
     void pagesInOrder()
@@ -114,8 +76,8 @@ private slots:
         QCOMPARE(Screen->objectName(), QStringLiteral("ParamsWidget"));
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
         QVERIFY(tree()->isHeaderHidden());
-        QCOMPARE(tree()->indentation(), TScreenParams::Scaled(Params->WinSize.width(), 0.08));
-        QCOMPARE(tree()->sizeHintForRow(0), Params->RowPx());
+        QCOMPARE(tree()->indentation(), TScreenParams::Scaled(Rig->Params.WinSize.width(), 0.08));
+        QCOMPARE(tree()->sizeHintForRow(0), Rig->Params.RowPx());
         QVERIFY(!tree()->accessibleName().isEmpty());
         // Nothing is read but the row the tree made current when it took the focus.
         const QList<TParamEditItem> Current = ParseEditItems(tree()->currentIndex().data(EditItemsRole).toStringList());

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/ScreenParams.h"
+#include "app/Sound.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamDelegate.h"
 #include "params/ParamsWidget.h"
 #include "params/SelectedParamFrame.h"
 #include "params/ViewParamWidget.h"
+#include "tests/support/ParamResponder.h"
+#include "tests/support/SoundRecorder.h"
+#include "tests/support/TestScreen.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -113,5 +118,31 @@ inline bool OpenRow(TParamsWidget &Screen, const QModelIndex &Row, int TimeoutMs
     if (!SelectReadyRow(Screen, Row, TimeoutMs))
         return false;
     TapFrame(Screen.View()->Frame());
+    // The editor's new inputs are shown once the event loop runs.
+    QCoreApplication::processEvents();
     return Screen.CurrentPage() == TParamsWidget::EditPage;
 }
+
+/// The parameters screen, shown at the size of the desktop window, on a model of a schema
+/// file whose values a responder answers from its store.
+struct TParamsRig {
+    TScreenParams Params{DesktopScreenFacts()};
+    TSoundRecorder *Recorder = new TSoundRecorder;
+    TSound Player{Recorder};
+    TDvcParamsModel Model;
+    TParamResponder Device{&Model};
+    TParamsWidget Screen{&Model};
+
+    TParamsRig(const QString &SchemaFile, const QHash<QString, QString> &Store, int DvcType = DvcModel::Pelkan)
+    {
+        Model.LoadSchemaFromFile(DvcType, SchemaFile);
+        Device.Store = Store;
+        Screen.resize(Params.WinSize);
+        Screen.show();
+    }
+    ~TParamsRig() { FlushDeletions(); }
+
+    QTreeView *Tree() const { return Screen.View()->Tree(); }
+    TSelectedParamFrame *Frame() const { return Screen.View()->Frame(); }
+    QModelIndex Row(const QStringList &Path) const { return RowAt(Model, Path); }
+};
