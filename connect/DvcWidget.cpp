@@ -8,6 +8,7 @@
 #include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "params/ParamsWidget.h"
 
 #include <QAction>
 #include <QFrame>
@@ -157,14 +158,17 @@ QFrame *TDvcWidget::createHeader()
 void TDvcWidget::createWorkScreens()
 {
     // The work screens, one per page index. Until a screen exists its page stays empty.
-    ParamsScreen = new QWidget(this);  // page 0: the parameters screen
+    auto *Params = new TParamsWidget(DvcParamsModel, this);
+    ParamsScreen = Params;             // page 0: the parameters screen
     JrnScreen = new QWidget(this);     // page 1: the journal screen
     StateScreen = new QWidget(this);   // page 2: the module state screen
     Pages->insertWidget(ParamsPage, ParamsScreen);
     Pages->insertWidget(JournalPage, JrnScreen);
     Pages->insertWidget(StatePage, StateScreen);
     // The parameters screen asks for the back icon while its editor or a form is open
-    // (to OnSetSysMenu) and gets the back press (SignBack) to leave it.
+    // and gets the back press to leave it.
+    connect(Params, &TParamsWidget::SignSetSysMenu, this, &TDvcWidget::OnSetSysMenu);
+    connect(this, &TDvcWidget::SignBack, Params, &TParamsWidget::OnBack);
 }
 
 void TDvcWidget::resetJournal()

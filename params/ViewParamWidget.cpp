@@ -35,7 +35,9 @@ TViewParamWidget::TViewParamWidget(QAbstractItemModel *Model, QWidget *Parent)
     connect(View, &QTreeView::collapsed, this, &TViewParamWidget::OnNodeViewChanged);
     connect(View, &QTreeView::expanded, this, &TViewParamWidget::OnNodeViewChanged);
     connect(View, &QTreeView::clicked, this, &TViewParamWidget::OnTreeClicked);
-    connect(View->selectionModel(), &QItemSelectionModel::currentChanged, this, &TViewParamWidget::OnCurrentChanged);
+    if (View->selectionModel())
+        connect(View->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &TViewParamWidget::OnCurrentChanged);
     if (auto *Params = qobject_cast<TDvcParamsModel *>(Model))
         connect(Params, &TDvcParamsModel::SignRefreshData, this, &TViewParamWidget::OnRefreshData);
     connect(RowDelegate, &TParamDelegate::SignExpandCollapse, this, &TViewParamWidget::OnCmdExpandCollapse);
