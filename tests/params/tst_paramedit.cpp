@@ -10,6 +10,7 @@
 #include "tests/support/ParamsScreen.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -78,7 +79,7 @@ class TestParamEdit : public QObject
     void save()
     {
         Rig->Recorder->Played.clear();
-        QTest::mouseClick(ButtonWithText(editor(), kSave), Qt::LeftButton);
+        QTest::mouseClick(VisibleButton(editor(), kSave), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
     bool saved() const { return page() == TParamsWidget::TreePage && Rig->Recorder->Played.value(0) == TSound::Switch; }
@@ -145,7 +146,7 @@ private slots:
         // The row's own hint under the title and the item's under its input.
         QCOMPARE(Hints, 2);
         QVERIFY(input(QStringLiteral("P0"))->hasFocus());
-        QCOMPARE(ButtonWithText(editor(), kSave)->height(), Rig->Params.ControlPx());
+        QCOMPARE(VisibleButton(editor(), kSave)->height(), Rig->Params.ControlPx());
         // Live values are shown and never edited.
         QVERIFY(open(QStringLiteral("Термодатчик")));
         QVERIFY(!input(QStringLiteral("P1"))->isEnabled());
@@ -396,7 +397,7 @@ private slots:
 
         QStringList WrittenBeforeOpen;
         connect(editor(), &TParamEdit::SignStartWaitForm, this, [&] { WrittenBeforeOpen = writes(); });
-        QTest::mouseClick(ButtonWithText(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
+        QTest::mouseClick(VisibleButton(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
         QCOMPARE(WrittenBeforeOpen, QStringList{QStringLiteral("ZSN-1=0")});
         QCOMPARE(page(), int(TParamsWidget::WaitLinkPage));
         QCOMPARE(Rig->Screen.WaitLinkScreen()->Calls(), QStringList{QStringLiteral("Start ZSN 1")});
@@ -441,7 +442,7 @@ private slots:
         QVERIFY(open(QStringLiteral("Пользователь")));
         typeInto(input<QLineEdit>(QStringLiteral("P1")), QStringLiteral("99"));
         Rig->Recorder->Played.clear();
-        QTest::mouseClick(ButtonWithText(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
+        QTest::mouseClick(VisibleButton(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
         QCOMPARE(Rig->Recorder->Played.value(0), int(TSound::Error));
         QCOMPARE(page(), int(TParamsWidget::EditPage));
         QVERIFY(Rig->Screen.WaitLinkScreen()->Calls().isEmpty());

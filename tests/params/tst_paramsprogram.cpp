@@ -1,23 +1,20 @@
 // The parameters screen in the whole program: a Pelkan on the in-process serial ports,
 // connected through the selection screen and the password dialog, its zone edited and saved.
 
-#include "app/MainWin.h"
 #include "app/Program.h"
 #include "connect/DvcWidget.h"
-#include "connect/PwdDialog.h"
-#include "connect/SelDvcWidget.h"
 #include "link/LinkTypes.h"
 #include "params/ParamEdit.h"
 #include "params/SelectDialog.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ParamsScreen.h"
+#include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -53,29 +50,9 @@ void runWith(std::shared_ptr<TSimDevice> Device, const std::function<void()> &Dr
     RunProgram(Argc, Argv, Seams);
 }
 
-/// Connects to the listed device as the installer does; the parameters screen, or null.
 TParamsWidget *connectDevice()
 {
-    TSelDvcWidget *Sel = MainWin->SelectionScreen();
-    QElapsedTimer Clock;
-    Clock.start();
-    while (!Sel->SelectedDevice() && !Clock.hasExpired(kWaitMs))
-        QTest::qWait(20);
-    if (!Sel->SelectedDevice())
-        return nullptr;
-    QTest::mouseClick(ButtonWithText(Sel, QStringLiteral("Подключиться")), Qt::LeftButton);
-    while (!PwdDialog && !Clock.hasExpired(kWaitMs))
-        QTest::qWait(20);
-    if (!PwdDialog)
-        return nullptr;
-    PwdDialog->findChild<QLineEdit *>()->setText(kPassword);
-    PwdDialog->findChild<QCheckBox *>()->setChecked(false);
-    QTest::mouseClick(ButtonWithText(PwdDialog, QStringLiteral("OK")), Qt::LeftButton);
-    while (MainWin->CurrentPage() != TMainWin::PanelPage && !Clock.hasExpired(kWaitMs))
-        QTest::qWait(20);
-    if (MainWin->CurrentPage() != TMainWin::PanelPage)
-        return nullptr;
-    return MainWin->DevicePanel()->findChild<TParamsWidget *>();
+    return ConnectListedDevice(kPassword, kWaitMs);
 }
 
 void chooseEntry(int Entry)
@@ -124,7 +101,7 @@ private slots:
             QCOMPARE(Edit->EditItems().value(5).USBName, QStringLiteral("ZPR"));
             Part->selectAll();
             QTest::keyClicks(Part, QStringLiteral("3"));
-            QTest::mouseClick(ButtonWithText(Edit, QStringLiteral("Сохранить")), Qt::LeftButton);
+            QTest::mouseClick(VisibleButton(Edit, QStringLiteral("Сохранить")), Qt::LeftButton);
             QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
             QCOMPARE(MainWin->DevicePanel()->SysMenuMode(), SysMenuOpen);
 
@@ -159,7 +136,7 @@ private slots:
             QVERIFY(Name);
             Name->selectAll();
             QTest::keyClicks(Name, QStringLiteral("Sklad"));
-            QTest::mouseClick(ButtonWithText(Screen->Editor(), QStringLiteral("Сохранить")), Qt::LeftButton);
+            QTest::mouseClick(VisibleButton(Screen->Editor(), QStringLiteral("Сохранить")), Qt::LeftButton);
 
             QTRY_VERIFY_WITH_TIMEOUT(FrameTexts(Screen->View()->Frame()).last().contains(QStringLiteral("Ошибка!")),
                                      kWaitMs);

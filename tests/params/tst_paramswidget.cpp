@@ -272,7 +272,7 @@ private slots:
         Device->RefusedWrites.insert(QStringLiteral("DLY"));
         Edit->clear();
         QTest::keyClicks(Edit, QStringLiteral("300"));
-        QTest::mouseClick(ButtonWithText(Screen->Editor(), QStringLiteral("Сохранить")), Qt::LeftButton);
+        QTest::mouseClick(VisibleButton(Screen->Editor(), QStringLiteral("Сохранить")), Qt::LeftButton);
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
         QTRY_COMPARE(FrameTexts(frame()).at(2), QStringLiteral("<FONT COLOR=navy>Ошибка!"));
         QVERIFY(frame()->IsClickable());

@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QStringList>
 #include <QTreeView>
 #include <QtTest>
@@ -83,10 +83,10 @@ inline QStringList FrameTexts(const TSelectedParamFrame *Frame)
     return Texts;
 }
 
-/// The visible push button of the widget with that text, or null.
-inline QPushButton *ButtonWithText(const QWidget *W, const QString &Text)
+/// The visible button of the widget with that text, or null.
+inline QAbstractButton *VisibleButton(const QWidget *W, const QString &Text)
 {
-    for (QPushButton *B : W->findChildren<QPushButton *>())
+    for (QAbstractButton *B : W->findChildren<QAbstractButton *>())
         if (B->text() == Text && !B->isHidden())
             return B;
     return nullptr;
