@@ -196,6 +196,25 @@ bool TDvcParamsModel::SetParamValue(const QModelIndex &Index, const QString &Val
     return storeAndWrite(N, Value, N->HasFlag(Pwd));
 }
 
+bool TDvcParamsModel::ReReadFailed(const QModelIndex &Index)
+{
+    TParamNode *N = nodeAt(Index);
+    if (!N || !isLive(N))
+        return false;
+    QList<TParamNode *> Nodes{N};
+    if (N->Type == GroupVal)
+        Nodes = N->Children;
+    bool Sent = false;
+    for (TParamNode *Node : qAsConst(Nodes)) {
+        if (Node->State != Failed)
+            continue;
+        sendRead(Node);
+        Sent = Sent || Node->State == Requested;
+        notifyChanged(Node);
+    }
+    return Sent;
+}
+
 bool TDvcParamsModel::SetParamValueByCmd(const QString &Name, const QString &Value)
 {
     TParamNode *N = findNode(Name);
