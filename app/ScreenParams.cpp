@@ -51,11 +51,11 @@ TScreenParams::~TScreenParams()
         ScreenParams = nullptr;
 }
 
-bool TScreenParams::IsSmallScreen(const TScreenFacts &F)
+bool TScreenParams::IsSmallScreen(const TScreenFacts &Facts)
 {
-    if (F.Platform != QLatin1String("windows") || !F.HasScreen)
+    if (Facts.Platform != QLatin1String("windows") || !Facts.HasScreen)
         return true;
-    const double Larger = qMax(F.PhysicalSizeMm.width(), F.PhysicalSizeMm.height());
+    const double Larger = qMax(Facts.PhysicalSizeMm.width(), Facts.PhysicalSizeMm.height());
     return Larger <= kSmallScreenMaxMm;
 }
 
