@@ -28,6 +28,7 @@ for _ in $(seq 1 100); do
   case "$pty" in /dev/*) break ;; esac
   sleep 0.1
 done
+case "$pty" in /dev/*) ;; *) echo "devsim printed no terminal"; cat "$work/devsim.log"; exit 1 ;; esac
 
 cat >"$work/session.sh" <<SCRIPT
 set -eu
@@ -51,4 +52,8 @@ wait \$p 2>/dev/null || true
 exit \$status
 SCRIPT
 
-dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/session.sh"
+if ! dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/session.sh"; then
+  echo "--- program"; cat "$work/program.log" 2>/dev/null || true
+  echo "--- devsim"; head -n 20 "$work/devsim.log"
+  exit 1
+fi
