@@ -41,6 +41,7 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
     Edit->setContentsMargins(U, 0, U, 0);
     Edit->setEchoMode(QLineEdit::Password);
     Edit->setPlaceholderText(NetKey ? QStringLiteral("Ключ сети") : QStringLiteral("Пароль"));
+    Edit->setAccessibleName(Edit->placeholderText());
     Layout->addWidget(Edit);
 
     auto *SaveRow = new QHBoxLayout;
