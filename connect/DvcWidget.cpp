@@ -10,6 +10,7 @@
 #include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "params/ParamsWidget.h"
 
 #include <QAction>
 #include <QFrame>
@@ -158,15 +159,18 @@ QFrame *TDvcWidget::createHeader()
 
 void TDvcWidget::createWorkScreens()
 {
-    // The work screens, one per page index. Until a screen exists its page stays empty.
-    ParamsScreen = new QWidget(this);  // page 0: the parameters screen
+    // The work screens, one per page index.
+    auto *Params = new TParamsWidget(DvcParamsModel, this);
+    ParamsScreen = Params;
     JrnScreen = new TJrnWidget(this);
     StateScreen = new TStateDvcWidget(this);
     Pages->insertWidget(ParamsPage, ParamsScreen);
     Pages->insertWidget(JournalPage, JrnScreen);
     Pages->insertWidget(StatePage, StateScreen);
     // The parameters screen asks for the back icon while its editor or a form is open
-    // (to OnSetSysMenu) and gets the back press (SignBack) to leave it.
+    // and gets the back press to leave it.
+    connect(Params, &TParamsWidget::SignSetSysMenu, this, &TDvcWidget::OnSetSysMenu);
+    connect(this, &TDvcWidget::SignBack, Params, &TParamsWidget::OnBack);
 }
 
 void TDvcWidget::resetJournal()

@@ -283,9 +283,10 @@ private slots:
 
         clickSysButton();
         QCOMPARE(Back.count(), 1);
-        // The parameters screen decides; the panel keeps its page and mode.
+        // The parameters screen decides: the panel keeps its page, and the screen, back on its
+        // tree, asks for the menu button again.
         QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
-        QCOMPARE(Panel->SysMenuMode(), SysMenuBack);
+        QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
         QVERIFY(!menu()->isVisible());
 
         Panel->OnSetSysMenu(SysMenuOpen);
