@@ -417,6 +417,19 @@ private slots:
         QCOMPARE(writes(), QStringList());
     }
 
+    void bindingArrivingAfterTheEditorOpened()
+    {
+        // The zone is ready before its sensor's value is there.
+        Rig->Device.HeldNames.insert(QStringLiteral("ZSN-1"));
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        auto *Erase = input<QPushButton>(QStringLiteral("P1"));
+        QVERIFY(!Erase->isEnabled());
+        Rig->Device.Release();
+        QTRY_VERIFY(Erase->isEnabled());
+        QVERIFY(input(QStringLiteral("SPARAMP1"))->isEnabled());
+        QCOMPARE(Erase->property("PropParamData").toString(), QStringLiteral("1234567"));
+    }
+
     void bindButtonsCodes_data()
     {
         QTest::addColumn<QString>("mapped");
