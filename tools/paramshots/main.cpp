@@ -3,15 +3,11 @@
 // Run it offscreen: QT_QPA_PLATFORM=offscreen paramshots docs/screens
 
 #include "app/MainWin.h"
-#include "app/Program.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNode.h"
 #include "params/ParamEdit.h"
 #include "tests/support/ProgramDriver.h"
-#include "tools/devsim/SimBtAir.h"
-#include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
-#include "tools/devsim/SimPorts.h"
 
 #include <QDir>
 #include <QScrollArea>
@@ -143,15 +139,7 @@ bool shootTree(TParamsWidget &Screen, const QString &Dir)
 bool session(int DvcType, const std::function<bool(TSimDevice &, TParamsWidget &)> &Drive)
 {
     auto Device = std::make_shared<TSimDevice>(DvcType, QStringLiteral("00042"), kPassword);
-    TProgramSeams Seams;
-    Seams.KeyringService = QStringLiteral("KorvisaParamShots");
-    Seams.MakePort = [Device] {
-        auto Ports = std::make_unique<TSimPorts>();
-        Ports->AddDevice(Device);
-        return Ports;
-    };
-    auto Air = std::make_shared<TSimBtAir>();
-    Seams.MakeBackend = [Air] { return std::make_unique<TSimBtBackend>(Air); };
+    TProgramSeams Seams = SimulatorSeams(Device, QStringLiteral("KorvisaParamShots"));
     bool Ok = false;
     Seams.OnStarted = [&] {
         MainWin->show();
