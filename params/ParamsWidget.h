@@ -60,6 +60,7 @@ private:
     void createSubScreens();
     void connectLinks();
     void stopPage(int Page);
+    void onModelReset();
 
     TDvcParamsModel *Model;
     QStackedLayout *Stack;

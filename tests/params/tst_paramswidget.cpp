@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -261,6 +263,32 @@ private slots:
         Screen->OnBack();
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
         QVERIFY(Screen->Editor()->EditItems().isEmpty());
+    }
+
+    void newTreeLeavesNothingOpen()
+    {
+        QVERIFY(OpenRow(*Screen, row({QStringLiteral("Задержка")})));
+        Screen->OnStartWaitForm(QStringLiteral("UKY"), QStringLiteral("1"));
+        Model->LoadSchema(0);
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
+        QCOMPARE(Screen->WaitLinkScreen()->Calls().last(), QStringLiteral("Stop"));
+        QCOMPARE(SysMenu->last().at(0).value<TSysMenuMode>(), SysMenuOpen);
+        QVERIFY(!frame()->isVisible());
+    }
+
+    void kineticScrolling()
+    {
+        const QScrollerProperties Tree = QScroller::scroller(tree())->scrollerProperties();
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::MousePressEventDelay).toDouble(), 1.0);
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::MaximumVelocity).toDouble(), 0.5);
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::VerticalOvershootPolicy)
+                     .value<QScrollerProperties::OvershootPolicy>(),
+                 QScrollerProperties::OvershootAlwaysOff);
+        const QScrollerProperties Edit = QScroller::scroller(Screen->EditArea())->scrollerProperties();
+        QCOMPARE(Edit.scrollMetric(QScrollerProperties::MousePressEventDelay).toDouble(), 0.4);
+        QCOMPARE(Edit.scrollMetric(QScrollerProperties::DragStartDistance).toDouble(), 0.003);
+        QVERIFY(Screen->EditArea()->widgetResizable());
+        QCOMPARE(Screen->EditArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
     void refusedWriteShowsErrorAndIsReadAgainOnOpen()
