@@ -29,8 +29,8 @@ TComPortWin::TComPortWin()
 {
 }
 
-TComPortWin::TComPortWin(const QStringList &PortNames)
-    : SystemPorts(false)
+TComPortWin::TComPortWin(const QStringList &PortNames, bool WithSystemPorts)
+    : SystemPorts(WithSystemPorts)
     , Names(PortNames)
     , Port(new QSerialPort)
     , Codec(replyCodec())
@@ -42,14 +42,19 @@ TComPortWin::~TComPortWin()
     Close();
 }
 
-QStringList TComPortWin::candidates() const
+QStringList TComPortWin::Candidates() const
 {
+    QStringList List = Names;
     if (!SystemPorts)
-        return Names;
-    QStringList List;
+        return List;
     const QList<QSerialPortInfo> Infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &Info : Infos)
-        List << Info.portName();
+    for (const QSerialPortInfo &Info : Infos) {
+        if (!Info.hasVendorIdentifier())
+            continue;
+        // A port also given by path is tried once.
+        if (!List.contains(Info.portName()) && !List.contains(Info.systemLocation()))
+            List << Info.portName();
+    }
     return List;
 }
 
@@ -57,7 +62,7 @@ bool TComPortWin::Open()
 {
     if (Port->isOpen())
         return true;
-    const QStringList List = candidates();
+    const QStringList List = Candidates();
     for (const QString &Name : List) {
         Port->setPortName(Name);
         if (!Port->open(QIODevice::ReadWrite)) {

@@ -140,7 +140,7 @@ QString TPacketParser::ParseReply(const QString &Reply, qint32 &Error)
         bool Ok = false;
         const int Code = Words.size() > 1 ? Words.at(1).toInt(&Ok, 10) : 0;
         // An error without a usable code is still an error, never a success.
-        Error = (Ok && Code > 0) ? Code : DvcErr::Unspecified;
+        Error = (Ok && Code != 0) ? Code : DvcErr::Unspecified;
         return QString();
     }
     if (Reply.startsWith(QLatin1String("OK"), Qt::CaseInsensitive))

@@ -147,9 +147,8 @@ QString canonicalMac(const QString &Mac)
 
 QStringList listTexts(const TParamNode &Node)
 {
+    // An empty value is one empty element, as the device counts it.
     QStringList Texts;
-    if (Node.Value.isEmpty())
-        return Texts;
     const bool ZeroAsNoSet = Node.HasFlag(ZeroAsNo);
     for (const QString &E : Node.Value.split(QLatin1Char(','))) {
         if (!Node.Items.isEmpty()) {
@@ -352,9 +351,8 @@ QString FormatPhone(const QString &Phone)
 
 QString NibblesToNumber(const QString &Text)
 {
+    // No parts at all is the sum of nothing: 0.
     const QStringList Parts = Text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (Parts.isEmpty())
-        return QString();
     quint64 D = 0;
     for (const QString &P : Parts) {
         quint64 V = 0;
