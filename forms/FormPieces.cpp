@@ -74,7 +74,9 @@ QPushButton *MakeFormButton(const QString &Text, QWidget *Form)
     const TScreenParams &SP = *ScreenParams;
     auto *B = new QPushButton(Text, Form);
     B->setFixedHeight(SP.ControlPx());
-    B->setFixedWidth(TScreenParams::Scaled(SP.WinSize.width(), kButtonWidthShare));
+    // A longer text than the share holds ("Продолжить поиск" in a large font) widens it.
+    B->ensurePolished();
+    B->setFixedWidth(qMax(TScreenParams::Scaled(SP.WinSize.width(), kButtonWidthShare), B->sizeHint().width()));
     B->setAccessibleName(Text);
     return B;
 }

@@ -24,7 +24,8 @@ QLabel *MakeWaiter(QWidget *Form);
 /// Shows and runs the animation (left running when it already runs), or stops and hides it.
 void RunWaiter(QLabel *Waiter, bool On);
 
-/// A button of the forms: height U, width 0.42 of the window, with its accessible name.
+/// A button of the forms: height U, width 0.42 of the window (or its text's, if wider),
+/// with its accessible name.
 QPushButton *MakeFormButton(const QString &Text, QWidget *Form);
 
 /// The width a form's labels are fixed to: the form's own once it is laid out, else the window's.

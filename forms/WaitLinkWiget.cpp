@@ -86,6 +86,10 @@ TWaitLinkWiget::TWaitLinkWiget(QWidget *parent)
     Box->addSpacing(U / 4);
     Box->addWidget(Waiter, 0, Qt::AlignHCenter);
     Box->addSpacing(U / 4);
+    // Side by side they look as one pair: the wider text sets both widths.
+    const int ButtonWidth = qMax(SkipButton->width(), SaveButton->width());
+    SkipButton->setFixedWidth(ButtonWidth);
+    SaveButton->setFixedWidth(ButtonWidth);
     auto *Row = new QHBoxLayout;
     Row->setContentsMargins(U / 4, U / 4, U / 4, 0);
     Row->setSpacing(U / 4);

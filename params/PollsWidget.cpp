@@ -27,7 +27,8 @@ TPollsWidget::TPollsWidget(QWidget *parent)
     Status->setAlignment(Qt::AlignCenter);
     Status->setTextFormat(Qt::RichText);
     Status->setWordWrap(true);
-    Box->addWidget(Status, 0, Qt::AlignCenter);
+    // The label spans the box and centres its text, so a short line is never wrapped.
+    Box->addWidget(Status);
 
     Timer->setInterval(kPollPeriodMs);
     connect(Timer, &QTimer::timeout, this, &TPollsWidget::OnTimer);

@@ -1,6 +1,7 @@
 #include "params/WiFiWidget.h"
 
 #include "app/Balloons.h"
+#include "app/MainWin.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "app/WidgetHelpers.h"
@@ -130,7 +131,8 @@ void TWiFiWidget::OnConnectClick()
         ConnectTo(Net.Name, 0, QString());
         return;
     }
-    QWidget *Win = window();
+    // The key dialog covers the whole program window.
+    QWidget *Win = MainWin ? static_cast<QWidget *>(MainWin) : window();
     ShowScreenShadow(Win);
     PwdDialog = new TPwdDialog(Win, TPwdDialog::NetKeyMode);
     connect(PwdDialog, &TPwdDialog::SignFinish, this, &TWiFiWidget::OnPwdFinish);
