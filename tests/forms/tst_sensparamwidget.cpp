@@ -18,20 +18,6 @@
 namespace {
 const QString kSave = QStringLiteral("Сохранить");
 
-/// The sensor of the status message in the tests' example: zone 4, model 17.
-TSimRadioSensor exampleSensor()
-{
-    TSimRadioSensor S;
-    S.Type = 17;
-    S.Version = QStringLiteral("1.2");
-    S.Signal = -71;
-    S.Serial = 1234567;
-    S.Status = 33;
-    S.BatteryMv = 2950;
-    S.ModeFlags = TSimRadioSensor::kBindingMode;
-    S.Options = {0, 1, 0, 2};
-    return S;
-}
 } // namespace
 
 class TestSensParamWidget : public QObject
@@ -87,13 +73,14 @@ private slots:
     {
         Bench->Device->ClearEvents();
         Bench->Device->ClearLog();
-        Bench->Device->SetRadioSensor(4, exampleSensor());
+        Bench->Device->SetRadioSensor(4, ExampleRadioSensor());
         Bench->Sounds->Played.clear();
         Screen = new QWidget(&Bench->Screen.Page);
         Screen->resize(Bench->Screen.Page.size());
+        Screen->show();
         Form = new TSensParamWidget(Screen);
         Form->resize(Screen->size());
-        Screen->show();
+        Form->show();
         Bench->Attach(Form);
     }
     void cleanup()
@@ -155,7 +142,7 @@ private slots:
     void alarmLines()
     {
         QFETCH(uint, status);
-        TSimRadioSensor S = exampleSensor();
+        TSimRadioSensor S = ExampleRadioSensor();
         S.Status = status;
         Bench->Device->SetRadioSensor(4, S);
         QVERIFY(startShown(4));
@@ -169,7 +156,7 @@ private slots:
         QVERIFY(startShown(4));
         choose(1, 2);
         QCOMPARE(optionLabel(1)->text(), QStringLiteral("<a href=1 style=text-decoration:none;><FONT COLOR=#0000FF>Размыкающий</a>"));
-        TSimRadioSensor S = exampleSensor();
+        TSimRadioSensor S = ExampleRadioSensor();
         S.Signal = -60;
         S.Options = {3, 0, 1, 1};
         Bench->Device->SetRadioSensor(4, S);
@@ -185,7 +172,7 @@ private slots:
     {
         QVERIFY(startShown(4));
         Bench->Sounds->Played.clear();
-        TSimRadioSensor S = exampleSensor();
+        TSimRadioSensor S = ExampleRadioSensor();
         S.ModeFlags = 0;
         Bench->Device->SetRadioSensor(4, S);
         Bench->Device->QueueSensorStatus(4);
@@ -216,7 +203,7 @@ private slots:
 
     void sensorWithFewerOptionsWritesAllValuesBack()
     {
-        TSimRadioSensor S = exampleSensor();
+        TSimRadioSensor S = ExampleRadioSensor();
         S.Type = 16;
         S.Options = {1, 2, 3};
         Bench->Device->SetRadioSensor(4, S);
@@ -233,7 +220,7 @@ private slots:
         QVERIFY(startShown(4));
         choose(0, 4);
         // The jumper was pulled meanwhile: the device refuses the write.
-        TSimRadioSensor S = exampleSensor();
+        TSimRadioSensor S = ExampleRadioSensor();
         S.ModeFlags = 0;
         Bench->Device->SetRadioSensor(4, S);
         QTest::mouseClick(saveButton(), Qt::LeftButton);

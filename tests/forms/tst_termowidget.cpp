@@ -58,10 +58,7 @@ private slots:
         Bench->Device->ClearThermoSensors();
         Bench->Device->SetThermoReply(QString());
         Bench->Device->ClearLog();
-        Form = new TTermoWidget(&Bench->Screen.Page);
-        Form->resize(Bench->Screen.Page.size());
-        Form->show();
-        Bench->Attach(Form);
+        Form = Bench->Place<TTermoWidget>();
     }
     void cleanup()
     {

@@ -63,10 +63,7 @@ private slots:
         Bench->Device->ClearEvents();
         Bench->Device->ClearLog();
         Bench->Sounds->Played.clear();
-        Form = new TWaitLinkWiget(&Bench->Screen.Page);
-        Form->resize(Bench->Screen.Page.size());
-        Form->show();
-        Bench->Attach(Form);
+        Form = Bench->Place<TWaitLinkWiget>();
         connect(Form, &TWaitLinkWiget::SignCmdResult, &Bench->Model, &TDvcParamsModel::OnCmdResult);
     }
     void cleanup()

@@ -1,6 +1,7 @@
 // The polling screen after a WPS start: the "BW" request counter, the three texts, and the
 // device's answers through the USB link from a simulated Pelkan.
 #include "params/PollsWidget.h"
+#include "tests/support/CmdRecords.h"
 #include "tests/support/SimBench.h"
 
 #include <QLabel>
@@ -15,12 +16,6 @@ const QString kWaiting = QStringLiteral("Ожидание подключения
 const QString kNotConnected = QStringLiteral("<FONT COLOR=red>Не подключено");
 const QString kConnectedTo = QStringLiteral("Подключено к <FONT COLOR=maroon>");
 
-TCmdData bwReply(const QString &Answer)
-{
-    TCmdData C(QStringLiteral("BW"));
-    C.Answer = Answer;
-    return C;
-}
 } // namespace
 
 class TestPollsWidget : public QObject
@@ -42,9 +37,7 @@ private slots:
     void cleanupTestCase() { Bench.reset(); }
     void init()
     {
-        Form = new TPollsWidget(&Bench->Screen.Page);
-        Form->resize(Bench->Screen.Page.size());
-        Form->show();
+        Form = Bench->Place<TPollsWidget>();
     }
     void cleanup()
     {
@@ -79,7 +72,7 @@ private slots:
         Form->OnTimer();
         QCOMPARE(Sent.count(), 2);
         // Answered: the next tick asks again.
-        Form->OnCmdResult(bwReply(QStringLiteral("2,0,1,\"\"")));
+        Form->OnCmdResult(result(QStringLiteral("BW"), QStringLiteral("2,0,1,\"\"")));
         Form->OnTimer();
         QCOMPARE(Sent.count(), 3);
     }
@@ -112,7 +105,7 @@ private slots:
     {
         QFETCH(QString, answer);
         Form->SetPollsMode(1);
-        Form->OnCmdResult(bwReply(answer));
+        Form->OnCmdResult(result(QStringLiteral("BW"), answer));
         QTEST(status()->text(), "shown");
     }
 
@@ -123,11 +116,11 @@ private slots:
         Form->OnTimer();
         QCOMPARE(Sent.count(), 1);
         Form->SetPollsMode(0);
-        Form->OnCmdResult(bwReply(QStringLiteral("2,0,2,\"Office\"")));
+        Form->OnCmdResult(result(QStringLiteral("BW"), QStringLiteral("2,0,2,\"Office\"")));
         QVERIFY(status()->text().isEmpty());
         // Another command's result is no answer either.
         Form->SetPollsMode(1);
-        TCmdData Other = bwReply(QStringLiteral("2,0,2,\"Office\""));
+        TCmdData Other = result(QStringLiteral("BW"), QStringLiteral("2,0,2,\"Office\""));
         Other.Cmd = QStringLiteral("BG");
         Form->OnCmdResult(Other);
         QCOMPARE(status()->text(), kWaiting);
@@ -135,16 +128,13 @@ private slots:
 
     void wpsJoinIsFollowedToTheEnd()
     {
-        TSimWiFiNetwork Net;
-        Net.Name = QStringLiteral("Office");
-        Net.Security = 3;
-        Net.Level = -48;
-        Bench->Device->AddWiFiNetwork(Net);
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Office"), 3, -48));
         Bench->Device->SetWpsNetwork(QStringLiteral("Office"));
-        Bench->Attach(Form);
-        // The editor starts WPS, then opens this page.
+        // The editor starts WPS, then opens this page. Requests of the earlier tests are
+        // answered before it, so their late replies find the page idle.
         TUSBThread *L = Bench->Link.get();
         QMetaObject::invokeMethod(L, [L] { L->OnSendCmd(TCmdData(QStringLiteral("NW"))); }, Qt::QueuedConnection);
+        QVERIFY(QTest::qWaitFor([&] { return Bench->Count(QStringLiteral("NW")) == 1; }, TSimBench::kWaitMs));
         Form->SetPollsMode(1);
         QVERIFY(QTest::qWaitFor([&] { return status()->text() != kWaiting; }, 3 * TSimBench::kWaitMs));
         QCOMPARE(status()->text(), kConnectedTo + QStringLiteral("Office"));

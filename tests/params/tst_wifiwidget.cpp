@@ -5,6 +5,7 @@
 #include "params/WiFiDelegate.h"
 #include "params/WiFiListModel.h"
 #include "params/WiFiWidget.h"
+#include "tests/support/CmdRecords.h"
 #include "tests/support/SimBench.h"
 
 #include <QLineEdit>
@@ -16,23 +17,7 @@
 #include <memory>
 
 namespace {
-TSimWiFiNetwork network(const QString &Name, int Security, int Level, const QString &Key = QString())
-{
-    TSimWiFiNetwork N;
-    N.Name = Name;
-    N.Security = Security;
-    N.Level = Level;
-    N.Key = Key;
-    return N;
-}
 
-TCmdData pollReply(const QString &Answer)
-{
-    TCmdData C(QStringLiteral("GR"));
-    C.Number = 4;
-    C.Answer = Answer;
-    return C;
-}
 } // namespace
 
 class TestWiFiWidget : public QObject
@@ -96,10 +81,7 @@ private slots:
         Bench->Device->ClearWiFiNetworks();
         Bench->Device->ClearEvents();
         Bench->Device->ClearLog();
-        Form = new TWiFiWidget(&Bench->Screen.Page);
-        Form->resize(Bench->Screen.Page.size());
-        Form->show();
-        Bench->Attach(Form);
+        Form = Bench->Place<TWiFiWidget>();
         Sent = std::make_unique<QSignalSpy>(Form, &TWiFiWidget::SignSendCmd);
     }
     void cleanup()
@@ -114,9 +96,9 @@ private slots:
 
     void scannedNetworksAreListedStrongestFirst()
     {
-        Bench->Device->AddWiFiNetwork(network(QStringLiteral("Cafe"), 0, -70));
-        Bench->Device->AddWiFiNetwork(network(QStringLiteral("Office"), 3, -48, QStringLiteral("secret")));
-        Bench->Device->AddWiFiNetwork(network(QStringLiteral("Home"), 2, -60));
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Cafe"), 0, -70));
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Office"), 3, -48, QStringLiteral("secret")));
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Home"), 2, -60));
         Form->StartWiFi();
         QCOMPARE(lastSent(QStringLiteral("MW")).Number, 4);
         QVERIFY(waitRows(3));
@@ -162,28 +144,28 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, name);
         Form->StartWiFi();
-        model()->OnCmdResult(pollReply(line));
+        model()->OnCmdResult(result(QStringLiteral("GR"), line, 4));
         QCOMPARE(names(), QStringList{name});
     }
 
     void connectButtonFollowsTheCurrentRow()
     {
         Form->StartWiFi();
-        model()->OnCmdResult(pollReply(QStringLiteral("N \"Joined\",2,-40,OK")));
-        model()->OnCmdResult(pollReply(QStringLiteral("N \"Other\",2,-60,NO")));
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Joined\",2,-40,OK"), 4));
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Other\",2,-60,NO"), 4));
         QVERIFY(!connectButton()->isEnabled());
         pick(QStringLiteral("Joined"));
         QVERIFY(!connectButton()->isEnabled());
         pick(QStringLiteral("Other"));
         QVERIFY(connectButton()->isEnabled());
         // The current network is reported joined now.
-        model()->OnCmdResult(pollReply(QStringLiteral("N \"Other\",2,-60,OK")));
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Other\",2,-60,OK"), 4));
         QVERIFY(!connectButton()->isEnabled());
     }
 
     void openNetworkIsJoinedAtOnce()
     {
-        Bench->Device->AddWiFiNetwork(network(QStringLiteral("Cafe"), 0, -70));
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Cafe"), 0, -70));
         Form->StartWiFi();
         QVERIFY(waitRows(1));
         pick(QStringLiteral("Cafe"));
@@ -200,7 +182,7 @@ private slots:
 
     void securedNetworkAsksForTheKey()
     {
-        Bench->Device->AddWiFiNetwork(network(QStringLiteral("Office"), 3, -48, QStringLiteral("s3cret key")));
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Office"), 3, -48, QStringLiteral("s3cret key")));
         Form->StartWiFi();
         QVERIFY(waitRows(1));
         pick(QStringLiteral("Office"));
@@ -226,7 +208,7 @@ private slots:
     void cancelledKeyResumesMonitoring()
     {
         Form->StartWiFi();
-        model()->OnCmdResult(pollReply(QStringLiteral("N \"Office\",3,-48,NO")));
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Office\",3,-48,NO"), 4));
         pick(QStringLiteral("Office"));
         QTest::mouseClick(connectButton(), Qt::LeftButton);
         QVERIFY(PwdDialog);
@@ -266,18 +248,18 @@ private slots:
 
     void repliesWhileNotShownAreIgnored()
     {
-        model()->OnCmdResult(pollReply(QStringLiteral("N \"Early\",0,-60,NO")));
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Early\",0,-60,NO"), 4));
         QCOMPARE(model()->rowCount(), 0);
         Form->StartWiFi();
-        TCmdData Failed = pollReply(QStringLiteral("N \"Failed\",0,-60,NO"));
+        TCmdData Failed = result(QStringLiteral("GR"), QStringLiteral("N \"Failed\",0,-60,NO"), 4);
         Failed.Error = 100;
         model()->OnCmdResult(Failed);
         QCOMPARE(model()->rowCount(), 0);
-        model()->OnCmdResult(pollReply(QStringLiteral("N \"Shown\",0,-60,NO")));
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Shown\",0,-60,NO"), 4));
         Form->StopWiFi();
         QCOMPARE(model()->rowCount(), 0);
         QCOMPARE(sentCmds(), (QStringList{QStringLiteral("MW"), QStringLiteral("MS")}));
-        model()->OnCmdResult(pollReply(QStringLiteral("N \"Late\",0,-60,NO")));
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Late\",0,-60,NO"), 4));
         QCOMPARE(model()->rowCount(), 0);
     }
 
@@ -285,10 +267,10 @@ private slots:
     {
         Form->StartWiFi();
         for (int I = 0; I < TWiFiListModel::kMaxNetworks + 40; ++I)
-            model()->OnCmdResult(pollReply(QStringLiteral("N \"Net%1\",0,-60,NO").arg(I)));
+            model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Net%1\",0,-60,NO").arg(I), 4));
         QCOMPARE(model()->rowCount(), TWiFiListModel::kMaxNetworks);
         // A listed network still refreshes.
-        model()->OnCmdResult(pollReply(QStringLiteral("N \"Net7\",0,-30,NO")));
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Net7\",0,-30,NO"), 4));
         QCOMPARE(model()->Network(0).Name, QStringLiteral("Net7"));
     }
 

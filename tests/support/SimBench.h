@@ -76,6 +76,16 @@ public:
         return QTest::qWaitFor([this] { return Count(QStringLiteral("V")) > 0; }, kWaitMs);
     }
 
+    /// Makes a screen on the page, the size of the program window, shown and tied in.
+    template <typename TScreen> TScreen *Place()
+    {
+        auto *S = new TScreen(&Screen.Page);
+        S->resize(Screen.Page.size());
+        S->show();
+        Attach(S);
+        return S;
+    }
+
     /// Ties a screen's commands to the link and the link's results to the screen.
     template <typename TScreen> void Attach(TScreen *S)
     {
@@ -116,3 +126,30 @@ private:
     QObject Context;
     QList<TDvcSelInfo> Found;
 };
+
+/// The radio sensor of the example status message "P 4,17,1.2,-71,1234567,33,2950,128,0,1,0,2":
+/// a model 17 in binding mode with a main alarm and a low battery.
+inline TSimRadioSensor ExampleRadioSensor()
+{
+    TSimRadioSensor S;
+    S.Type = 17;
+    S.Version = QStringLiteral("1.2");
+    S.Signal = -71;
+    S.Serial = 1234567;
+    S.Status = 33;
+    S.BatteryMv = 2950;
+    S.ModeFlags = TSimRadioSensor::kBindingMode;
+    S.Options = {0, 1, 0, 2};
+    return S;
+}
+
+/// An access point the simulated device sees.
+inline TSimWiFiNetwork SimNetwork(const QString &Name, int Security, int Level, const QString &Key = QString())
+{
+    TSimWiFiNetwork N;
+    N.Name = Name;
+    N.Security = Security;
+    N.Level = Level;
+    N.Key = Key;
+    return N;
+}

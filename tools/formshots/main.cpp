@@ -28,15 +28,6 @@ bool waitFor(const std::function<bool()> &Cond)
     return QTest::qWaitFor(Cond, TSimBench::kWaitMs);
 }
 
-/// A page the size of the program window holding the screen, as the device panel does.
-template <typename TScreen> TScreen *place(TSimBench &Bench)
-{
-    auto *Screen = new TScreen(&Bench.Screen.Page);
-    Screen->resize(Bench.Screen.Page.size());
-    Screen->show();
-    Bench.Attach(Screen);
-    return Screen;
-}
 
 bool save(QWidget *W, const QString &Dir, const QString &Name)
 {
@@ -50,7 +41,7 @@ bool save(QWidget *W, const QString &Dir, const QString &Name)
 bool bindShot(TSimBench &Bench, const QString &Dir)
 {
     Bench.Device->SetBinding(QStringLiteral("S"), QStringLiteral("1234567"), QStringLiteral("2"));
-    auto *Form = place<TWaitLinkWiget>(Bench);
+    auto *Form = Bench.Place<TWaitLinkWiget>();
     Form->Start(QStringLiteral("ZSN"), QStringLiteral("4"));
     if (!waitFor([&] { return Bench.Device->Mode() == TSimDevice::ModeRadioSensor; }))
         return false;
@@ -64,16 +55,8 @@ bool bindShot(TSimBench &Bench, const QString &Dir)
 
 bool sensorShot(TSimBench &Bench, const QString &Dir)
 {
-    TSimRadioSensor S;
-    S.Type = 17;
-    S.Version = QStringLiteral("1.2");
-    S.Signal = -71;
-    S.Serial = 1234567;
-    S.Status = 33;
-    S.BatteryMv = 2950;
-    S.Options = {0, 1, 0, 2};
-    Bench.Device->SetRadioSensor(4, S);
-    auto *Form = place<TSensParamWidget>(Bench);
+    Bench.Device->SetRadioSensor(4, ExampleRadioSensor());
+    auto *Form = Bench.Place<TSensParamWidget>();
     Form->Start(QStringLiteral("4"));
     const bool Ok = waitFor([&] { return Form->State() == TSensParamWidget::Shown; })
         && save(Form, Dir, QStringLiteral("sensor.png"));
@@ -88,7 +71,7 @@ bool thermoShot(TSimBench &Bench, const QString &Dir)
     Bench.Device->AddThermoSensor(12322168836459178786ULL);
     Bench.Device->AddThermoSensor(1234);
     Bench.Device->SetParam(QStringLiteral("TMC-201"), QStringLiteral("1234"));
-    auto *Form = place<TTermoWidget>(Bench);
+    auto *Form = Bench.Place<TTermoWidget>();
     Form->Start(QStringLiteral("202"));
     if (!waitFor([&] { return Form->findChildren<QRadioButton *>().size() == 2; }))
         return false;
@@ -99,23 +82,14 @@ bool thermoShot(TSimBench &Bench, const QString &Dir)
     return Ok;
 }
 
-TSimWiFiNetwork network(const QString &Name, int Security, int Level)
-{
-    TSimWiFiNetwork N;
-    N.Name = Name;
-    N.Security = Security;
-    N.Level = Level;
-    N.Key = QStringLiteral("key");
-    return N;
-}
 
 bool wifiShot(TSimBench &Bench, const QString &Dir)
 {
-    Bench.Device->AddWiFiNetwork(network(QStringLiteral("Office"), 3, -45));
-    Bench.Device->AddWiFiNetwork(network(QStringLiteral("Склад-2"), 2, -63));
-    Bench.Device->AddWiFiNetwork(network(QStringLiteral("Guest"), 0, -71));
-    Bench.Device->AddWiFiNetwork(network(QStringLiteral("Kafe_Na_Uglu_5GHz_Extender"), 3, -84));
-    auto *Form = place<TWiFiWidget>(Bench);
+    Bench.Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Office"), 3, -45, QStringLiteral("key")));
+    Bench.Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Склад-2"), 2, -63, QStringLiteral("key")));
+    Bench.Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Guest"), 0, -71, QStringLiteral("key")));
+    Bench.Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Kafe_Na_Uglu_5GHz_Extender"), 3, -84, QStringLiteral("key")));
+    auto *Form = Bench.Place<TWiFiWidget>();
     Form->StartWiFi();
     // Joined already: the device reports it connected.
     if (!waitFor([&] { return Bench.Device->Mode() == TSimDevice::ModeWiFi; }))
@@ -137,7 +111,7 @@ bool pollsShot(TSimBench &Bench, const QString &Dir)
     Bench.Device->SetWpsNetwork(QStringLiteral("Office"));
     TUSBThread *L = Bench.Link.get();
     QMetaObject::invokeMethod(L, [L] { L->OnSendCmd(TCmdData(QStringLiteral("NW"))); }, Qt::QueuedConnection);
-    auto *Form = place<TPollsWidget>(Bench);
+    auto *Form = Bench.Place<TPollsWidget>();
     Form->SetPollsMode(1);
     auto *Status = Form->findChild<QLabel *>();
     const bool Ok = QTest::qWaitFor([&] { return Status->text().startsWith(QStringLiteral("Подключено")); }, 3 * TSimBench::kWaitMs)
