@@ -107,15 +107,16 @@ void TSensParamWidget::OnCmdResult(TCmdData C)
     }
     if (C.Cmd != kPollCmd || C.Error != 0 || C.Answer.isEmpty())
         return;
+    // Each reply counts only in the mode it was polled in.
     if (FormState == Writing) {
-        if (C.Answer == kDone) {
+        if (C.Answer == kDone && C.Number == kWriteMode) {
             RunWaiter(Waiter, false);
             emit SignBack();
         }
         return;
     }
     TSensorStatus S;
-    if (!ParseSensorStatus(C.Answer, S) || S.Zone != Zone.toUInt())
+    if (C.Number != kStatusMode || !ParseSensorStatus(C.Answer, S) || S.Zone != Zone.toUInt())
         return;
     onStatus(S);
 }

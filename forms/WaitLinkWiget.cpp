@@ -172,7 +172,8 @@ void TWaitLinkWiget::startDetection()
 
 void TWaitLinkWiget::OnCmdResult(TCmdData C)
 {
-    if (C.Cmd != kPollCmd || C.Error != 0 || C.Answer.isEmpty() || !Waiting)
+    // A poll of another mode is a late reply of a detection left before.
+    if (C.Cmd != kPollCmd || C.Number != Mode || C.Error != 0 || C.Answer.isEmpty() || !Waiting)
         return;
     TDetection D;
     if (!ParseDetection(C.Answer, D))

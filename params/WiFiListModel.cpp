@@ -39,7 +39,8 @@ TWiFiNetwork TWiFiListModel::Network(int Row) const
 
 void TWiFiListModel::OnCmdResult(TCmdData C)
 {
-    if (C.Cmd != kPollCmd || C.Error != 0 || C.Answer.isEmpty() || !Active)
+    // Polls of another monitoring mode are late replies of another screen.
+    if (C.Cmd != kPollCmd || C.Number != kMonitorMode || C.Error != 0 || C.Answer.isEmpty() || !Active)
         return;
     TWiFiNetwork Net;
     if (!ParseNetworkLine(C.Answer, Net))

@@ -16,6 +16,8 @@ public:
     /// More distinct names than any air holds; a device that goes on inventing names is
     /// not followed past this.
     static constexpr int kMaxNetworks = 256;
+    /// The device's WiFi monitoring mode, carried by "MW" and its polls.
+    static constexpr qint32 kMonitorMode = 4;
 
     explicit TWiFiListModel(QObject *parent = nullptr);
 

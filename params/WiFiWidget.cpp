@@ -17,7 +17,6 @@
 
 namespace {
 const QColor kBackground(0xFF, 0xF4, 0xFF);
-constexpr int kWiFiMonitorMode = 4;
 constexpr double kButtonWidthShare = 0.4;
 
 void setKineticScrolling(QListView *View)
@@ -100,7 +99,7 @@ void TWiFiWidget::SetMonitoring(bool on)
         return;
     Monitoring = on;
     TCmdData C(on ? QStringLiteral("MW") : QStringLiteral("MS"));
-    C.Number = on ? kWiFiMonitorMode : 0;
+    C.Number = on ? TWiFiListModel::kMonitorMode : 0;
     emit SignSendCmd(C);
 }
 

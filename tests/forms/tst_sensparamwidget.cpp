@@ -5,6 +5,7 @@
 #include "model/Catalogues.h"
 #include "app/ScreenShadow.h"
 #include "params/SelectDialog.h"
+#include "tests/support/CmdRecords.h"
 #include "tests/support/SimBench.h"
 
 #include <QLabel>
@@ -267,6 +268,23 @@ private slots:
         Bench->Device->QueueRaw(QStringLiteral("P 9,16,2.0,-50,45,0,3100,128,1,1"), TSimDevice::ModeSensorStatus);
         QVERIFY(QTest::qWaitFor([&] { return Form->State() == TSensParamWidget::Shown; }, TSimBench::kWaitMs));
         QVERIFY(title()->text().contains(QStringLiteral("000-0045")));
+    }
+
+    void pollOfAnotherModeIsIgnored()
+    {
+        Form->Start(QStringLiteral("9"));
+        const QString Status = QStringLiteral("P 9,16,2.0,-50,45,0,3100,128,1,1");
+        Form->OnCmdResult(result(QStringLiteral("GR"), Status, 4));
+        QCOMPARE(Form->State(), int(TSensParamWidget::Waiting));
+        Form->OnCmdResult(result(QStringLiteral("GR"), Status, 5));
+        QCOMPARE(Form->State(), int(TSensParamWidget::Shown));
+        QSignalSpy Back(Form, &TSensParamWidget::SignBack);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        // "DONE" counts only as the answer of the write's own polls.
+        Form->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("DONE"), 5));
+        QCOMPARE(Back.count(), 0);
+        Form->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("DONE"), 6));
+        QCOMPARE(Back.count(), 1);
     }
 
     void stopClosesAnOpenDialog()

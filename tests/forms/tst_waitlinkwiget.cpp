@@ -4,6 +4,7 @@
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ValueCodecs.h"
+#include "tests/support/CmdRecords.h"
 #include "tests/support/SimBench.h"
 
 #include <QLabel>
@@ -292,6 +293,16 @@ private slots:
         else
             Bench->Device->QueueKey(QStringLiteral("99"));
         QVERIFY(waitDetected());
+    }
+
+    void pollOfAnotherModeIsIgnored()
+    {
+        QVERIFY(start(QStringLiteral("UTS"), QStringLiteral("2"), 2));
+        // A key touch polled while the key mode was on, arriving after the switch to fobs.
+        Form->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("D 55 N"), 3));
+        QVERIFY(!button(kSave)->isVisible());
+        Form->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("T 55 N"), 2));
+        QVERIFY(button(kSave)->isVisible());
     }
 
     void stopLeavesDetection()

@@ -255,6 +255,9 @@ private slots:
         Failed.Error = 100;
         model()->OnCmdResult(Failed);
         QCOMPARE(model()->rowCount(), 0);
+        // A poll of another monitoring mode.
+        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Other\",0,-60,NO"), 1));
+        QCOMPARE(model()->rowCount(), 0);
         model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Shown\",0,-60,NO"), 4));
         Form->StopWiFi();
         QCOMPARE(model()->rowCount(), 0);
