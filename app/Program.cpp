@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/CommandLine.h"
 #include "app/MainWin.h"
+#include "app/QuitSignals.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "connect/PairingPrompt.h"
@@ -81,7 +82,10 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     if (Seams.OnStarted)
         Seams.OnStarted();
 
+    // SIGINT and SIGTERM end the event loop as closing the window does.
+    auto *QuitSignals = new TQuitSignals;
     const int ExitCode = App->exec();
+    delete QuitSignals;
 
     // Each link sends its closing commands to a connected device before its thread ends.
     delete BTThread;

@@ -5,9 +5,12 @@
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "connect/PanelEventFilter.h"
+#include "connect/StateDvcWidget.h"
+#include "journal/JrnWidget.h"
 #include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "params/ParamsWidget.h"
 
 #include <QAction>
 #include <QFrame>
@@ -156,30 +159,33 @@ QFrame *TDvcWidget::createHeader()
 
 void TDvcWidget::createWorkScreens()
 {
-    // The work screens, one per page index. Until a screen exists its page stays empty.
-    ParamsScreen = new QWidget(this);  // page 0: the parameters screen
-    JrnScreen = new QWidget(this);     // page 1: the journal screen
-    StateScreen = new QWidget(this);   // page 2: the module state screen
+    // The work screens, one per page index.
+    auto *Params = new TParamsWidget(DvcParamsModel, this);
+    ParamsScreen = Params;
+    JrnScreen = new TJrnWidget(this);
+    StateScreen = new TStateDvcWidget(this);
     Pages->insertWidget(ParamsPage, ParamsScreen);
     Pages->insertWidget(JournalPage, JrnScreen);
     Pages->insertWidget(StatePage, StateScreen);
     // The parameters screen asks for the back icon while its editor or a form is open
-    // (to OnSetSysMenu) and gets the back press (SignBack) to leave it.
+    // and gets the back press to leave it.
+    connect(Params, &TParamsWidget::SignSetSysMenu, this, &TDvcWidget::OnSetSysMenu);
+    connect(this, &TDvcWidget::SignBack, Params, &TParamsWidget::OnBack);
 }
 
 void TDvcWidget::resetJournal()
 {
-    // The journal screen empties its list and stops polling here.
+    JrnScreen->ResetJournal();
 }
 
-void TDvcWidget::setJournalPolling(bool)
+void TDvcWidget::setJournalPolling(bool On)
 {
-    // The journal screen starts or stops its polling here.
+    JrnScreen->SetPolling(On);
 }
 
-void TDvcWidget::setStateActive(bool)
+void TDvcWidget::setStateActive(bool On)
 {
-    // The state screen starts or stops its polling here.
+    StateScreen->SetActive(On);
 }
 
 void TDvcWidget::connectLinks()
@@ -216,6 +222,12 @@ bool TDvcWidget::hasJournal()
 
 void TDvcWidget::OnSetDvcConnect(TDvcSelInfo)
 {
+    // A disconnect leaves the page as it was; a journal or state page left open would show
+    // the last device's records to the next one, so a connection starts on the parameters.
+    if (Pages->currentIndex() == JournalPage || Pages->currentIndex() == StatePage) {
+        OnSetSysMenu(SysMenuOpen);
+        Pages->setCurrentIndex(ParamsPage);
+    }
     rebuildMenu();
 }
 

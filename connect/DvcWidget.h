@@ -12,6 +12,8 @@ class QLabel;
 class QMenu;
 class QStackedLayout;
 class QToolButton;
+class TJrnWidget;
+class TStateDvcWidget;
 
 /// The device panel, shown while a device is connected: a header with the system button
 /// (menu or back), the device caption and the state lamp, and below it the stacked work
@@ -81,8 +83,8 @@ private:
     QLabel *Lamp = nullptr;
     QStackedLayout *Pages = nullptr;
     QWidget *ParamsScreen = nullptr;
-    QWidget *JrnScreen = nullptr;
-    QWidget *StateScreen = nullptr;
+    TJrnWidget *JrnScreen = nullptr;
+    TStateDvcWidget *StateScreen = nullptr;
     QMenu *SysMenu = nullptr;
     QAction *UnlinkAction = nullptr;
     QAction *JournalAction = nullptr;

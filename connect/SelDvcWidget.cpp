@@ -139,6 +139,7 @@ void TSelDvcWidget::buildLayout()
     WaitMovie = new QMovie(QStringLiteral(":/Resource/Images/Waiting.gif"), QByteArray(), this);
     WaitMovie->setScaledSize(QSize(Side, Side));
     WaitLabel = new QLabel(this);
+    WaitLabel->setObjectName(QStringLiteral("Waiting"));
     WaitLabel->setAlignment(Qt::AlignCenter);
     WaitLabel->setMovie(WaitMovie);
     WaitLabel->hide();
@@ -146,6 +147,7 @@ void TSelDvcWidget::buildLayout()
     Layout->addSpacing(m);
 
     StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("Status"));
     StatusLabel->setAlignment(Qt::AlignCenter);
     StatusLabel->setWordWrap(true);
     StatusLabel->setTextFormat(Qt::RichText);
@@ -224,7 +226,10 @@ void TSelDvcWidget::SetConnected()
 void TSelDvcWidget::ResetConnection()
 {
     if (DvcParamsModel) {
-        DvcParamsModel->CloseSession();
+        // After a refused password the device cannot read a closing command either; its
+        // late refusal would hit the installer's next attempt and forget the new password.
+        if (!WrongPwd)
+            DvcParamsModel->CloseSession();
         DvcParamsModel->LoadSchema(DvcModel::None);
     }
     State = Idle;

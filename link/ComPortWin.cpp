@@ -1,7 +1,8 @@
 #include "link/ComPortWin.h"
 
+#include "link/DeviceText.h"
+#include "link/LinkTypes.h"
 #include "link/PacketParser.h"
-#include "model/Catalogues.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -10,22 +11,14 @@
 
 namespace {
 
-const char kIdentifyFrame[] = "#V\r\n";
 const char kReplyEnd[] = "\r\n";
-
-QTextCodec *replyCodec()
-{
-    // Devices send Cyrillic in Windows-1251; Latin-1 keeps the bytes should it be missing.
-    QTextCodec *Codec = QTextCodec::codecForName("Windows-1251");
-    return Codec ? Codec : QTextCodec::codecForName("ISO-8859-1");
-}
 
 } // namespace
 
 TComPortWin::TComPortWin()
     : SystemPorts(true)
     , Port(new QSerialPort)
-    , Codec(replyCodec())
+    , Codec(DeviceCodec())
 {
 }
 
@@ -33,7 +26,7 @@ TComPortWin::TComPortWin(const QStringList &PortNames, bool WithSystemPorts)
     : SystemPorts(WithSystemPorts)
     , Names(PortNames)
     , Port(new QSerialPort)
-    , Codec(replyCodec())
+    , Codec(DeviceCodec())
 {
 }
 
@@ -90,11 +83,8 @@ QString TComPortWin::OpenPortName() const
 
 bool TComPortWin::identifies()
 {
-    QString Reply = Exchange(QLatin1String(kIdentifyFrame), true);
-    if (Reply.isEmpty())
-        return false;
-    TPacketParser::CleanReply(Reply);
-    return DeviceTypeFromName(Reply) != DvcModel::None;
+    return TPacketParser::IdentifiedModel(Exchange(QLatin1String(TPacketParser::kIdentifyFrame), true))
+        != DvcModel::None;
 }
 
 QString TComPortWin::Exchange(const QString &Text, bool ShortWait)

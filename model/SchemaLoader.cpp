@@ -1,5 +1,6 @@
 #include "model/SchemaLoader.h"
 
+#include "link/DeviceText.h"
 #include "model/ParamNames.h"
 
 #include <QSettings>
@@ -54,15 +55,8 @@ int intKey(const QSettings &Ini, const QString &Key)
 quint32 hexKey(const QSettings &Ini, const QString &Key)
 {
     const QString Text = textKey(Ini, Key);
-    if (Text.isEmpty())
+    if (!IsAsciiHexNumber(Text))
         return 0;
-    for (const QChar Ch : Text) {
-        const bool Hex = (Ch >= QLatin1Char('0') && Ch <= QLatin1Char('9'))
-            || (Ch >= QLatin1Char('a') && Ch <= QLatin1Char('f'))
-            || (Ch >= QLatin1Char('A') && Ch <= QLatin1Char('F'));
-        if (!Hex)
-            return 0;
-    }
     bool Ok = false;
     const quint32 Value = Text.toUInt(&Ok, 16);
     return Ok ? Value : 0;

@@ -1,6 +1,8 @@
 #include "app/BalloonTip.h"
 #include "app/Balloons.h"
 #include "connect/DvcWidget.h"
+#include "connect/StateDvcWidget.h"
+#include "journal/JrnWidget.h"
 #include "link/LinkTypes.h"
 #include "model/DvcParamsModel.h"
 #include "tests/support/BalloonText.h"
@@ -79,6 +81,14 @@ class TestDvcWidget : public QObject {
         QVERIFY(menu()->actions().contains(A));
         QTest::mouseClick(menu(), Qt::LeftButton, Qt::NoModifier, menu()->actionGeometry(A).center());
         QTRY_VERIFY(!menu()->isVisible());
+    }
+    /// The menu entries of the work screens and their pages, as test rows.
+    static void addWorkScreenRows()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("page");
+        QTest::newRow("journal") << "Журнал" << int(TDvcWidget::JournalPage);
+        QTest::newRow("state") << "Состояние" << int(TDvcWidget::StatePage);
     }
     void pressLamp() { QTest::mousePress(lamp(), Qt::LeftButton); }
     void clickSysButton() { QTest::mouseClick(sysButton(), Qt::LeftButton); }
@@ -215,13 +225,7 @@ private slots:
         QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
     }
 
-    void workScreenPagesAndBack_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<int>("page");
-        QTest::newRow("journal") << "Журнал" << int(TDvcWidget::JournalPage);
-        QTest::newRow("state") << "Состояние" << int(TDvcWidget::StatePage);
-    }
+    void workScreenPagesAndBack_data() { addWorkScreenRows(); }
     void workScreenPagesAndBack()
     {
         QFETCH(QString, entry);
@@ -242,6 +246,34 @@ private slots:
         QVERIFY(!menu()->isVisible());
     }
 
+    void workScreensRunOnlyWhileShown_data() { addWorkScreenRows(); }
+    void workScreensRunOnlyWhileShown()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, page);
+        auto *Jrn = Panel->findChild<TJrnWidget *>();
+        auto *State = Panel->findChild<TStateDvcWidget *>();
+        QVERIFY(Jrn && State);
+        const auto running = [&] { return page == TDvcWidget::JournalPage ? Jrn->IsPolling() : State->IsActive(); };
+        connectType(DvcModel::TivorII);
+
+        chooseFromMenu(entry);
+        QVERIFY(running());
+        clickSysButton();
+        QVERIFY(!running());
+
+        // A disconnect stops the screen and keeps the page; the next connection, of any type,
+        // starts on the parameters.
+        chooseFromMenu(entry);
+        Panel->UnLink();
+        QVERIFY(!Jrn->IsPolling() && !State->IsActive());
+        QCOMPARE(Panel->CurrentPage(), page);
+        connectType(DvcModel::Pelkan);
+        QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
+        QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
+        QCOMPARE(sysButton()->accessibleName(), QStringLiteral("Меню"));
+    }
+
     void backOnParamsPageGoesToParamsScreen()
     {
         connectType(DvcModel::Pelkan);
@@ -251,9 +283,10 @@ private slots:
 
         clickSysButton();
         QCOMPARE(Back.count(), 1);
-        // The parameters screen decides; the panel keeps its page and mode.
+        // The parameters screen decides: the panel keeps its page, and the screen, back on its
+        // tree, asks for the menu button again.
         QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
-        QCOMPARE(Panel->SysMenuMode(), SysMenuBack);
+        QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
         QVERIFY(!menu()->isVisible());
 
         Panel->OnSetSysMenu(SysMenuOpen);

@@ -274,16 +274,16 @@ private slots:
     {
         Form->Start(QStringLiteral("9"));
         const QString Status = QStringLiteral("P 9,16,2.0,-50,45,0,3100,128,1,1");
-        Form->OnCmdResult(result(QStringLiteral("GR"), Status, 4));
+        Form->OnCmdResult(pollResult(Status, 4));
         QCOMPARE(Form->State(), int(TSensParamWidget::Waiting));
-        Form->OnCmdResult(result(QStringLiteral("GR"), Status, 5));
+        Form->OnCmdResult(pollResult(Status, 5));
         QCOMPARE(Form->State(), int(TSensParamWidget::Shown));
         QSignalSpy Back(Form, &TSensParamWidget::SignBack);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         // "DONE" counts only as the answer of the write's own polls.
-        Form->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("DONE"), 5));
+        Form->OnCmdResult(pollResult(QStringLiteral("DONE"), 5));
         QCOMPARE(Back.count(), 0);
-        Form->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("DONE"), 6));
+        Form->OnCmdResult(pollResult(QStringLiteral("DONE"), 6));
         QCOMPARE(Back.count(), 1);
     }
 

@@ -299,9 +299,9 @@ private slots:
     {
         QVERIFY(start(QStringLiteral("UTS"), QStringLiteral("2"), 2));
         // A key touch polled while the key mode was on, arriving after the switch to fobs.
-        Form->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("D 55 N"), 3));
+        Form->OnCmdResult(pollResult(QStringLiteral("D 55 N"), 3));
         QVERIFY(!button(kSave)->isVisible());
-        Form->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("T 55 N"), 2));
+        Form->OnCmdResult(pollResult(QStringLiteral("T 55 N"), 2));
         QVERIFY(button(kSave)->isVisible());
     }
 

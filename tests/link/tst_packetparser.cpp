@@ -58,6 +58,10 @@ private slots:
         QTest::newRow("line break in a value cannot end the frame")
             << DvcModel::TivorII << cmd(QStringLiteral("W"), QStringLiteral("SSID"), QStringLiteral("a\r#W PWD 1\n"))
             << QStringLiteral("#WSSID a?#W PWD 1?\r");
+        // The same control characters a value loses in the codecs, C1 included.
+        QTest::newRow("C1 control in a value") << DvcModel::TivorII
+            << cmd(QStringLiteral("W"), QStringLiteral("SSID"), QStringLiteral("a") + QChar(0x85) + QStringLiteral("b\x7f"))
+            << QStringLiteral("#WSSID a?b?\r");
     }
 
     void plainFrames()

@@ -144,22 +144,22 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, name);
         Form->StartWiFi();
-        model()->OnCmdResult(result(QStringLiteral("GR"), line, 4));
+        model()->OnCmdResult(pollResult(line, 4));
         QCOMPARE(names(), QStringList{name});
     }
 
     void connectButtonFollowsTheCurrentRow()
     {
         Form->StartWiFi();
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Joined\",2,-40,OK"), 4));
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Other\",2,-60,NO"), 4));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Joined\",2,-40,OK"), 4));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Other\",2,-60,NO"), 4));
         QVERIFY(!connectButton()->isEnabled());
         pick(QStringLiteral("Joined"));
         QVERIFY(!connectButton()->isEnabled());
         pick(QStringLiteral("Other"));
         QVERIFY(connectButton()->isEnabled());
         // The current network is reported joined now.
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Other\",2,-60,OK"), 4));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Other\",2,-60,OK"), 4));
         QVERIFY(!connectButton()->isEnabled());
     }
 
@@ -208,7 +208,7 @@ private slots:
     void cancelledKeyResumesMonitoring()
     {
         Form->StartWiFi();
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Office\",3,-48,NO"), 4));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Office\",3,-48,NO"), 4));
         pick(QStringLiteral("Office"));
         QTest::mouseClick(connectButton(), Qt::LeftButton);
         QVERIFY(PwdDialog);
@@ -248,21 +248,21 @@ private slots:
 
     void repliesWhileNotShownAreIgnored()
     {
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Early\",0,-60,NO"), 4));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Early\",0,-60,NO"), 4));
         QCOMPARE(model()->rowCount(), 0);
         Form->StartWiFi();
-        TCmdData Failed = result(QStringLiteral("GR"), QStringLiteral("N \"Failed\",0,-60,NO"), 4);
+        TCmdData Failed = pollResult(QStringLiteral("N \"Failed\",0,-60,NO"), 4);
         Failed.Error = 100;
         model()->OnCmdResult(Failed);
         QCOMPARE(model()->rowCount(), 0);
         // A poll of another monitoring mode.
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Other\",0,-60,NO"), 1));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Other\",0,-60,NO"), 1));
         QCOMPARE(model()->rowCount(), 0);
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Shown\",0,-60,NO"), 4));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Shown\",0,-60,NO"), 4));
         Form->StopWiFi();
         QCOMPARE(model()->rowCount(), 0);
         QCOMPARE(sentCmds(), (QStringList{QStringLiteral("MW"), QStringLiteral("MS")}));
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Late\",0,-60,NO"), 4));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Late\",0,-60,NO"), 4));
         QCOMPARE(model()->rowCount(), 0);
     }
 
@@ -270,10 +270,10 @@ private slots:
     {
         Form->StartWiFi();
         for (int I = 0; I < TWiFiListModel::kMaxNetworks + 40; ++I)
-            model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Net%1\",0,-60,NO").arg(I), 4));
+            model()->OnCmdResult(pollResult(QStringLiteral("N \"Net%1\",0,-60,NO").arg(I), 4));
         QCOMPARE(model()->rowCount(), TWiFiListModel::kMaxNetworks);
         // A listed network still refreshes.
-        model()->OnCmdResult(result(QStringLiteral("GR"), QStringLiteral("N \"Net7\",0,-30,NO"), 4));
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Net7\",0,-30,NO"), 4));
         QCOMPARE(model()->Network(0).Name, QStringLiteral("Net7"));
     }
 

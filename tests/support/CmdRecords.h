@@ -12,12 +12,20 @@ inline TCmdData cmd(const QString &Cmd, const QString &Prm = QString(), const QS
     return C;
 }
 
-/// A completed record as a link hands it back: the answer of a command (or of a monitoring
-/// poll, with its mode in `Number`).
-inline TCmdData result(const QString &Cmd, const QString &Answer, qint32 Number = 0)
+/// A command record as a link hands it back.
+inline TCmdData result(const QString &Cmd, const QString &Answer, int Error = 0)
 {
     TCmdData C(Cmd);
-    C.Number = Number;
+    C.Answer = Answer;
+    C.Error = Error;
+    return C;
+}
+
+/// A monitoring poll's answer as the link hands it back, with the mode it was polled in.
+inline TCmdData pollResult(const QString &Answer, qint32 Mode)
+{
+    TCmdData C(QStringLiteral("GR"));
+    C.Number = Mode;
     C.Answer = Answer;
     return C;
 }
