@@ -94,6 +94,10 @@ public:
     /// The network a WPS start ("NW") joins; empty: WPS finds nothing.
     void SetWpsNetwork(const QString &Name);
     void AddThermoSensor(quint64 RomCode);
+    void ClearThermoSensors();
+    /// Replaces the answer to "TS" by the text, as a faulty device would send it; empty:
+    /// the answer is made from the sensors again.
+    void SetThermoReply(const QString &Text);
     void SetRadioSensor(int Zone, const TSimRadioSensor &Sensor);
     bool HasRadioSensor(int Zone) const;
     TSimRadioSensor RadioSensor(int Zone) const;
@@ -219,6 +223,7 @@ private:
     QString WpsName;
     int WpsPolls = 0;
     QList<quint64> ThermoSensors;
+    QString ThermoOverride;
     QHash<int, TSimRadioSensor> RadioSensors;
 
     QList<TEvent> Events;
