@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kPelkan = 4;
 
-// Copies of the Pelkan file with every repeated level scaled, from a tenth to ten times.
-const double kScales[] = {0.1, 1.0, 3.0, 10.0};
+// Copies of the Pelkan file with every repeated level scaled, from a tenth to thirty times.
+const double kScales[] = {0.1, 1.0, 10.0, 30.0};
 constexpr int kScaleCount = int(sizeof(kScales) / sizeof(kScales[0]));
 
 QTemporaryDir *ScaledDir = nullptr;
@@ -103,11 +103,12 @@ static void BM_LoadScaledPelkan(benchmark::State &State)
 {
     const QString Path = scaledPath(int(State.range(0)));
     TParamNode Root;
+    TCmdIndex Index;
     for (auto _ : State)
-        LoadSchemaFile(Root, Path);
+        LoadSchemaFile(Root, Path, &Index);
     State.counters["nodes"] = CountNodes(Root);
 }
-BENCHMARK(BM_LoadScaledPelkan)->DenseRange(0, kScaleCount - 1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadScaledPelkan)->DenseRange(0, kScaleCount - 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 namespace {
 TDvcParamsModel *FindModel = nullptr;

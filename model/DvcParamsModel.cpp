@@ -3,7 +3,6 @@
 #include "link/LinkTypes.h"
 #include "model/ParamNames.h"
 #include "model/ParamRows.h"
-#include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
 
 #include <QTimer>
@@ -28,16 +27,6 @@ bool hasControls(const QString &Text)
         if (C.category() == QChar::Other_Control)
             return true;
     return false;
-}
-
-TParamNode *findIn(TParamNode *Node, const QString &Name)
-{
-    if (!Node->USBName.isEmpty() && Name.startsWith(Node->USBName) && CommandName(*Node) == Name)
-        return Node;
-    for (TParamNode *Child : Node->Children)
-        if (TParamNode *Found = findIn(Child, Name))
-            return Found;
-    return nullptr;
 }
 
 bool containsNode(const TParamNode *Tree, const TParamNode *Node)
@@ -156,6 +145,7 @@ template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load
 {
     beginResetModel();
     stopReRead();
+    CmdIndex.Clear();
     Root.Clear();
     WriteFlag = false;
     CurDvcType = DvcType;
@@ -165,12 +155,12 @@ template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load
 
 void TDvcParamsModel::LoadSchema(int DvcType)
 {
-    reload(DvcType, [this, DvcType] { LoadDeviceSchema(Root, DvcType); });
+    reload(DvcType, [this, DvcType] { LoadDeviceSchema(Root, DvcType, &CmdIndex); });
 }
 
 void TDvcParamsModel::LoadSchemaFromFile(int DvcType, const QString &Path)
 {
-    reload(DvcType, [this, &Path] { LoadSchemaFile(Root, Path); });
+    reload(DvcType, [this, &Path] { LoadSchemaFile(Root, Path, &CmdIndex); });
 }
 
 void TDvcParamsModel::CloseSession()
@@ -283,9 +273,7 @@ TParamNode *TDvcParamsModel::nodeAt(const QModelIndex &Index) const
 
 TParamNode *TDvcParamsModel::findNode(const QString &Name) const
 {
-    if (Name.isEmpty())
-        return nullptr;
-    return findIn(const_cast<TParamNode *>(&Root), Name);
+    return CmdIndex.Find(Name);
 }
 
 bool TDvcParamsModel::isLive(const TParamNode *Node) const
