@@ -284,9 +284,12 @@ private slots:
     {
         QVERIFY(OpenRow(*Screen, row({QStringLiteral("Задержка")})));
         Screen->OnStartWaitForm(QStringLiteral("UKY"), QStringLiteral("1"));
+        QSignalSpy Sent(Screen->WaitLinkScreen(), SIGNAL(SignSendCmd(TCmdData)));
         Model->LoadSchema(0);
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
-        QCOMPARE(Screen->WaitLinkScreen()->Calls().last(), QStringLiteral("Stop"));
+        // The binding screen was stopped: it ends the device's detection mode.
+        QVERIFY(!Sent.isEmpty());
+        QCOMPARE(Sent.last().at(0).value<TCmdData>().Cmd, QStringLiteral("MS"));
         QCOMPARE(SysMenu->last().at(0).value<TSysMenuMode>(), SysMenuOpen);
         QVERIFY(!frame()->isVisible());
     }
