@@ -338,6 +338,7 @@ private slots:
         QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QStringLiteral("1"));
 
         QSignalSpy Sent(&Bench->Model, &TDvcParamsModel::SignSendCmd);
+        Bench->ReportState(DvcStat::Busy);
         Bench->ReportState(DvcStat::WrongPwd);
         QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
         QCOMPARE(status(), QStringLiteral("Неверный пароль"));
@@ -355,6 +356,21 @@ private slots:
         pressButton();
         QVERIFY(PwdDialog != nullptr);
         QVERIFY(status() != QStringLiteral("Неверный пароль"));
+    }
+
+    void wrongPasswordOfPreviousSessionIgnored()
+    {
+        open();
+        connectRemembered(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")), QStringLiteral("1234"));
+        // A command of the session before is still refused before the link takes this one up.
+        Bench->ReportState(DvcStat::WrongPwd);
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QStringLiteral("1234"));
+        QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Connecting));
+        // Once it has, a refusal is this connection's.
+        Bench->ReportState(DvcStat::Busy);
+        Bench->ReportState(DvcStat::WrongPwd);
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
+        QCOMPARE(status(), QStringLiteral("Неверный пароль"));
     }
 
     void lateWrongPasswordWhileIdleForgetsNothing()
