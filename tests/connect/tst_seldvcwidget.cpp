@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include <memory>
@@ -118,6 +119,23 @@ private slots:
         // Gone: the entry goes.
         Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042"), DvcPresence::Gone));
         QCOMPARE(listed(), QStringList{QStringLiteral("УОО Рамсел")});
+    }
+
+    void listModelKeepsViewsInStep()
+    {
+        open();
+        QAbstractItemModelTester Tester(list()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("1")));
+        Bench->Announce(BtDevice(DvcModel::Ramsel, QStringLiteral("2"), kBtAddress));
+        Bench->Announce(BtDevice(DvcModel::Ramsel, QStringLiteral("2"), kBtAddress));
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("1"), DvcPresence::Gone));
+        QCOMPARE(list()->model()->rowCount(), 1);
+        // The view shows what the model holds, the current row included.
+        QCOMPARE(currentRow(), 0);
+        QVERIFY(list()->visualRect(list()->model()->index(0, 0)).height() > 0);
+        QCOMPARE(list()->model()->index(0, 0).data(Qt::UserRole + 1), QVariant());
+        Screen->ResetConnection();
+        QCOMPARE(stateOf(0), int(DvcPresence::Remembered));
     }
 
     void typeFilterAddsAndRemoves()
