@@ -223,10 +223,7 @@ void TSelDvcWidget::SetConnected()
 void TSelDvcWidget::ResetConnection()
 {
     if (DvcParamsModel) {
-        // After a refused password the device cannot read a closing command either; its
-        // late refusal would hit the installer's next attempt and forget the new password.
-        if (!WrongPwd)
-            DvcParamsModel->CloseSession();
+        DvcParamsModel->CloseSession();
         DvcParamsModel->LoadSchema(DvcModel::None);
     }
     State = Idle;

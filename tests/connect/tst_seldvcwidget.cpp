@@ -360,8 +360,9 @@ private slots:
         Bench->ReportState(DvcStat::WrongPwd);
         QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
         QCOMPARE(status(), QStringLiteral("Неверный пароль"));
-        // The device could not read a closing command either.
-        QCOMPARE(Sent.count(), 0);
+        // The session is closed as after any reset.
+        QCOMPARE(Sent.count(), 1);
+        QCOMPARE(Sent.first().first().value<TCmdData>().Cmd, QStringLiteral("D"));
         QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Idle));
         QCOMPARE(Clear.count(), 1);
         QCOMPARE(Wrong.count(), 1);
