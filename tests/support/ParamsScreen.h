@@ -74,13 +74,19 @@ inline void TapFrame(TSelectedParamFrame *Frame)
     SendMouse(Frame, QEvent::MouseButtonRelease, Frame->rect().center());
 }
 
+/// The texts of the widget's labels, in the order they were made (a sub-screen's title first).
+inline QStringList LabelTexts(const QWidget *W)
+{
+    QStringList Texts;
+    for (const QLabel *L : W->findChildren<QLabel *>())
+        Texts << L->text();
+    return Texts;
+}
+
 /// The texts of the summary panel's labels, top to bottom: title, labels, values.
 inline QStringList FrameTexts(const TSelectedParamFrame *Frame)
 {
-    QStringList Texts;
-    for (const QLabel *L : Frame->findChildren<QLabel *>())
-        Texts << L->text();
-    return Texts;
+    return LabelTexts(Frame);
 }
 
 /// The visible button of the widget with that text, or null.
