@@ -7,7 +7,7 @@
 #include "params/SelectDialog.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ParamsScreen.h"
-#include "tests/support/ProgramDriver.h"
+#include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimDevice.h"
 
@@ -24,23 +24,21 @@ constexpr int kWaitMs = 10000;
 const QString kPassword = QStringLiteral("1234");
 const QStringList kZone1{QStringLiteral("Датчики"), QStringLiteral("Зоны охраны"), QStringLiteral("Зона 1")};
 
-/// Runs the whole program with the device on the in-process ports; Drive runs inside it.
 void runWith(std::shared_ptr<TSimDevice> Device, const std::function<void()> &Drive)
 {
-    TProgramSeams Seams = SimulatorSeams(Device, QStringLiteral("KorvisaParamsProgramTest"));
-    Seams.OnStarted = [&Drive] {
-        Drive();
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    };
-    static char Name[] = "tst_paramsprogram";
-    static char *Argv[] = {Name, nullptr};
-    int Argc = 1;
-    RunProgram(Argc, Argv, Seams);
+    ProgramRig::Run(ProgramRig::UsbSeams(std::move(Device)), Drive);
 }
 
+/// Connects to the listed device as the installer does; the parameters screen, or null.
 TParamsWidget *connectDevice()
 {
-    return ConnectListedDevice(kPassword, kWaitMs);
+    const ProgramRig::TWindowDriver Ui;
+    if (!QTest::qWaitFor([&] { return !Ui.Listed().isEmpty(); }, kWaitMs))
+        return nullptr;
+    Ui.Connect();
+    if (!Ui.EnterPassword(kPassword, false) || !Ui.WaitPanel())
+        return nullptr;
+    return Ui.Panel()->findChild<TParamsWidget *>();
 }
 
 void chooseEntry(int Entry)

@@ -6,7 +6,8 @@
 #include "model/DvcParamsModel.h"
 #include "model/ParamNode.h"
 #include "params/ParamEdit.h"
-#include "tests/support/ProgramDriver.h"
+#include "tests/support/ParamsScreen.h"
+#include "tests/support/ProgramRig.h"
 #include "tools/devsim/SimDevice.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ bool shootEditor(TSimDevice &Device, TParamsWidget &Screen, const TShot &Shot, c
         return false;
     }
     // The values of bindings may come just after the row is ready.
-    WaitUntil([] { return false; }, kLateValuesMs);
+    QTest::qWait(kLateValuesMs);
     if (Shot.AtEnd) {
         QScrollBar *Bar = Screen.EditArea()->verticalScrollBar();
         Bar->setValue(Bar->maximum());
@@ -131,28 +132,36 @@ bool shootTree(TParamsWidget &Screen, const QString &Dir)
                                                     QStringLiteral("Зона 2")});
     if (!SelectReadyRow(Screen, Zone, kWaitMs))
         return false;
-    WaitUntil([] { return false; }, kTreeAnimationMs);
+    QTest::qWait(kTreeAnimationMs);
     return save(Dir, QStringLiteral("params-tree.png"));
+}
+
+/// Connects to the listed device as the installer does; the parameters screen, or null.
+TParamsWidget *connectDevice(int DvcType)
+{
+    const ProgramRig::TWindowDriver Ui;
+    if (!QTest::qWaitFor([&] { return !Ui.Listed().isEmpty(); }, kWaitMs))
+        return nullptr;
+    Ui.Connect();
+    if (TSelDvcWidget::NeedsPassword(DvcType) && !Ui.EnterPassword(kPassword, false))
+        return nullptr;
+    if (!Ui.WaitPanel())
+        return nullptr;
+    return Ui.Panel()->findChild<TParamsWidget *>();
 }
 
 /// One session of the whole program with a device of the type; Drive gets its screen.
 bool session(int DvcType, const std::function<bool(TSimDevice &, TParamsWidget &)> &Drive)
 {
     auto Device = std::make_shared<TSimDevice>(DvcType, QStringLiteral("00042"), kPassword);
-    TProgramSeams Seams = SimulatorSeams(Device, QStringLiteral("KorvisaParamShots"));
     bool Ok = false;
-    Seams.OnStarted = [&] {
+    ProgramRig::Run(ProgramRig::UsbSeams(Device), [&] {
         MainWin->show();
-        if (TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs))
+        if (TParamsWidget *Screen = connectDevice(DvcType))
             Ok = Drive(*Device, *Screen);
         else
             std::printf("could not connect\n");
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    };
-    static char Name[] = "paramshots";
-    static char *Argv[] = {Name, nullptr};
-    int Argc = 1;
-    RunProgram(Argc, Argv, Seams);
+    });
     return Ok;
 }
 } // namespace
