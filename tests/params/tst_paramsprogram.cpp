@@ -7,7 +7,7 @@
 #include "params/SelectDialog.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ParamsScreen.h"
-#include "tests/support/ProgramRig.h"
+#include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimDevice.h"
 
@@ -29,16 +29,9 @@ void runWith(std::shared_ptr<TSimDevice> Device, const std::function<void()> &Dr
     ProgramRig::Run(ProgramRig::UsbSeams(std::move(Device)), Drive);
 }
 
-/// Connects to the listed device as the installer does; the parameters screen, or null.
 TParamsWidget *connectDevice()
 {
-    const ProgramRig::TWindowDriver Ui;
-    if (!QTest::qWaitFor([&] { return !Ui.Listed().isEmpty(); }, kWaitMs))
-        return nullptr;
-    Ui.Connect();
-    if (!Ui.EnterPassword(kPassword, false) || !Ui.WaitPanel())
-        return nullptr;
-    return Ui.Panel()->findChild<TParamsWidget *>();
+    return ConnectListedDevice(kPassword, kWaitMs);
 }
 
 void chooseEntry(int Entry)

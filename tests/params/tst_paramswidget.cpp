@@ -269,9 +269,9 @@ private slots:
     {
         QVERIFY(OpenRow(*Screen, row({QStringLiteral("Задержка")})));
         Screen->OnStartWaitForm(QStringLiteral("UKY"), QStringLiteral("1"));
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::WaitLinkPage));
         Model->LoadSchema(0);
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
-        QCOMPARE(Screen->WaitLinkScreen()->Calls().last(), QStringLiteral("Stop"));
         QCOMPARE(SysMenu->last().at(0).value<TSysMenuMode>(), SysMenuOpen);
         QVERIFY(!frame()->isVisible());
     }

@@ -6,8 +6,7 @@
 #include "model/DvcParamsModel.h"
 #include "model/ParamNode.h"
 #include "params/ParamEdit.h"
-#include "tests/support/ParamsScreen.h"
-#include "tests/support/ProgramRig.h"
+#include "tests/support/ProgramDriver.h"
 #include "tools/devsim/SimDevice.h"
 
 #include <QDir>
@@ -136,20 +135,6 @@ bool shootTree(TParamsWidget &Screen, const QString &Dir)
     return save(Dir, QStringLiteral("params-tree.png"));
 }
 
-/// Connects to the listed device as the installer does; the parameters screen, or null.
-TParamsWidget *connectDevice(int DvcType)
-{
-    const ProgramRig::TWindowDriver Ui;
-    if (!QTest::qWaitFor([&] { return !Ui.Listed().isEmpty(); }, kWaitMs))
-        return nullptr;
-    Ui.Connect();
-    if (TSelDvcWidget::NeedsPassword(DvcType) && !Ui.EnterPassword(kPassword, false))
-        return nullptr;
-    if (!Ui.WaitPanel())
-        return nullptr;
-    return Ui.Panel()->findChild<TParamsWidget *>();
-}
-
 /// One session of the whole program with a device of the type; Drive gets its screen.
 bool session(int DvcType, const std::function<bool(TSimDevice &, TParamsWidget &)> &Drive)
 {
@@ -157,7 +142,7 @@ bool session(int DvcType, const std::function<bool(TSimDevice &, TParamsWidget &
     bool Ok = false;
     ProgramRig::Run(ProgramRig::UsbSeams(Device), [&] {
         MainWin->show();
-        if (TParamsWidget *Screen = connectDevice(DvcType))
+        if (TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs))
             Ok = Drive(*Device, *Screen);
         else
             std::printf("could not connect\n");
