@@ -109,7 +109,7 @@ bool wifiShot(TSimBench &Bench, const QString &Dir)
 bool pollsShot(TSimBench &Bench, const QString &Dir)
 {
     Bench.Device->SetWpsNetwork(QStringLiteral("Office"));
-    TUSBThread *L = Bench.Link.get();
+    TUSBThread *L = Bench.Usb.Link.get();
     QMetaObject::invokeMethod(L, [L] { L->OnSendCmd(TCmdData(QStringLiteral("NW"))); }, Qt::QueuedConnection);
     auto *Form = Bench.Place<TPollsWidget>();
     Form->SetPollsMode(1);
