@@ -79,8 +79,7 @@ private slots:
     void init()
     {
         Bench->Device->ClearWiFiNetworks();
-        Bench->Device->ClearEvents();
-        Bench->Device->ClearLog();
+        Bench->Reset();
         Form = Bench->Place<TWiFiWidget>();
         Sent = std::make_unique<QSignalSpy>(Form, &TWiFiWidget::SignSendCmd);
     }

@@ -3,6 +3,7 @@
 #include "app/Sound.h"
 #include "link/MetaTypes.h"
 #include "model/DvcParamsModel.h"
+#include "tests/support/SimExamples.h"
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TestScreen.h"
 #include "tests/support/UsbLinkRig.h"
@@ -63,6 +64,14 @@ public:
         return S;
     }
 
+    /// Forgets the device's pending events and request log and the sounds played, between tests.
+    void Reset()
+    {
+        Device->ClearEvents();
+        Device->ClearLog();
+        Sounds->Played.clear();
+    }
+
     /// Frames the device received that begin with the text.
     int Requests(const QString &Prefix) const { return Usb.CountFrames(Prefix); }
     bool WaitRequests(const QString &Prefix, int AtLeast = 1) const
@@ -82,30 +91,3 @@ public:
         return true;
     }
 };
-
-/// The radio sensor of the example status message "P 4,17,1.2,-71,1234567,33,2950,128,0,1,0,2":
-/// a model 17 in binding mode with a main alarm and a low battery.
-inline TSimRadioSensor ExampleRadioSensor()
-{
-    TSimRadioSensor S;
-    S.Type = 17;
-    S.Version = QStringLiteral("1.2");
-    S.Signal = -71;
-    S.Serial = 1234567;
-    S.Status = 33;
-    S.BatteryMv = 2950;
-    S.ModeFlags = TSimRadioSensor::kBindingMode;
-    S.Options = {0, 1, 0, 2};
-    return S;
-}
-
-/// An access point the simulated device sees.
-inline TSimWiFiNetwork SimNetwork(const QString &Name, int Security, int Level, const QString &Key = QString())
-{
-    TSimWiFiNetwork N;
-    N.Name = Name;
-    N.Security = Security;
-    N.Level = Level;
-    N.Key = Key;
-    return N;
-}
