@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace {
 
 constexpr int kFilterFontWeight = 57;
@@ -162,27 +164,22 @@ void TSelDvcWidget::buildLayout()
 
 void TSelDvcWidget::connectLinks()
 {
-    for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)}) {
+    // Both links alike: their reports in, the selection out; every connection queued.
+    const auto wire = [this](auto *Link) {
         if (Link == nullptr)
-            continue;
-        connect(Link, &TLinkThread::SignAddDevice, Model, &TDvcListModel::OnAddDevice, Qt::QueuedConnection);
-        connect(Link, &TLinkThread::SignModuleChanged, this, &TSelDvcWidget::OnUpdateControls, Qt::QueuedConnection);
-        connect(Link, &TLinkThread::SignDvcStateChanged, this, &TSelDvcWidget::OnDvcStateChanged,
-                Qt::QueuedConnection);
-    }
-    if (BTThread) {
+            return;
+        using TLink = std::remove_pointer_t<decltype(Link)>;
+        connect(Link, &TLink::SignAddDevice, Model, &TDvcListModel::OnAddDevice, Qt::QueuedConnection);
+        connect(Link, &TLink::SignModuleChanged, this, &TSelDvcWidget::OnUpdateControls, Qt::QueuedConnection);
+        connect(Link, &TLink::SignDvcStateChanged, this, &TSelDvcWidget::OnDvcStateChanged, Qt::QueuedConnection);
+        connect(this, &TSelDvcWidget::SignSetDvcConnect, Link, &TLink::OnSetDvcConnect, Qt::QueuedConnection);
+        connect(this, &TSelDvcWidget::SignClearDvcConnect, Link, &TLink::OnClearDvcConnect, Qt::QueuedConnection);
+    };
+    wire(BTThread);
+    wire(USBThread);
+    if (BTThread)
         connect(BTThread, &TBTThread::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState,
                 Qt::QueuedConnection);
-        connect(this, &TSelDvcWidget::SignSetDvcConnect, BTThread, &TBTThread::OnSetDvcConnect, Qt::QueuedConnection);
-        connect(this, &TSelDvcWidget::SignClearDvcConnect, BTThread, &TBTThread::OnClearDvcConnect,
-                Qt::QueuedConnection);
-    }
-    if (USBThread) {
-        connect(this, &TSelDvcWidget::SignSetDvcConnect, USBThread, &TUSBThread::OnSetDvcConnect,
-                Qt::QueuedConnection);
-        connect(this, &TSelDvcWidget::SignClearDvcConnect, USBThread, &TUSBThread::OnClearDvcConnect,
-                Qt::QueuedConnection);
-    }
 }
 
 QString TSelDvcWidget::PasswordKey(const TDvcSelInfo &DI)

@@ -41,7 +41,21 @@ TParamsWidget::TParamsWidget(TDvcParamsModel *Model, QWidget *Parent)
     connect(Edit, &TParamEdit::SignBack, this, &TParamsWidget::OnBack);
     connect(Edit, &TParamEdit::SignStartWaitForm, this, &TParamsWidget::OnStartWaitForm);
     connect(Edit, &TParamEdit::SignStartPoolsForm, this, &TParamsWidget::OnStartPollsForm);
+    if (Model)
+        connect(Model, &QAbstractItemModel::modelReset, this, &TParamsWidget::onModelReset);
     connectLinks();
+}
+
+// A new tree (a disconnection, another device) leaves nothing of the old one open: the
+// next connection starts on the tree with the menu button.
+void TParamsWidget::onModelReset()
+{
+    Tree->Frame()->hide();
+    if (Stack->currentIndex() == TreePage)
+        return;
+    stopPage(Stack->currentIndex());
+    Stack->setCurrentIndex(TreePage);
+    emit SignSetSysMenu(SysMenuOpen);
 }
 
 void TParamsWidget::createEditPage()

@@ -62,6 +62,7 @@ private:
     template <typename TLink> void tieScreensTo(TLink *Link);
     template <typename TLink, typename TScreen> void tieToLink(TLink *Link, TScreen *Screen);
     void stopPage(int Page);
+    void onModelReset();
 
     TDvcParamsModel *Model;
     QStackedLayout *Stack;

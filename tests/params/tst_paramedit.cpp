@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(writes(), (QStringList{QStringLiteral("NUM=3"), QStringLiteral("NUM=0")}));
     }
 
-    void numberConversions_data()
+    void typedValues_data()
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("typed");
@@ -182,8 +182,14 @@ private slots:
         QTest::newRow("beyond the limit") << "Задержка" << "1010" << "";
         QTest::newRow("not a number") << "Раздел" << "2a" << "";
         QTest::newRow("above its maximum") << "Раздел" << "9" << "";
+        QTest::newRow("name") << "Название" << "Офис 2" << "TXT=\"Офис 2\"";
+        QTest::newRow("name too long") << "Название" << "123456789" << "";
+        QTest::newRow("phone grouped") << "Телефон" << "8 (000) 765-4321" << "PHN=\"80007654321\"";
+        QTest::newRow("phone letters") << "Телефон" << "8000abc" << "";
+        QTest::newRow("MAC") << "MAC" << "00:73:11:0a:0b:0c" << "MCA=10,11,12";
+        QTest::newRow("MAC of another maker") << "MAC" << "00:11:22:0A:0B:0C" << "";
     }
-    void numberConversions()
+    void typedValues()
     {
         QFETCH(QString, row);
         QFETCH(QString, typed);
@@ -290,37 +296,6 @@ private slots:
         QCOMPARE(writes(), QStringList{QStringLiteral("BTF=6")});
     }
 
-    void textInputs_data()
-    {
-        QTest::addColumn<QString>("row");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("written"); // empty: refused
-        QTest::newRow("name") << "Название" << "Офис 2" << "TXT=\"Офис 2\"";
-        QTest::newRow("name too long") << "Название" << "123456789" << "";
-        QTest::newRow("phone grouped") << "Телефон" << "8 (000) 765-4321" << "PHN=\"80007654321\"";
-        QTest::newRow("phone letters") << "Телефон" << "8000abc" << "";
-        QTest::newRow("MAC") << "MAC" << "00:73:11:0a:0b:0c" << "MCA=10,11,12";
-        QTest::newRow("MAC of another maker") << "MAC" << "00:11:22:0A:0B:0C" << "";
-    }
-    void textInputs()
-    {
-        QFETCH(QString, row);
-        QFETCH(QString, typed);
-        QFETCH(QString, written);
-        QVERIFY(open(row));
-        auto *E = input<QLineEdit>(QStringLiteral("P0"));
-        typeInto(E, typed);
-        save();
-        if (written.isEmpty()) {
-            QVERIFY(refused());
-            QVERIFY(marked(E));
-            QCOMPARE(writes(), QStringList());
-            return;
-        }
-        QVERIFY(saved());
-        QCOMPARE(writes(), QStringList{written});
-    }
-
     void addressInput()
     {
         QVERIFY(open(QStringLiteral("Сервер")));
@@ -417,6 +392,19 @@ private slots:
         save();
         QVERIFY(saved());
         QCOMPARE(writes(), QStringList());
+    }
+
+    void bindingArrivingAfterTheEditorOpened()
+    {
+        // The zone is ready before its sensor's value is there.
+        Rig->Device.HeldNames.insert(QStringLiteral("ZSN-1"));
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        auto *Erase = input<QPushButton>(QStringLiteral("P1"));
+        QVERIFY(!Erase->isEnabled());
+        Rig->Device.Release();
+        QTRY_VERIFY(Erase->isEnabled());
+        QVERIFY(input(QStringLiteral("SPARAMP1"))->isEnabled());
+        QCOMPARE(Erase->property("PropParamData").toString(), QStringLiteral("1234567"));
     }
 
     void bindButtonsCodes_data()

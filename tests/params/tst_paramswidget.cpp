@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -276,6 +278,35 @@ private slots:
         Screen->OnBack();
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
         QVERIFY(Screen->Editor()->EditItems().isEmpty());
+    }
+
+    void newTreeLeavesNothingOpen()
+    {
+        QVERIFY(OpenRow(*Screen, row({QStringLiteral("Задержка")})));
+        Screen->OnStartWaitForm(QStringLiteral("UKY"), QStringLiteral("1"));
+        QSignalSpy Sent(Screen->WaitLinkScreen(), SIGNAL(SignSendCmd(TCmdData)));
+        Model->LoadSchema(0);
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
+        // The binding screen was stopped: it ends the device's detection mode.
+        QVERIFY(!Sent.isEmpty());
+        QCOMPARE(Sent.last().at(0).value<TCmdData>().Cmd, QStringLiteral("MS"));
+        QCOMPARE(SysMenu->last().at(0).value<TSysMenuMode>(), SysMenuOpen);
+        QVERIFY(!frame()->isVisible());
+    }
+
+    void kineticScrolling()
+    {
+        const QScrollerProperties Tree = QScroller::scroller(tree())->scrollerProperties();
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::MousePressEventDelay).toDouble(), 1.0);
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::MaximumVelocity).toDouble(), 0.5);
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::VerticalOvershootPolicy)
+                     .value<QScrollerProperties::OvershootPolicy>(),
+                 QScrollerProperties::OvershootAlwaysOff);
+        const QScrollerProperties Edit = QScroller::scroller(Screen->EditArea())->scrollerProperties();
+        QCOMPARE(Edit.scrollMetric(QScrollerProperties::MousePressEventDelay).toDouble(), 0.4);
+        QCOMPARE(Edit.scrollMetric(QScrollerProperties::DragStartDistance).toDouble(), 0.003);
+        QVERIFY(Screen->EditArea()->widgetResizable());
+        QCOMPARE(Screen->EditArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
     void refusedWriteShowsErrorAndIsReadAgainOnOpen()

@@ -4,7 +4,12 @@
 #include "connect/DvcWidget.h"
 #include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
+#include "app/Program.h"
 #include "params/ParamsWidget.h"
+#include "tools/devsim/SimBtAir.h"
+#include "tools/devsim/SimBtBackend.h"
+#include "tools/devsim/SimDevice.h"
+#include "tools/devsim/SimPorts.h"
 #include "tests/support/ParamsScreen.h"
 
 #include <QAbstractButton>
@@ -14,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+
+#include <memory>
 
 // Driving the whole program's window as an installer does, for tests and the screenshot tool.
 
@@ -27,6 +34,22 @@ template <typename Cond> bool WaitUntil(Cond Done, int TimeoutMs)
         QThread::msleep(5);
     }
     return Done();
+}
+
+/// The program's platform: the device on the in-process serial ports, Bluetooth with nothing
+/// on the air, the remembered passwords under their own keyring service.
+inline TProgramSeams SimulatorSeams(std::shared_ptr<TSimDevice> Device, const QString &KeyringService)
+{
+    TProgramSeams Seams;
+    Seams.KeyringService = KeyringService;
+    Seams.MakePort = [Device] {
+        auto Ports = std::make_unique<TSimPorts>();
+        Ports->AddDevice(Device);
+        return Ports;
+    };
+    auto Air = std::make_shared<TSimBtAir>();
+    Seams.MakeBackend = [Air] { return std::make_unique<TSimBtBackend>(Air); };
+    return Seams;
 }
 
 /// Connects to the first device the selection screen lists, giving the password if it is

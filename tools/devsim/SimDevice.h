@@ -126,7 +126,7 @@ public:
 
     // Faults. Whole device:
     /// Unplugged: the transport closes its end and the device hears nothing.
-    void SetPlugged(bool Plugged);
+    void SetPlugged(bool On);
     bool IsPlugged() const;
     /// How often the device has been pulled out; a port opened before the last time is dead.
     int UnplugCount() const;
@@ -152,7 +152,7 @@ public:
     void ClearLog();
     /// Called with a line for every request and reply; under the device mutex, so it must
     /// not call back into the device.
-    void SetLogger(std::function<void(const QString &)> Logger);
+    void SetLogger(std::function<void(const QString &)> Fn);
 
 private:
     struct TEvent {
