@@ -218,6 +218,21 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Mode() == TSimDevice::ModeWiFi; }, TSimBench::kWaitMs));
     }
 
+    void leavingWhileTheKeyIsAskedClosesTheDialog()
+    {
+        Form->StartWiFi();
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Office\",3,-48,NO"), 4));
+        pick(QStringLiteral("Office"));
+        QTest::mouseClick(connectButton(), Qt::LeftButton);
+        QVERIFY(PwdDialog);
+        Form->StopWiFi();
+        FlushDeletions();
+        QVERIFY(!PwdDialog);
+        QVERIFY(!ScreenShadow);
+        // Monitoring stays off and nothing is joined.
+        QCOMPARE(sentCmds(), (QStringList{QStringLiteral("MW"), QStringLiteral("MS")}));
+    }
+
     void malformedLinesAreIgnored_data()
     {
         QTest::addColumn<QString>("line");
