@@ -14,7 +14,6 @@
 #include "tests/support/SimBench.h"
 #include "tests/support/TempSettings.h"
 
-#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMutex>
@@ -37,44 +36,9 @@ void runWith(std::shared_ptr<TSimDevice> Device, const std::function<void()> &Dr
     ProgramRig::Run(Seams, Drive);
 }
 
-/// Opens the editor of the row at the path of captions; null when it did not open.
 TParamEdit *openRow(TParamsWidget *Screen, const QStringList &Path)
 {
-    const QModelIndex Row = RowAt(*DvcParamsModel, Path);
-    if (!Row.isValid() || !OpenRow(*Screen, Row, kWaitMs))
-        return nullptr;
-    return Screen->Editor();
-}
-
-/// The layout, at any depth below L, that holds the widget itself; null when none does.
-QLayout *layoutHolding(QLayout *L, const QWidget *W)
-{
-    for (int I = 0; L && I < L->count(); ++I) {
-        QLayoutItem *Item = L->itemAt(I);
-        if (Item->widget() == W)
-            return L;
-        if (QLayout *Found = layoutHolding(Item->layout(), W))
-            return Found;
-    }
-    return nullptr;
-}
-
-/// A button of the binding group of the editor item with that parameter code: the one with
-/// the text in the row of the group's erase button.
-QAbstractButton *bindingButton(TParamEdit *Edit, const QString &USBName, const QString &Text)
-{
-    int Item = -1;
-    for (int I = 0; I < Edit->EditItems().size(); ++I)
-        if (Edit->EditItems().at(I).USBName == USBName)
-            Item = I;
-    QWidget *Erase = Edit->FindInput(QStringLiteral("P%1").arg(Item));
-    QLayout *Row = Erase ? layoutHolding(Edit->layout(), Erase) : nullptr;
-    for (int I = 0; Row && I < Row->count(); ++I) {
-        auto *B = qobject_cast<QAbstractButton *>(Row->itemAt(I)->widget());
-        if (B && B->text() == Text)
-            return B;
-    }
-    return nullptr;
+    return OpenRowAt(*Screen, Path, kWaitMs);
 }
 
 bool waitPage(TParamsWidget *Screen, int Page)
@@ -116,10 +80,10 @@ private slots:
             TParamEdit *Edit = openRow(Screen, {QStringLiteral("Пользователи"), QStringLiteral("Список пользователей"),
                                                 QStringLiteral("Пользователь 5")});
             QVERIFY(Edit);
-            QAbstractButton *Erase = bindingButton(Edit, QStringLiteral("UKF"), QStringLiteral("Стереть"));
+            QAbstractButton *Erase = BindingButton(Edit, QStringLiteral("UKF"), QStringLiteral("Стереть"));
             QVERIFY(Erase);
             QVERIFY(!Erase->isEnabled());
-            QAbstractButton *Bind = bindingButton(Edit, QStringLiteral("UKF"), QStringLiteral("Привязать"));
+            QAbstractButton *Bind = BindingButton(Edit, QStringLiteral("UKF"), QStringLiteral("Привязать"));
             QVERIFY(Bind);
             QTest::mouseClick(Bind, Qt::LeftButton);
             QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::WaitLinkPage));
@@ -138,7 +102,7 @@ private slots:
             Edit = openRow(Screen, {QStringLiteral("Пользователи"), QStringLiteral("Список пользователей"),
                                     QStringLiteral("Пользователь 5")});
             QVERIFY(Edit);
-            QVERIFY(bindingButton(Edit, QStringLiteral("UKF"), QStringLiteral("Стереть"))->isEnabled());
+            QVERIFY(BindingButton(Edit, QStringLiteral("UKF"), QStringLiteral("Стереть"))->isEnabled());
             Screen->OnBack();
 
             QVERIFY(WaitUntil([&] { return Device->BindingOwner(QStringLiteral("K"), QStringLiteral("0000012A3F5C")) == QLatin1String("5"); },
@@ -165,7 +129,7 @@ private slots:
             QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("ZSN-2"))->Value, QStringLiteral("1"));
             TParamEdit *Edit = openRow(Screen, Zones + QStringList{QStringLiteral("Зона 4")});
             QVERIFY(Edit);
-            QTest::mouseClick(bindingButton(Edit, QStringLiteral("ZSN"), QStringLiteral("Привязать")), Qt::LeftButton);
+            QTest::mouseClick(BindingButton(Edit, QStringLiteral("ZSN"), QStringLiteral("Привязать")), Qt::LeftButton);
             QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::WaitLinkPage));
             QVERIFY(WaitUntil([&] { return Device->Mode() == TSimDevice::ModeRadioSensor; }, kWaitMs));
 
@@ -194,7 +158,7 @@ private slots:
             QVERIFY(Screen);
             TParamEdit *Edit = openRow(Screen, {QStringLiteral("Датчики"), QStringLiteral("Зоны охраны"), QStringLiteral("Зона 3")});
             QVERIFY(Edit);
-            QAbstractButton *Params = bindingButton(Edit, QStringLiteral("ZSN"), QStringLiteral("Параметры"));
+            QAbstractButton *Params = BindingButton(Edit, QStringLiteral("ZSN"), QStringLiteral("Параметры"));
             QVERIFY(Params);
             QVERIFY(Params->isEnabled());
             QTest::mouseClick(Params, Qt::LeftButton);
