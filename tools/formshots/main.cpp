@@ -15,6 +15,7 @@
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
+#include "tests/support/ProgramRig.h"
 #include "tests/support/SimExamples.h"
 #include "tools/devsim/SimDevice.h"
 
@@ -159,24 +160,19 @@ int main(int argc, char **argv)
 
     auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), kPassword);
     stage(*Device);
-    TProgramSeams Seams = SimulatorSeams(Device, QStringLiteral("KorvisaFormShots"));
     bool Ok = false;
-    Seams.OnStarted = [&] {
+    ProgramRig::Run(SimulatorSeams(Device, QStringLiteral("KorvisaFormShots")), [&] {
         MainWin->show();
-        if (TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs)) {
-            Ok = bindShot(*Device, *Screen, Dir);
-            Ok = sensorShot(*Screen, Dir) && Ok;
-            Ok = thermoShot(*Screen, Dir) && Ok;
-            Ok = wifiShot(*Device, *Screen, Dir) && Ok;
-            Ok = pollsShot(*Screen, Dir) && Ok;
-        } else {
+        TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs);
+        if (!Screen) {
             std::printf("could not connect\n");
+            return;
         }
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    };
-    static char Name[] = "formshots";
-    static char *Argv[] = {Name, nullptr};
-    int Argc = 1;
-    RunProgram(Argc, Argv, Seams);
+        Ok = bindShot(*Device, *Screen, Dir);
+        Ok = sensorShot(*Screen, Dir) && Ok;
+        Ok = thermoShot(*Screen, Dir) && Ok;
+        Ok = wifiShot(*Device, *Screen, Dir) && Ok;
+        Ok = pollsShot(*Screen, Dir) && Ok;
+    });
     return Ok ? 0 : 1;
 }
