@@ -1,8 +1,8 @@
 #include "app/AppParams.h"
 
-#include "app/Keyring.h"
 #include "link/LinkTypes.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 TAppParams *AppParams = nullptr;
@@ -57,9 +57,14 @@ bool storableBTField(const QString &Text)
 TAppParams::TAppParams(const QString &KeyringService, QObject *Parent)
     : QObject(Parent),
       Service(KeyringService.isEmpty() ? kDefaultKeyringService : KeyringService),
-      Store(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication)
+      Store(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication),
+      Keyring(new TKeyring(Service, this))
 {
     AppParams = this;
+    connect(Keyring, &TKeyring::SignDone, this, &TAppParams::OnKeyringDone);
+    // What is still on its way to the keyring gets there while the application exists.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, Keyring, &TKeyring::Finish);
 
     DvcType = validType(Store.value(kKeyDvcType, 0).toInt());
     DvcLink = validLink(Store.value(kKeyDvcLink, 0).toInt());
@@ -78,6 +83,7 @@ TAppParams::TAppParams(const QString &KeyringService, QObject *Parent)
 
 TAppParams::~TAppParams()
 {
+    Keyring->Finish();
     if (AppParams == this)
         AppParams = nullptr;
 }
@@ -95,22 +101,41 @@ void TAppParams::loadDvcKeys()
         if (findKey(Entry.Key) >= 0)
             continue;
         Entry.Password = Text.mid(Colon + 1);
-        if (!Entry.Password.isEmpty()) {
-            Entry.Place = TKeyPlace::Unsaved;
-            DvcKeys.append(Entry);
-            continue;
-        }
-        Entry.Place = TKeyPlace::Keyring;
-        if (keyringUsable()) {
-            const TKeyringResult Result = ReadKeyringSecret(Service, Entry.Key, Entry.Password, this);
-            noteKeyringResult(Result);
-            // The keyring answered and has nothing: the entry is dangling; drop it.
-            if (Result == TKeyringResult::NotFound)
-                continue;
-        }
-        // On any other failure the entry stays, so a later write keeps it for a run in
-        // which the keyring can be read again; this run asks for the password.
+        Entry.Place = Entry.Password.isEmpty() ? TKeyPlace::Keyring : TKeyPlace::Unsaved;
         DvcKeys.append(Entry);
+    }
+    readFromKeyring();
+    // Clear text from an older store goes into the keyring now; the store drops it as soon as
+    // the keyring has it (or would not take it).
+    for (const TDvcKey &Entry : qAsConst(DvcKeys)) {
+        if (Entry.Place == TKeyPlace::Unsaved)
+            storeInKeyring(Entry.Key, Entry.Password);
+    }
+}
+
+void TAppParams::readFromKeyring()
+{
+    QStringList Keys;
+    for (const TDvcKey &Entry : qAsConst(DvcKeys)) {
+        if (Entry.Place == TKeyPlace::Keyring)
+            Keys.append(Entry.Key);
+    }
+    if (Keys.isEmpty())
+        return;
+    // Settings load before any window exists, so a slow keyring delays only the start.
+    const QHash<QString, TKeyringSecret> Found = Keyring->ReadAll(Keys);
+    for (int I = DvcKeys.size() - 1; I >= 0; --I) {
+        TDvcKey &Entry = DvcKeys[I];
+        if (Entry.Place != TKeyPlace::Keyring)
+            continue;
+        const TKeyringSecret Read = Found.value(Entry.Key);
+        // The keyring answered and has nothing: the entry is dangling; drop it. On any other
+        // failure it stays, so the store keeps it for a run in which the keyring can be read
+        // again; this run asks for the password.
+        if (Read.Result == TKeyringResult::NotFound)
+            DvcKeys.removeAt(I);
+        else if (Read.Result == TKeyringResult::Ok)
+            Entry.Password = Read.Secret;
     }
 }
 
@@ -157,70 +182,52 @@ void TAppParams::SetPassword(const QString &Key, const QString &Password)
         if (I < 0)
             return;
         DvcKeys.removeAt(I);
+        writeDvcKeys();
         // Whatever the entry's place was, no copy may stay behind in the keyring.
-        Forgotten.append(Key);
-    } else {
-        if (I >= 0 && DvcKeys.at(I).Password == Password)
-            return;
-        const TDvcKey Entry{Key, Password, TKeyPlace::Unsaved};
-        if (I >= 0)
-            DvcKeys[I] = Entry;
-        else
-            DvcKeys.append(Entry);
-    }
-    flushDvcKeys();
-}
-
-int TAppParams::firstUnsaved() const
-{
-    for (int I = 0; I < DvcKeys.size(); ++I) {
-        if (DvcKeys.at(I).Place == TKeyPlace::Unsaved)
-            return I;
-    }
-    return -1;
-}
-
-void TAppParams::flushDvcKeys()
-{
-    if (Flushing)
+        removeFromKeyring(Key);
         return;
-    Flushing = true;
-    for (;;) {
-        if (!Forgotten.isEmpty()) {
-            const QString Key = Forgotten.takeFirst();
-            // Set again meanwhile: the write of the new password replaces the keyring's copy.
-            if (findKey(Key) < 0 && keyringUsable())
-                noteKeyringResult(DeleteKeyringSecret(Service, Key, this));
-            continue;
-        }
-        const int I = firstUnsaved();
-        if (I < 0)
-            break;
-        const TDvcKey Sent = DvcKeys.at(I);
-        const TKeyPlace Place = storeInKeyring(Sent.Key, Sent.Password);
-        // Look the entry up again: it may have been changed or forgotten meanwhile. A changed
-        // one stays unsaved and is written again; a forgotten one is in `Forgotten`.
-        const int J = findKey(Sent.Key);
-        if (J >= 0 && DvcKeys.at(J).Password == Sent.Password)
-            DvcKeys[J].Place = Place;
     }
+    if (I >= 0 && DvcKeys.at(I).Password == Password)
+        return;
+    const TDvcKey Entry{Key, Password, TKeyPlace::Unsaved};
+    if (I >= 0)
+        DvcKeys[I] = Entry;
+    else
+        DvcKeys.append(Entry);
+    storeInKeyring(Key, Password);
+}
+
+void TAppParams::storeInKeyring(const QString &Key, const QString &Password)
+{
+    ++Pending;
+    LastRequest.insert(Key, Keyring->Write(Key, Password));
+}
+
+void TAppParams::removeFromKeyring(const QString &Key)
+{
+    ++Pending;
+    LastRequest.insert(Key, Keyring->Remove(Key));
+}
+
+void TAppParams::OnKeyringDone(quint64 Id, QString Key, TKeyringResult Result)
+{
+    --Pending;
+    // The keyring applies requests in order, so an earlier one for the key was overtaken.
+    if (LastRequest.value(Key) != Id)
+        return;
+    LastRequest.remove(Key);
+    const int I = findKey(Key);
+    if (I < 0) {
+        // A removal: a missing entry is as good as a removed one.
+        if (Result != TKeyringResult::Ok && Result != TKeyringResult::NotFound)
+            emit SignKeyringFailed(Key);
+        return;
+    }
+    const bool Kept = Result == TKeyringResult::Ok;
+    DvcKeys[I].Place = Kept ? TKeyPlace::Keyring : TKeyPlace::RunOnly;
     writeDvcKeys();
-    Flushing = false;
-}
-
-TAppParams::TKeyPlace TAppParams::storeInKeyring(const QString &Key, const QString &Password)
-{
-    TKeyringResult Result = TKeyringResult::Failed;
-    if (keyringUsable())
-        Result = WriteKeyringSecret(Service, Key, Password, this);
-    noteKeyringResult(Result);
-    return Result == TKeyringResult::Ok ? TKeyPlace::Keyring : TKeyPlace::RunOnly;
-}
-
-void TAppParams::noteKeyringResult(TKeyringResult Result)
-{
-    if (Result == TKeyringResult::TimedOut)
-        KeyringTimedOut = true;
+    if (!Kept)
+        emit SignKeyringFailed(Key);
 }
 
 void TAppParams::writeDvcKeys()

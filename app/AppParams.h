@@ -1,21 +1,22 @@
 #pragma once
 
+#include "app/Keyring.h"
 #include "link/DvcFilters.h"
 #include "link/DvcSelInfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 
-enum class TKeyringResult;
-
 /// The user's choices from the selection screen, remembered between runs in the native
 /// per-user settings store: the two device filters (read by the link threads, hence the
 /// atomics of TDvcFilters), the remembered installer passwords and the last Bluetooth
 /// devices connected to. Passwords themselves live in the system keyring, never in the
-/// settings store; they are read from it once, when the settings are loaded.
+/// settings store: they are read from it once, when the settings are loaded, and changes go
+/// to it in the background; a password is known in memory at once, whatever the keyring does.
 class TAppParams : public QObject, public TDvcFilters {
     Q_OBJECT
 public:
@@ -42,12 +43,22 @@ public:
     void AddBTDevice(const TDvcSelInfo &DI);
 
     QString KeyringService() const { return Service; }
+    /// Whether password changes are still on their way to the keyring.
+    bool KeyringBusy() const { return Pending > 0; }
+
+signals:
+    /// The keyring did not take the password of the device key (it is known for this run
+    /// only and asked again next run), or did not forget it.
+    void SignKeyringFailed(QString Key);
+
+private slots:
+    void OnKeyringDone(quint64 Id, QString Key, TKeyringResult Result);
 
 private:
     /// Where the password of a remembered device is kept.
     enum class TKeyPlace {
         Keyring, ///< in the keyring; `Password` is empty when it could not be read this run
-        Unsaved, ///< not in the keyring yet: just set, or read in clear from an older store
+        Unsaved, ///< on its way to the keyring: just set, or read in clear from an older store
         RunOnly, ///< the keyring would not take it: known for this run, not stored
     };
     struct TDvcKey {
@@ -62,27 +73,22 @@ private:
     };
 
     void loadDvcKeys();
+    void readFromKeyring();
     void writeFilters();
-    /// Brings the keyring and the store in line with `DvcKeys`. The keyring is waited for
-    /// with events running, so a change made meanwhile only updates `DvcKeys` and
-    /// `Forgotten`, and the flush under way takes it up.
-    void flushDvcKeys();
     void writeDvcKeys();
     void writeBTDevices();
     int findKey(const QString &Key) const;
-    int firstUnsaved() const;
-    /// Puts a password in the keyring; where it ends up (in the keyring, or this run only).
-    TKeyPlace storeInKeyring(const QString &Key, const QString &Password);
-    bool keyringUsable() const { return !KeyringTimedOut; }
-    void noteKeyringResult(TKeyringResult Result);
+    void storeInKeyring(const QString &Key, const QString &Password);
+    void removeFromKeyring(const QString &Key);
 
     QString Service;
     QSettings Store;
+    TKeyring *Keyring = nullptr;
     QList<TDvcKey> DvcKeys;
-    QStringList Forgotten; ///< keys still to be removed from the keyring
-    bool Flushing = false;
+    /// The last keyring request of each key: only it decides where that key's password is.
+    QHash<QString, quint64> LastRequest;
+    int Pending = 0;
     QList<TBTDevice> BTDevices;
-    bool KeyringTimedOut = false; ///< after one time-out the keyring is left alone for the run
 };
 
 /// The process-wide instance; set by the constructor, cleared by the destructor.

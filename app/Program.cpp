@@ -2,9 +2,13 @@
 
 #include "app/AppParams.h"
 #include "app/AppStyle.h"
+#include "app/CommandLine.h"
+#include "app/MainWin.h"
+#include "app/QuitSignals.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "connect/PairingPrompt.h"
+#include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
 #include "model/DvcParamsModel.h"
 
@@ -16,6 +20,11 @@
 
 int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 {
+    // Help and version need no display, so they are answered before the application exists.
+    const TCommandLine Early = TCommandLine::ParseEarly(TCommandLine::Arguments(argc, argv));
+    if (Early.Report())
+        return Early.ExitCode;
+
     // Every cross-thread connection carries one of these, so they come first.
     RegisterMetaTypes();
 
@@ -27,6 +36,15 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     QCoreApplication::setApplicationName(QStringLiteral("KorvisaDevice"));
 
     auto *App = new QApplication(argc, argv);
+    // Qt has taken its own options out of the arguments by now.
+    const TCommandLine Args = TCommandLine::Parse(QCoreApplication::arguments());
+    if (Args.Report()) {
+        delete App;
+        return Args.ExitCode;
+    }
+    TUSBThread::TPortFactory MakePort = Seams.MakePort;
+    if (!MakePort && !Args.Ports.isEmpty())
+        MakePort = [Ports = Args.Ports] { return std::make_unique<TComPortWin>(Ports, true); };
 
     // The process-wide objects, in this order; each publishes its own pointer. The links
     // read the user's filters from the application parameters.
@@ -34,7 +52,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     new TSound;
     new TScreenParams;
     new TBTThread(AppParams, Seams.MakeBackend);
-    new TUSBThread(AppParams, Seams.MakePort);
+    new TUSBThread(AppParams, MakePort);
     new TDvcParamsModel;
 
     // Every connection into or out of a link thread is queued.
@@ -51,17 +69,23 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
     QApplication::setFont(*Font);
 
-    // Pairing PINs the system asks the Bluetooth link to confirm are compared by the user.
-    auto *Pairing = new TPairingPrompt;
-    Pairing->Attach(BTThread);
-
     BTThread->start();
     USBThread->start();
+
+    auto *Win = new TMainWin;
+    Win->show();
+
+    // Pairing PINs the system asks the Bluetooth link to confirm are compared by the user.
+    auto *Pairing = new TPairingPrompt(Win);
+    Pairing->Attach(BTThread);
 
     if (Seams.OnStarted)
         Seams.OnStarted();
 
+    // SIGINT and SIGTERM end the event loop as closing the window does.
+    auto *QuitSignals = new TQuitSignals;
     const int ExitCode = App->exec();
+    delete QuitSignals;
 
     // Each link sends its closing commands to a connected device before its thread ends.
     delete BTThread;
@@ -70,6 +94,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 
     // What the links reported while closing (the "D", flushed writes) is still owed to the
     // model; nothing runs the event loop any more, so hand it over before the application goes.
+    delete Win;
     QCoreApplication::sendPostedEvents(DvcParamsModel, QEvent::MetaCall);
 
     delete Font;

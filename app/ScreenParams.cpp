@@ -51,9 +51,20 @@ TScreenParams::~TScreenParams()
         ScreenParams = nullptr;
 }
 
+namespace {
+
+/// Platforms of desktop computers, whose windows are sized as on a monitor.
+bool isDesktopPlatform(const QString &Platform)
+{
+    return Platform == QLatin1String("windows") || Platform == QLatin1String("xcb")
+        || Platform == QLatin1String("cocoa") || Platform.startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 bool TScreenParams::IsSmallScreen(const TScreenFacts &F)
 {
-    if (F.Platform != QLatin1String("windows") || !F.HasScreen)
+    if (!isDesktopPlatform(F.Platform) || !F.HasScreen)
         return true;
     const double Larger = qMax(F.PhysicalSizeMm.width(), F.PhysicalSizeMm.height());
     return Larger <= kSmallScreenMaxMm;

@@ -11,7 +11,7 @@ class QWidget;
 /// What the metrics need to know about the primary screen. Filled from the real screen by
 /// `TScreenFacts::Primary()`; tests fill it by hand.
 struct TScreenFacts {
-    QString Platform;          ///< platform plugin name, "windows" on Windows desktops
+    QString Platform;          ///< platform plugin name: "windows", "xcb", "wayland-egl", ...
     bool HasScreen = false;    ///< false when there is no primary screen at all
     QRect AvailableGeometry;   ///< available area in logical pixels
     QSizeF PhysicalSizeMm;     ///< physical size of the screen
@@ -40,8 +40,8 @@ public:
     double Dpr = 1.0;
     QIcon WarningIcon;
 
-    /// Whether the given screen is phone-sized: not a Windows desktop, no screen, or at most
-    /// 220 mm on its larger side.
+    /// Whether the given screen is phone-sized: not a desktop platform (Windows, X11, Wayland,
+    /// macOS), no screen, or at most 220 mm on its larger side.
     static bool IsSmallScreen(const TScreenFacts &Facts);
     bool IsSmallScreen() const { return IsSmallScreen(Facts); }
 

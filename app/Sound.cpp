@@ -56,3 +56,9 @@ void TSound::Play(int Id)
     F.seek(0);
     Sink->Start(&F);
 }
+
+void PlaySound(int Id)
+{
+    if (Sound)
+        Sound->Play(Id);
+}

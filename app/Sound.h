@@ -39,3 +39,6 @@ private:
 
 /// The one sound player, or null.
 extern TSound *Sound;
+
+/// Plays the sound on the program's player; nothing when there is none.
+void PlaySound(int Id);

@@ -21,20 +21,38 @@ void SetBackgroundColour(QWidget *W, const QColor &Colour)
     W->setAutoFillBackground(true);
 }
 
-void ClearLayout(QLayout *L)
+namespace {
+void clearLayout(QLayout *L, bool Later)
 {
     if (L == nullptr)
         return;
     while (QLayoutItem *Item = L->takeAt(0)) {
         if (QLayout *Nested = Item->layout()) {
-            ClearLayout(Nested);
+            clearLayout(Nested, Later);
             // A nested layout is its own item: deleting it is deleting the item.
             delete Nested;
             continue;
         }
-        delete Item->widget();
+        QWidget *W = Item->widget();
+        if (W != nullptr && Later) {
+            W->hide();
+            W->deleteLater();
+        } else {
+            delete W;
+        }
         delete Item;
     }
+}
+} // namespace
+
+void ClearLayout(QLayout *L)
+{
+    clearLayout(L, false);
+}
+
+void ClearLayoutLater(QLayout *L)
+{
+    clearLayout(L, true);
 }
 
 QWidget *FindParamWidget(QLayout *L, const QString &Name)

@@ -15,6 +15,10 @@ void SetBackgroundColour(QWidget *W, const QColor &Colour);
 /// called from a handler of one of the widgets it deletes.
 void ClearLayout(QLayout *L);
 
+/// As `ClearLayout`, but the widgets are hidden at once and deleted once control is back in
+/// the event loop; for a layout emptied from a handler of one of its own widgets.
+void ClearLayoutLater(QLayout *L);
+
 /// The first widget, depth-first through the layout and its nested layouts, whose
 /// "PropParamName" property equals the name; null when there is none.
 QWidget *FindParamWidget(QLayout *L, const QString &Name);

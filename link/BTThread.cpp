@@ -574,10 +574,12 @@ void TBTThread::OnPairingDisplayConfirmation(QBluetoothAddress Address, QString 
 
 void TBTThread::OnPairingDisplayPinCode(QBluetoothAddress, QString)
 {
+    // The device shows a PIN only when it starts the pairing; the link never does.
 }
 
 void TBTThread::OnError(QBluetoothLocalDevice::Error)
 {
+    // An adapter fault shows up as a failed connect or a lost link, which are handled there.
 }
 
 void TBTThread::OnSocketStateChanged(QBluetoothSocket::SocketState State)
@@ -611,6 +613,7 @@ void TBTThread::OnLEServiceError(QLowEnergyService::ServiceError Error)
 
 void TBTThread::OnLEControllerError(QLowEnergyController::Error)
 {
+    // A controller fault ends in a disconnect (OnBLEDisconnect) or a failed connect wait.
 }
 
 void TBTThread::OnBLEDisconnect()

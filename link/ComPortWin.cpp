@@ -1,7 +1,8 @@
 #include "link/ComPortWin.h"
 
+#include "link/DeviceText.h"
+#include "link/LinkTypes.h"
 #include "link/PacketParser.h"
-#include "model/Catalogues.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -10,30 +11,22 @@
 
 namespace {
 
-const char kIdentifyFrame[] = "#V\r\n";
 const char kReplyEnd[] = "\r\n";
-
-QTextCodec *replyCodec()
-{
-    // Devices send Cyrillic in Windows-1251; Latin-1 keeps the bytes should it be missing.
-    QTextCodec *Codec = QTextCodec::codecForName("Windows-1251");
-    return Codec ? Codec : QTextCodec::codecForName("ISO-8859-1");
-}
 
 } // namespace
 
 TComPortWin::TComPortWin()
     : SystemPorts(true)
     , Port(new QSerialPort)
-    , Codec(replyCodec())
+    , Codec(DeviceCodec())
 {
 }
 
-TComPortWin::TComPortWin(const QStringList &PortNames)
-    : SystemPorts(false)
+TComPortWin::TComPortWin(const QStringList &PortNames, bool WithSystemPorts)
+    : SystemPorts(WithSystemPorts)
     , Names(PortNames)
     , Port(new QSerialPort)
-    , Codec(replyCodec())
+    , Codec(DeviceCodec())
 {
 }
 
@@ -42,14 +35,19 @@ TComPortWin::~TComPortWin()
     Close();
 }
 
-QStringList TComPortWin::candidates() const
+QStringList TComPortWin::Candidates() const
 {
+    QStringList List = Names;
     if (!SystemPorts)
-        return Names;
-    QStringList List;
+        return List;
     const QList<QSerialPortInfo> Infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &Info : Infos)
-        List << Info.portName();
+    for (const QSerialPortInfo &Info : Infos) {
+        if (!Info.hasVendorIdentifier())
+            continue;
+        // A port also given by path is tried once.
+        if (!List.contains(Info.portName()) && !List.contains(Info.systemLocation()))
+            List << Info.portName();
+    }
     return List;
 }
 
@@ -57,7 +55,7 @@ bool TComPortWin::Open()
 {
     if (Port->isOpen())
         return true;
-    const QStringList List = candidates();
+    const QStringList List = Candidates();
     for (const QString &Name : List) {
         Port->setPortName(Name);
         if (!Port->open(QIODevice::ReadWrite)) {
@@ -85,11 +83,8 @@ QString TComPortWin::OpenPortName() const
 
 bool TComPortWin::identifies()
 {
-    QString Reply = Exchange(QLatin1String(kIdentifyFrame), true);
-    if (Reply.isEmpty())
-        return false;
-    TPacketParser::CleanReply(Reply);
-    return DeviceTypeFromName(Reply) != DvcModel::None;
+    return TPacketParser::IdentifiedModel(Exchange(QLatin1String(TPacketParser::kIdentifyFrame), true))
+        != DvcModel::None;
 }
 
 QString TComPortWin::Exchange(const QString &Text, bool ShortWait)

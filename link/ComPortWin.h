@@ -10,9 +10,11 @@
 class QSerialPort;
 class QTextCodec;
 
-/// The USB link's port on a real serial device: tries the system's serial ports in turn
-/// and keeps the first whose device names a known model in reply to "#V\r\n". Replies are
-/// read in short slices until they end with "\r\n" or the line stays quiet too long.
+/// The USB link's port on a real serial device: tries the serial ports in turn and keeps
+/// the first whose device names a known model in reply to "#V\r\n". Of the system's ports
+/// only USB ones are tried (the devices are USB virtual ports; a modem or controller on a
+/// built-in port must not be sent requests). Replies are read in short slices until they
+/// end with "\r\n" or the line stays quiet too long.
 ///
 /// Used by one thread only, the one that created it.
 class TComPortWin : public TComPort {
@@ -25,10 +27,11 @@ public:
     static constexpr int kMaxReplyMs = 20000;
     static constexpr int kMaxReplyChars = 1 << 20;
 
-    /// Tries the ports the system lists, in its order.
+    /// Tries the USB ports the system lists, in its order.
     TComPortWin();
-    /// Tries exactly these port names (or device paths), in this order.
-    explicit TComPortWin(const QStringList &PortNames);
+    /// Tries these port names (or device paths) in this order, then, WithSystemPorts, the
+    /// system's USB ports.
+    explicit TComPortWin(const QStringList &PortNames, bool WithSystemPorts = false);
     ~TComPortWin() override;
     TComPortWin(const TComPortWin &) = delete;
     TComPortWin &operator=(const TComPortWin &) = delete;
@@ -39,6 +42,8 @@ public:
     bool IsReady() override { return true; }
     bool IsSupported() override { return true; }
 
+    /// The ports Open tries, in order.
+    QStringList Candidates() const;
     /// Name of the open port; empty when none is open.
     QString OpenPortName() const;
     /// Tightens the limits of a reply that never ends, for tests.
@@ -49,7 +54,6 @@ public:
     }
 
 private:
-    QStringList candidates() const;
     bool identifies();
 
     const bool SystemPorts;

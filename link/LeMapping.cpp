@@ -1,6 +1,7 @@
 #include "link/LeMapping.h"
 
 #include "link/CmdData.h"
+#include "link/DeviceText.h"
 #include "link/LinkTypes.h"
 
 #include <QStringList>
@@ -31,15 +32,11 @@ QByteArray upToZero(const QByteArray &Bytes)
 // A decimal without sign or other decoration, no larger than Max.
 bool parseUnsigned(const QString &Text, uint Max, uint &Value)
 {
-    const QString T = Text.trimmed();
-    if (T.isEmpty())
+    quint64 V = 0;
+    if (!ReadAsciiNumber(Text.trimmed(), V) || V > Max)
         return false;
-    for (const QChar Ch : T)
-        if (Ch < QLatin1Char('0') || Ch > QLatin1Char('9'))
-            return false;
-    bool Ok = false;
-    Value = T.toUInt(&Ok, 10);
-    return Ok && Value <= Max;
+    Value = uint(V);
+    return true;
 }
 
 } // namespace

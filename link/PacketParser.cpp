@@ -1,7 +1,9 @@
 #include "link/PacketParser.h"
 
 #include "link/CipherConfig.h"
+#include "link/DeviceText.h"
 #include "link/LinkTypes.h"
+#include "model/Catalogues.h"
 
 #include <QStringList>
 
@@ -22,34 +24,12 @@ bool isPrintableAscii(QChar Ch)
     return Ch.unicode() >= 32 && Ch.unicode() <= 127;
 }
 
-// A carriage return or line feed inside a value would end the frame and let the rest
-// pass as a command of its own.
-QString withoutControls(QString Text)
-{
-    for (QChar &Ch : Text)
-        if (Ch.unicode() < 32 || Ch.unicode() == 127)
-            Ch = QLatin1Char('?');
-    return Text;
-}
-
 unsigned char checksum(const QByteArray &Bytes, int Count)
 {
     unsigned Sum = CipherConfig::kChecksumSeed;
     for (int I = 0; I < Count; ++I)
         Sum += static_cast<unsigned char>(Bytes.at(I));
     return static_cast<unsigned char>(Sum & 0xFF);
-}
-
-int hexDigit(QChar Ch)
-{
-    const ushort U = Ch.unicode();
-    if (U >= '0' && U <= '9')
-        return U - '0';
-    if (U >= 'a' && U <= 'f')
-        return U - 'a' + 10;
-    if (U >= 'A' && U <= 'F')
-        return U - 'A' + 10;
-    return -1;
 }
 
 // Hexadecimal digits only, anything else skipped. Empty unless the digits make whole
@@ -59,7 +39,7 @@ QByteArray blocksFromHex(const QString &Hex)
     QByteArray Nibbles;
     Nibbles.reserve(Hex.size());
     for (const QChar Ch : Hex) {
-        const int D = hexDigit(Ch);
+        const int D = HexDigitValue(Ch);
         if (D >= 0)
             Nibbles.append(char(D));
     }
@@ -98,14 +78,14 @@ QString TPacketParser::BuildFrame(const TCmdData &C) const
             Text += QLatin1Char(' ');
         Text += C.Value;
     }
-    Text = withoutControls(Text);
+    Text = ControlCharsMarked(Text);
 
     const bool Encrypted = encryptsWrites(DvcType)
         && (C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS") || C.Cmd == QLatin1String("FW"));
     if (Encrypted)
         Text = encryptText(Text, C.Cmd != QLatin1String("FW"));
 
-    QString Frame = QStringLiteral("#") + withoutControls(C.Cmd);
+    QString Frame = QStringLiteral("#") + ControlCharsMarked(C.Cmd);
     if (!echoesRequest(DvcType))
         Frame += QLatin1Char(' ');
     return Frame + Text + QLatin1Char('\r');
@@ -118,6 +98,13 @@ void TPacketParser::CleanReply(QString &Reply)
     while (!Reply.isEmpty() && !isPrintableAscii(Reply.back()))
         Reply.chop(1);
     Reply = Reply.trimmed();
+}
+
+int TPacketParser::IdentifiedModel(const QString &Reply)
+{
+    QString Text = Reply;
+    CleanReply(Text);
+    return DeviceTypeFromName(Text);
 }
 
 void TPacketParser::StripEcho(QString &Reply, const QString &Prefix) const
@@ -140,7 +127,7 @@ QString TPacketParser::ParseReply(const QString &Reply, qint32 &Error)
         bool Ok = false;
         const int Code = Words.size() > 1 ? Words.at(1).toInt(&Ok, 10) : 0;
         // An error without a usable code is still an error, never a success.
-        Error = (Ok && Code > 0) ? Code : DvcErr::Unspecified;
+        Error = (Ok && Code != 0) ? Code : DvcErr::Unspecified;
         return QString();
     }
     if (Reply.startsWith(QLatin1String("OK"), Qt::CaseInsensitive))

@@ -34,13 +34,21 @@ public:
     /// Control characters in it become "?" so that no value can end the frame early.
     QString BuildFrame(const TCmdData &C) const;
 
+    /// The USB probe's fixed frames, each ended by "\r\n".
+    static constexpr char kIdentifyFrame[] = "#V\r\n";
+    static constexpr char kSerialFrame[] = "#FR\r\n";
+    static constexpr char kKeepAliveFrame[] = "#Y\r\n";
+    /// The model (DvcModel) that a reply to kIdentifyFrame names by its first word, exact
+    /// and case-sensitive; 0 for none.
+    static int IdentifiedModel(const QString &Reply);
+
     /// Drops one leading "#", the non-printable tail and surrounding white space.
     static void CleanReply(QString &Reply);
     /// Removes the echoed request (Prefix = Cmd + Prm) from the reply of a model that
     /// echoes (Tivor-II, Nemba-III); other models' replies are left alone.
     void StripEcho(QString &Reply, const QString &Prefix) const;
     /// Answer of a cleaned, decrypted reply; Error gets 0, or the code of an error reply
-    /// (DvcErr::Unspecified when its code word is missing or not a positive number).
+    /// (DvcErr::Unspecified when its code word is missing, not a number or 0).
     static QString ParseReply(const QString &Reply, qint32 &Error);
     /// The whole reply road of a text link: empty is LinkErr::NoReply; otherwise clean,
     /// strip the echo, decrypt a "$" reply, parse. Fills Answer and Error of C.

@@ -10,9 +10,9 @@ TUSBThread *USBThread = nullptr;
 
 namespace {
 
-const char kIdentifyFrame[] = "#V\r\n";
-const char kSerialFrame[] = "#FR\r\n";
-const char kKeepAliveFrame[] = "#Y\r\n";
+const char *const kIdentifyFrame = TPacketParser::kIdentifyFrame;
+const char *const kSerialFrame = TPacketParser::kSerialFrame;
+const char *const kKeepAliveFrame = TPacketParser::kKeepAliveFrame;
 
 bool reportsSerial(int Type)
 {
@@ -157,8 +157,7 @@ void TUSBThread::probe()
         if (Reply.isEmpty()) {
             Port->Close();
         } else {
-            TPacketParser::CleanReply(Reply);
-            Type = DeviceTypeFromName(Reply);
+            Type = TPacketParser::IdentifiedModel(Reply);
             Ok = true;
         }
         if (Ok && reportsSerial(Type)) {

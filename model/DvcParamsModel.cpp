@@ -1,5 +1,6 @@
 #include "model/DvcParamsModel.h"
 
+#include "link/DeviceText.h"
 #include "link/LinkTypes.h"
 #include "model/ParamNames.h"
 #include "model/ParamRows.h"
@@ -19,14 +20,6 @@ const QString kDisconnectCmd = QStringLiteral("D");
 bool holdsValue(const TParamNode &Node)
 {
     return Node.State == Valid || Node.State == Refreshing;
-}
-
-bool hasControls(const QString &Text)
-{
-    for (const QChar C : Text)
-        if (C.category() == QChar::Other_Control)
-            return true;
-    return false;
 }
 
 bool containsNode(const TParamNode *Tree, const TParamNode *Node)
@@ -193,6 +186,25 @@ bool TDvcParamsModel::SetParamValue(const QModelIndex &Index, const QString &Val
     return storeAndWrite(N, Value, N->HasFlag(Pwd));
 }
 
+bool TDvcParamsModel::ReReadFailed(const QModelIndex &Index)
+{
+    TParamNode *N = nodeAt(Index);
+    if (!N || !isLive(N))
+        return false;
+    QList<TParamNode *> Nodes{N};
+    if (N->Type == GroupVal)
+        Nodes = N->Children;
+    bool Sent = false;
+    for (TParamNode *Node : qAsConst(Nodes)) {
+        if (Node->State != Failed)
+            continue;
+        sendRead(Node);
+        Sent = Sent || Node->State == Requested;
+        notifyChanged(Node);
+    }
+    return Sent;
+}
+
 bool TDvcParamsModel::SetParamValueByCmd(const QString &Name, const QString &Value)
 {
     TParamNode *N = findNode(Name);
@@ -341,7 +353,7 @@ bool TDvcParamsModel::storeAndWrite(TParamNode *Node, const QString &Value, bool
     // Only parameters with a code carry a value, live values are never written, and a
     // control character would break the command frame.
     if (Node->USBName.isEmpty() || Node->Type == Group || Node->Type == GroupVal
-        || Node->Type == ButtonWiFi || Node->HasFlag(OnlyRead) || hasControls(Value))
+        || Node->Type == ButtonWiFi || Node->HasFlag(OnlyRead) || HasControlChars(Value))
         return false;
     if (!EvenIfEqual && Node->Value == Value && holdsValue(*Node))
         return true;

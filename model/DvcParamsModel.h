@@ -62,6 +62,9 @@ public:
     bool SetParamValue(const QModelIndex &Index, const QString &Value, const QString &Key);
     /// Stores and writes the value of the node with that command name.
     bool SetParamValueByCmd(const QString &Name, const QString &Value);
+    /// Asks the device again for every value of the row whose last write it refused, so
+    /// that the row shows what the device holds. True when a read was sent.
+    bool ReReadFailed(const QModelIndex &Index);
 
     int DvcType() const { return CurDvcType; }
     /// The node with that command name ("ZBR-5", "NAU-1"), or null.

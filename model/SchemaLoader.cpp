@@ -1,5 +1,6 @@
 #include "model/SchemaLoader.h"
 
+#include "link/DeviceText.h"
 #include "model/ParamNames.h"
 
 #include <QMap>
@@ -94,15 +95,8 @@ int intOf(const QString &Text)
 /// Hexadecimal, kept only when the whole text is hexadecimal digits that fit 32 bits.
 quint32 hexOf(const QString &Text)
 {
-    if (Text.isEmpty())
+    if (!IsAsciiHexNumber(Text))
         return 0;
-    for (const QChar Ch : Text) {
-        const bool Hex = (Ch >= QLatin1Char('0') && Ch <= QLatin1Char('9'))
-            || (Ch >= QLatin1Char('a') && Ch <= QLatin1Char('f'))
-            || (Ch >= QLatin1Char('A') && Ch <= QLatin1Char('F'));
-        if (!Hex)
-            return 0;
-    }
     bool Ok = false;
     const quint32 Value = Text.toUInt(&Ok, 16);
     return Ok ? Value : 0;

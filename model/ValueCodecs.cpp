@@ -1,5 +1,6 @@
 #include "model/ValueCodecs.h"
 
+#include "link/DeviceText.h"
 #include "model/ParamRows.h"
 
 #include <limits>
@@ -19,39 +20,10 @@ constexpr int kPhoneGroup = 3;
 const QString kPhoneSyms = QStringLiteral("0123456789W*#");
 const QString kPhoneSeparators = QStringLiteral(" ()+-");
 
-bool isAsciiDigit(QChar C)
-{
-    return C >= QLatin1Char('0') && C <= QLatin1Char('9');
-}
-
-bool isAsciiHexDigit(QChar C)
-{
-    return isAsciiDigit(C) || (C >= QLatin1Char('a') && C <= QLatin1Char('f'))
-        || (C >= QLatin1Char('A') && C <= QLatin1Char('F'));
-}
-
-bool allOf(const QString &Text, bool (*Pred)(QChar))
-{
-    for (const QChar C : Text)
-        if (!Pred(C))
-            return false;
-    return true;
-}
-
-/// A text of ASCII digits only (no sign, no blanks) as an unsigned number.
-bool readUnsigned(const QString &Text, quint64 &Out)
-{
-    if (Text.isEmpty() || !allOf(Text, isAsciiDigit))
-        return false;
-    bool Ok = false;
-    Out = Text.toULongLong(&Ok, 10);
-    return Ok;
-}
-
 quint64 unsignedOrZero(const QString &Text)
 {
     quint64 V = 0;
-    return readUnsigned(Text.trimmed(), V) ? V : 0;
+    return ReadAsciiNumber(Text.trimmed(), V) ? V : 0;
 }
 
 qint64 signedOrZero(const QString &Text)
@@ -71,25 +43,6 @@ int indexFromText(const QString &Text)
 bool bitSet(quint64 Mask, int Bit)
 {
     return Bit >= 0 && Bit < kMaskBits && ((Mask >> Bit) & 1U) != 0;
-}
-
-/// CR, LF and other control characters would end or break a command frame.
-QString withoutControls(const QString &Text)
-{
-    QString R;
-    R.reserve(Text.size());
-    for (const QChar C : Text)
-        if (C.category() != QChar::Other_Control)
-            R.append(C);
-    return R;
-}
-
-bool hasControls(const QString &Text)
-{
-    for (const QChar C : Text)
-        if (C.category() == QChar::Other_Control)
-            return true;
-    return false;
 }
 
 bool hasOwnInstance(const TParamNode &Node)
@@ -123,7 +76,7 @@ quint16 numberFormat(const TParamNode &Node)
 bool readOctetHex(const QString &Part, unsigned &Out)
 {
     const QString T = Part.trimmed();
-    if (T.isEmpty() || !allOf(T, isAsciiHexDigit))
+    if (!IsAsciiHexNumber(T))
         return false;
     bool Ok = false;
     const uint V = T.toUInt(&Ok, 16);
@@ -147,9 +100,8 @@ QString canonicalMac(const QString &Mac)
 
 QStringList listTexts(const TParamNode &Node)
 {
+    // An empty value is one empty element, as the device counts it.
     QStringList Texts;
-    if (Node.Value.isEmpty())
-        return Texts;
     const bool ZeroAsNoSet = Node.HasFlag(ZeroAsNo);
     for (const QString &E : Node.Value.split(QLatin1Char(','))) {
         if (!Node.Items.isEmpty()) {
@@ -157,7 +109,7 @@ QStringList listTexts(const TParamNode &Node)
             continue;
         }
         quint64 V = 0;
-        if (ZeroAsNoSet && readUnsigned(E.trimmed(), V) && V == 0)
+        if (ZeroAsNoSet && ReadAsciiNumber(E.trimmed(), V) && V == 0)
             continue;
         Texts << E;
     }
@@ -288,7 +240,7 @@ QStringList DisplayTexts(const TParamNode &Node)
 
 QString DecodeReadValue(const TParamNode &Node, const QString &Answer)
 {
-    QString T = withoutControls(Answer);
+    QString T = WithoutControlChars(Answer);
     T.remove(QLatin1Char('"'));
     if (Node.HasFlag(SpecHexFmt))
         T = NibblesToNumber(T);
@@ -301,7 +253,7 @@ QString DecodeReadValue(const TParamNode &Node, const QString &Answer)
 
 TDeviceValue EncodeWriteValue(const TParamNode &Node)
 {
-    QString T = withoutControls(Node.Value);
+    QString T = WithoutControlChars(Node.Value);
     if (Node.HasFlag(SpecHexFmt))
         T = NumberToNibbles(T);
     switch (Node.Type) {
@@ -352,13 +304,12 @@ QString FormatPhone(const QString &Phone)
 
 QString NibblesToNumber(const QString &Text)
 {
+    // No parts at all is the sum of nothing: 0.
     const QStringList Parts = Text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (Parts.isEmpty())
-        return QString();
     quint64 D = 0;
     for (const QString &P : Parts) {
         quint64 V = 0;
-        if (!readUnsigned(P.trimmed(), V))
+        if (!ReadAsciiNumber(P.trimmed(), V))
             return QString();
         if (D > (std::numeric_limits<quint64>::max() - V) / 16)
             return QString();
@@ -384,7 +335,7 @@ QString MacFromDevice(const QString &Text)
     QString Mac = ValueText::MacPrefix;
     for (int I = 0; I < kMacDeviceOctets; ++I) {
         quint64 V = 0;
-        if (!readUnsigned(Parts.at(I).trimmed(), V) || V > kOctetMax)
+        if (!ReadAsciiNumber(Parts.at(I).trimmed(), V) || V > kOctetMax)
             return QString();
         Mac += QStringLiteral(":%1").arg(V, 2, 16, QLatin1Char('0'));
     }
@@ -426,7 +377,7 @@ bool HasOnlyChars(const QString &Text, int Set)
     switch (Set) {
     case CharSet::Digits:
         // Only the digits the device understands; other scripts' digits are refused.
-        return allOf(Text, isAsciiDigit);
+        return Text.isEmpty() || IsAsciiNumber(Text);
     case CharSet::PhoneSyms:
         for (const QChar C : Text)
             if (!kPhoneSyms.contains(C))
@@ -519,7 +470,7 @@ QString IpFromEditText(const QString &Text)
     for (const QString &P : Parts) {
         const QString Q = P.trimmed();
         quint64 V = 0;
-        if (!Q.isEmpty() && (!readUnsigned(Q, V) || V > kOctetMax))
+        if (!Q.isEmpty() && (!ReadAsciiNumber(Q, V) || V > kOctetMax))
             return QString();
         Out << QString::number(V);
     }
@@ -529,7 +480,7 @@ QString IpFromEditText(const QString &Text)
 bool TextInputValue(const TParamEditItem &Item, const QString &Text, QString &Value)
 {
     QString T = Text.trimmed();
-    if (hasControls(T))
+    if (HasControlChars(T))
         return false;
     const bool IsPhone = Item.EditKind == EditKind::Phone;
     const bool IsText = Item.EditKind == EditKind::Text;

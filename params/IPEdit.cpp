@@ -1,6 +1,7 @@
 #include "params/IPEdit.h"
 
 #include "app/WidgetHelpers.h"
+#include "link/DeviceText.h"
 #include "model/ValueCodecs.h"
 
 #include <QCoreApplication>
@@ -45,13 +46,9 @@ void TIPEdit::SetIPText(const QString &text)
     QStringList Groups;
     bool AllZero = true;
     for (int i = 0; i < 4; ++i) {
-        uint Octet = 0;
-        if (i < Parts.size()) {
-            bool Ok = false;
-            const uint V = Parts.at(i).trimmed().toUInt(&Ok, 10);
-            if (Ok && V <= kMaxOctet)
-                Octet = V;
-        }
+        quint64 Octet = 0;
+        if (i >= Parts.size() || !ReadAsciiNumber(Parts.at(i).trimmed(), Octet) || Octet > kMaxOctet)
+            Octet = 0;
         AllZero = AllZero && Octet == 0;
         Groups << QString::number(Octet).leftJustified(3, kBlank);
     }
@@ -62,26 +59,10 @@ void TIPEdit::SetIPText(const QString &text)
 
 QString TIPEdit::IPText()
 {
-    const QStringList Parts = SplitParts(text().trimmed());
-    if (Parts.size() != 4) {
+    const QString Address = IpFromEditText(text());
+    if (Address.isEmpty())
         MarkValid(false);
-        return QString();
-    }
-    QStringList Octets;
-    for (const QString &Part : Parts) {
-        const QString P = Part.trimmed();
-        uint V = 0;
-        if (!P.isEmpty()) {
-            bool Ok = false;
-            V = P.toUInt(&Ok, 10);
-            if (!Ok || V > kMaxOctet) {
-                MarkValid(false);
-                return QString();
-            }
-        }
-        Octets << QString::number(V);
-    }
-    return Octets.join(kDot);
+    return Address;
 }
 
 void TIPEdit::OnTextEdited(const QString &text)
@@ -135,7 +116,7 @@ void TIPEdit::inputMethodEvent(QInputMethodEvent *e)
 
 void TIPEdit::TypeChar(int p, QChar C)
 {
-    if (C >= QLatin1Char('0') && C <= QLatin1Char('9')) {
+    if (IsAsciiDigit(C)) {
         TypeDigit(p, C);
         return;
     }

@@ -8,12 +8,14 @@
 #include <qt5keychain/keychain.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLocalServer>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -31,13 +33,20 @@ const QString kChildHungBus = QStringLiteral("hung-bus");
 constexpr int kChildTimeoutMs = 120000;
 constexpr int kShortKeyringTimeoutMs = 3000;
 constexpr int kDirectJobTimeoutMs = 30000;
+constexpr int kTickMs = 20;
 
 // Every key a test may leave in the keyring; removed after each test.
 const QStringList kUsedKeys = {
     QStringLiteral("1-12345"), QStringLiteral("4-77"), QStringLiteral("1-5"), QStringLiteral("1-6"),
     QStringLiteral("1-7"),     QStringLiteral("4-9"),  QStringLiteral("2-3"), QStringLiteral("1-8"),
-    QStringLiteral("3-1"),     QStringLiteral("1-12:34"),
+    QStringLiteral("3-1"),     QStringLiteral("1-12:34"), QStringLiteral("1-00007"),
 };
+
+/// Lets the keyring requests of P run to their end, as the program's event loop does.
+bool settled(const TAppParams &P)
+{
+    return QTest::qWaitFor([&P] { return !P.KeyringBusy(); }, kChildTimeoutMs);
+}
 
 QString uniqueService()
 {
@@ -46,46 +55,52 @@ QString uniqueService()
 }
 
 /// A keyring request made straight through QtKeychain, independent of the code under test.
+/// It starts in the keyring thread, where QtKeychain wants all the jobs of a process.
 struct TDirectResult {
     QKeychain::Error Error = QKeychain::OtherError;
     QString Text;
 };
 
-TDirectResult runDirect(QKeychain::Job *Job, const QString &Key)
+TDirectResult runDirect(std::function<QKeychain::Job *()> MakeJob, const QString &Key)
 {
-    TDirectResult R;
-    Job->setKey(Key);
-    QEventLoop Loop;
-    bool Done = false;
-    QObject::connect(Job, &QKeychain::Job::finished, &Loop, [&](QKeychain::Job *J) {
-        Done = true;
-        R.Error = J->error();
-        if (auto *Read = qobject_cast<QKeychain::ReadPasswordJob *>(J))
-            R.Text = Read->textData();
-        Loop.quit();
+    auto Done = std::make_shared<std::promise<TDirectResult>>();
+    std::future<TDirectResult> Result = Done->get_future();
+    RunInKeyringThread([MakeJob, Key, Done] {
+        QKeychain::Job *Job = MakeJob();
+        Job->setKey(Key);
+        QObject::connect(Job, &QKeychain::Job::finished, [Done](QKeychain::Job *J) {
+            TDirectResult R;
+            R.Error = J->error();
+            if (auto *Read = qobject_cast<QKeychain::ReadPasswordJob *>(J))
+                R.Text = Read->textData();
+            Done->set_value(R);
+        });
+        Job->start();
     });
-    QTimer::singleShot(kDirectJobTimeoutMs, &Loop, &QEventLoop::quit);
-    Job->start();
-    if (!Done)
-        Loop.exec();
-    return R;
+    if (Result.wait_for(std::chrono::milliseconds(kDirectJobTimeoutMs)) != std::future_status::ready)
+        return TDirectResult();
+    return Result.get();
 }
 
 TDirectResult readDirect(const QString &Service, const QString &Key)
 {
-    return runDirect(new QKeychain::ReadPasswordJob(Service), Key);
+    return runDirect([Service] { return new QKeychain::ReadPasswordJob(Service); }, Key);
 }
 
 TDirectResult writeDirect(const QString &Service, const QString &Key, const QString &Text)
 {
-    auto *Job = new QKeychain::WritePasswordJob(Service);
-    Job->setTextData(Text);
-    return runDirect(Job, Key);
+    return runDirect(
+        [Service, Text] {
+            auto *Job = new QKeychain::WritePasswordJob(Service);
+            Job->setTextData(Text);
+            return Job;
+        },
+        Key);
 }
 
 TDirectResult deleteDirect(const QString &Service, const QString &Key)
 {
-    return runDirect(new QKeychain::DeletePasswordJob(Service), Key);
+    return runDirect([Service] { return new QKeychain::DeletePasswordJob(Service); }, Key);
 }
 
 void seed(const QString &Key, const QVariant &Value)
@@ -162,11 +177,16 @@ private slots:
         QCOMPARE(Before, QStringList({QStringLiteral("1-5:"), QStringLiteral("1-6:OldClear6")}));
         {
             TAppParams P(Service);
+            QSignalSpy Failed(&P, &TAppParams::SignKeyringFailed);
             QCOMPARE(P.GetPassword(QStringLiteral("1-6")), QStringLiteral("OldClear6"));
             QVERIFY(P.GetPassword(QStringLiteral("1-5")).isEmpty());
 
             P.SetPassword(QStringLiteral("1-100"), QStringLiteral("Run:Only100"));
             QCOMPARE(P.GetPassword(QStringLiteral("1-100")), QStringLiteral("Run:Only100"));
+            QVERIFY(settled(P));
+            QCOMPARE(Failed.count(), 2);
+            QCOMPARE(Failed.at(0).value(0).toString(), QStringLiteral("1-6"));
+            QCOMPARE(Failed.at(1).value(0).toString(), QStringLiteral("1-100"));
             // The old clear text could not move to the keyring: it leaves the store, but this
             // run still knows it; the entry kept in the keyring stays listed.
             QCOMPARE(P.GetPassword(QStringLiteral("1-6")), QStringLiteral("OldClear6"));
@@ -216,6 +236,42 @@ private slots:
         // never ends early); anything below that is one wait on a loaded machine.
         QVERIFY2(Ms < 4 * kShortKeyringTimeoutMs, qPrintable(QString::number(Ms)));
         QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-6:")}));
+        QVERIFY(!fileBytes().contains("Hang7"));
+    }
+
+    void writeWhileTheBusHangsLeavesTheGuiRunning()
+    {
+        seed(QStringLiteral("DvcKeys"), QStringList()); // nothing to read at start-up
+        TAppParams P(Service);
+        QSignalSpy Failed(&P, &TAppParams::SignKeyringFailed);
+        int Ticks = 0;
+        int TicksInCall = 0;
+        bool InCall = false;
+        QTimer Tick;
+        Tick.setInterval(kTickMs);
+        QObject::connect(&Tick, &QTimer::timeout, [&] {
+            ++Ticks;
+            if (InCall)
+                ++TicksInCall;
+        });
+        Tick.start();
+
+        InCall = true;
+        P.SetPassword(QStringLiteral("1-7"), QStringLiteral("Hang7"));
+        InCall = false;
+        // The call neither waited for the keyring nor ran the event loop inside itself.
+        QCOMPARE(TicksInCall, 0);
+        QVERIFY(P.KeyringBusy());
+        QCOMPARE(Failed.count(), 0);
+        QCOMPARE(P.GetPassword(QStringLiteral("1-7")), QStringLiteral("Hang7"));
+
+        // The GUI thread runs on while the write hangs, until the keyring's time-out ends it.
+        QVERIFY(Failed.wait(4 * kShortKeyringTimeoutMs));
+        QCOMPARE(Failed.takeFirst().value(0).toString(), QStringLiteral("1-7"));
+        QVERIFY2(Ticks >= kShortKeyringTimeoutMs / kTickMs / 4, qPrintable(QString::number(Ticks)));
+        QVERIFY(!P.KeyringBusy());
+        QCOMPARE(P.GetPassword(QStringLiteral("1-7")), QStringLiteral("Hang7"));
+        QVERIFY(stored(QStringLiteral("DvcKeys")).toStringList().isEmpty());
         QVERIFY(!fileBytes().contains("Hang7"));
     }
 };
@@ -453,12 +509,14 @@ private slots:
             P.SetPassword(QStringLiteral("1-5"), QStringLiteral("Other5"));
             P.SetPassword(Key, QStringLiteral("Second2"));
             QCOMPARE(P.GetPassword(Key), QStringLiteral("Second2"));
+            QVERIFY(settled(P));
             QCOMPARE(readDirect(Service, Key).Text, QStringLiteral("Second2"));
             QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(),
                      QStringList({QStringLiteral("4-77:"), QStringLiteral("1-5:")}));
 
             P.SetPassword(Key, QString());
             QVERIFY(P.GetPassword(Key).isEmpty());
+            QVERIFY(settled(P));
             QCOMPARE(readDirect(Service, Key).Error, QKeychain::EntryNotFound);
             QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-5:")}));
 
@@ -473,8 +531,8 @@ private slots:
     void changeWhileTheKeyringIsBusy()
     {
         QVERIFY2(KeyringWorks, kNeedKeyring);
-        // The keyring is waited for with events running: a queued result can forget a
-        // password while another is being written.
+        // Requests wait their turn for the keyring: a queued result can forget a password
+        // while another is still on its way.
         TAppParams P(Service);
         P.SetPassword(QStringLiteral("1-5"), QStringLiteral("Five5"));
         P.SetPassword(QStringLiteral("1-6"), QStringLiteral("Six6"));
@@ -484,7 +542,8 @@ private slots:
             Forgot = true;
         });
         P.SetPassword(QStringLiteral("1-6"), QStringLiteral("Six66"));
-        QVERIFY(Forgot);
+        QVERIFY(QTest::qWaitFor([&Forgot] { return Forgot; }, kChildTimeoutMs));
+        QVERIFY(settled(P));
         QVERIFY(P.GetPassword(QStringLiteral("1-5")).isEmpty());
         QCOMPARE(P.GetPassword(QStringLiteral("1-6")), QStringLiteral("Six66"));
         QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-6:")}));
@@ -498,6 +557,9 @@ private slots:
         TAppParams P(Service);
         QTimer::singleShot(0, &P, [&] { P.SetPassword(QStringLiteral("1-7"), QStringLiteral("Later7")); });
         P.SetPassword(QStringLiteral("1-7"), QStringLiteral("First7"));
+        QVERIFY(QTest::qWaitFor([&P] { return P.GetPassword(QStringLiteral("1-7")) == QStringLiteral("Later7"); },
+                                kChildTimeoutMs));
+        QVERIFY(settled(P));
         // The later call wins, in memory, in the keyring and in the store alike.
         QCOMPARE(P.GetPassword(QStringLiteral("1-7")), QStringLiteral("Later7"));
         QCOMPARE(readDirect(Service, QStringLiteral("1-7")).Text, QStringLiteral("Later7"));
@@ -522,22 +584,29 @@ private slots:
         const QStringList Old = {
             QStringLiteral("1-7:Old:Pw7"),  QStringLiteral("4-9:Other9"), QStringLiteral("1-7:Shadowed7"),
             QStringLiteral("3-1:"), // keyring form, but the keyring has nothing under it
-            QStringLiteral("nocolon"),
+            QStringLiteral("nocolon"),       QStringLiteral("1-00007:OldClear77"),
         };
+        const QStringList Moved = {QStringLiteral("1-7:"), QStringLiteral("4-9:"), QStringLiteral("1-00007:")};
         seed(QStringLiteral("DvcKeys"), Old);
         {
             TAppParams P(Service);
             QCOMPARE(P.GetPassword(QStringLiteral("1-7")), QStringLiteral("Old:Pw7"));
             QCOMPARE(P.GetPassword(QStringLiteral("4-9")), QStringLiteral("Other9"));
             QVERIFY(P.GetPassword(QStringLiteral("3-1")).isEmpty());
-            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), Old); // reading writes nothing
+            QCOMPARE(P.GetPassword(QStringLiteral("1-00007")), QStringLiteral("OldClear77"));
+            // Moved as the settings load, with no other change needed to bring it about.
+            QVERIFY(settled(P));
+            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), Moved);
+            const QByteArray Loaded = fileBytes();
+            for (const char *Secret : {"Old:Pw7", "Other9", "Shadowed7", "OldClear77"})
+                QVERIFY2(!Loaded.contains(Secret), Secret);
+            QCOMPARE(readDirect(Service, QStringLiteral("1-00007")).Text, QStringLiteral("OldClear77"));
 
             P.SetPassword(QStringLiteral("2-3"), QStringLiteral("New23"));
         }
-        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(),
-                 QStringList({QStringLiteral("1-7:"), QStringLiteral("4-9:"), QStringLiteral("2-3:")}));
+        QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), Moved + QStringList({QStringLiteral("2-3:")}));
         const QByteArray Bytes = fileBytes();
-        for (const char *Secret : {"Old:Pw7", "Other9", "Shadowed7", "New23"})
+        for (const char *Secret : {"Old:Pw7", "Other9", "Shadowed7", "New23", "OldClear77"})
             QVERIFY2(!Bytes.contains(Secret), Secret);
         QCOMPARE(readDirect(Service, QStringLiteral("1-7")).Text, QStringLiteral("Old:Pw7"));
         QCOMPARE(readDirect(Service, QStringLiteral("4-9")).Text, QStringLiteral("Other9"));
@@ -546,6 +615,7 @@ private slots:
         QCOMPARE(Next.GetPassword(QStringLiteral("1-7")), QStringLiteral("Old:Pw7"));
         QCOMPARE(Next.GetPassword(QStringLiteral("4-9")), QStringLiteral("Other9"));
         QCOMPARE(Next.GetPassword(QStringLiteral("2-3")), QStringLiteral("New23"));
+        QCOMPARE(Next.GetPassword(QStringLiteral("1-00007")), QStringLiteral("OldClear77"));
     }
 
     void clearTextEntryReplaced()
@@ -554,8 +624,10 @@ private slots:
         seed(QStringLiteral("DvcKeys"), QStringList({QStringLiteral("1-8:Clear8")}));
         {
             TAppParams P(Service);
+            QVERIFY(settled(P));
             P.SetPassword(QStringLiteral("1-8"), QStringLiteral("Clear8")); // unchanged: nothing written
-            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-8:Clear8")}));
+            QVERIFY(!P.KeyringBusy());
+            QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-8:")}));
             P.SetPassword(QStringLiteral("1-8"), QStringLiteral("Fresh8"));
         }
         QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-8:")}));
@@ -568,7 +640,7 @@ private slots:
     {
         seed(QStringLiteral("DvcKeys"), QStringList({QStringLiteral("1-5:"), QStringLiteral("1-6:OldClear6")}));
         runChild(kChildNoBus, Settings->Path() + QStringLiteral("/no-such-bus"),
-                 "PASS   : TNoKeyringChild::passwordsLastForTheRunOnly()");
+                 QString(), "PASS   : TNoKeyringChild::passwordsLastForTheRunOnly()");
         if (QTest::currentTestFailed())
             return;
 
@@ -585,13 +657,24 @@ private slots:
         QLocalServer Bus;
         const QString BusPath = Settings->Path() + QStringLiteral("/hung-bus");
         QVERIFY2(Bus.listen(BusPath), qPrintable(Bus.errorString()));
-        runChild(kChildHungBus, BusPath, "PASS   : THungKeyringChild::hungKeyringIsWaitedForOnce()");
+        runChild(kChildHungBus, BusPath, "hungKeyringIsWaitedForOnce",
+                 "PASS   : THungKeyringChild::hungKeyringIsWaitedForOnce()");
+    }
+
+    void writeWhileTheBusHangsDoesNotBlock()
+    {
+        QLocalServer Bus;
+        const QString BusPath = Settings->Path() + QStringLiteral("/hung-bus");
+        QVERIFY2(Bus.listen(BusPath), qPrintable(Bus.errorString()));
+        // A process of its own: the first time-out of a run makes later requests fail at once.
+        runChild(kChildHungBus, BusPath, "writeWhileTheBusHangsLeavesTheGuiRunning",
+                 "PASS   : THungKeyringChild::writeWhileTheBusHangsLeavesTheGuiRunning()");
     }
 
 private:
     /// Runs this executable again as the child of the given kind, with its session bus at
-    /// BusPath, and checks that it passed.
-    void runChild(const QString &Mode, const QString &BusPath, const char *PassLine)
+    /// BusPath, and checks that it passed; Function, when given, is the only test it runs.
+    void runChild(const QString &Mode, const QString &BusPath, const QString &Function, const char *PassLine)
     {
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + BusPath);
@@ -601,7 +684,7 @@ private:
         QProcess Child;
         Child.setProcessEnvironment(Env);
         Child.setProcessChannelMode(QProcess::MergedChannels);
-        Child.start(QCoreApplication::applicationFilePath(), QStringList());
+        Child.start(QCoreApplication::applicationFilePath(), Function.isEmpty() ? QStringList() : QStringList{Function});
         if (!Child.waitForFinished(kChildTimeoutMs))
             Child.kill();
         const QByteArray Output = Child.readAll();

@@ -56,6 +56,13 @@ private slots:
         QTest::newRow("windows 220 mm") << "windows" << true << QSizeF(220, 150) << true;
         QTest::newRow("windows tall 221 mm") << "windows" << true << QSizeF(120, 221) << false;
         QTest::newRow("android") << "android" << true << QSizeF(520, 290) << true;
+        QTest::newRow("X11 monitor") << "xcb" << true << QSizeF(520, 290) << false;
+        QTest::newRow("Wayland monitor") << "wayland" << true << QSizeF(520, 290) << false;
+        QTest::newRow("Wayland EGL monitor") << "wayland-egl" << true << QSizeF(520, 290) << false;
+        QTest::newRow("macOS monitor") << "cocoa" << true << QSizeF(520, 290) << false;
+        QTest::newRow("X11 small panel") << "xcb" << true << QSizeF(200, 120) << true;
+        QTest::newRow("offscreen") << "offscreen" << true << QSizeF(520, 290) << true;
+        QTest::newRow("eglfs") << "eglfs" << true << QSizeF(520, 290) << true;
         QTest::newRow("no screen") << "windows" << false << QSizeF(520, 290) << true;
     }
     void smallScreenRule()
@@ -68,6 +75,15 @@ private slots:
         F.HasScreen = hasScreen;
         F.PhysicalSizeMm = physical;
         QTEST(TScreenParams::IsSmallScreen(F), "small");
+    }
+
+    void linuxDesktopGetsTheDesktopWindow()
+    {
+        TScreenFacts F = DesktopScreenFacts(1080);
+        F.Platform = QStringLiteral("xcb");
+        const TScreenParams SP(F);
+        QCOMPARE(SP.WinSize, QSize(540, 880));
+        QCOMPARE(SP.Unit, 79);
     }
 
     void noScreenKeepsDefaults()

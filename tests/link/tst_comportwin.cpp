@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSerialPortInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -190,6 +191,8 @@ private slots:
     void unpluggedDeviceGivesEmptyReplyAndReopens();
     void endlessChatterIsGivenUp_data();
     void endlessChatterIsGivenUp();
+    void systemPortsAreOnlyUsbOnes();
+    void givenPortsFirstThenSystemUsbOnes();
 
 private:
     /// Starts a pty server for Device; its LinkPath names the current terminal.
@@ -460,3 +463,30 @@ void TestComPortWin::endlessChatterIsGivenUp()
 
 QTEST_GUILESS_MAIN(TestComPortWin)
 #include "tst_comportwin.moc"
+
+void TestComPortWin::systemPortsAreOnlyUsbOnes()
+{
+    // A modem or controller on a built-in port must never be sent "#V". This machine lists
+    // such a port (ttyS0, no USB vendor identifier); whatever it lists, only USB ports count.
+    const TComPortWin Port;
+    const QStringList Tried = Port.Candidates();
+    int Listed = 0;
+    for (const QSerialPortInfo &Info : QSerialPortInfo::availablePorts()) {
+        ++Listed;
+        QCOMPARE(Tried.contains(Info.portName()), Info.hasVendorIdentifier());
+    }
+    QVERIFY(Tried.size() <= Listed);
+}
+
+void TestComPortWin::givenPortsFirstThenSystemUsbOnes()
+{
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
+    TPtyServer *Server = serve(Device);
+    TComPortWin Port({Server->LinkPath()}, true);
+    const QStringList Tried = Port.Candidates();
+    QCOMPARE(Tried.first(), Server->LinkPath());
+    QCOMPARE(Tried.mid(1), TComPortWin().Candidates());
+
+    QVERIFY(Port.Open());
+    QCOMPARE(Port.OpenPortName(), Server->LinkPath());
+}

@@ -58,6 +58,10 @@ private slots:
         QTest::newRow("line break in a value cannot end the frame")
             << DvcModel::TivorII << cmd(QStringLiteral("W"), QStringLiteral("SSID"), QStringLiteral("a\r#W PWD 1\n"))
             << QStringLiteral("#WSSID a?#W PWD 1?\r");
+        // The same control characters a value loses in the codecs, C1 included.
+        QTest::newRow("C1 control in a value") << DvcModel::TivorII
+            << cmd(QStringLiteral("W"), QStringLiteral("SSID"), QStringLiteral("a") + QChar(0x85) + QStringLiteral("b\x7f"))
+            << QStringLiteral("#WSSID a?b?\r");
     }
 
     void plainFrames()
@@ -140,6 +144,7 @@ private slots:
         QTest::newRow("bare err") << R << Write << QStringLiteral("err") << QString() << 99;
         QTest::newRow("ERROR x") << R << Write << QStringLiteral("ERROR x") << QString() << 99;
         QTest::newRow("ERROR 0") << R << Write << QStringLiteral("ERROR 0") << QString() << 99;
+        QTest::newRow("ERROR -5 keeps its code") << R << Write << QStringLiteral("ERROR -5") << QString() << -5;
         QTest::newRow("word starting with ERR is a value") << R << Read << QStringLiteral("ERRATA") << QStringLiteral("ERRATA") << 0;
         QTest::newRow("garbage is a value") << R << Read << QStringLiteral("#%&/ 1 2\r\n") << QStringLiteral("%&/ 1 2") << 0;
         QTest::newRow("non-printable tail") << R << Read << QStringLiteral("#17\x01\x02\r\n") << QStringLiteral("17") << 0;

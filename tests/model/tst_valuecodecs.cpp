@@ -126,6 +126,9 @@ void TValueCodecsTest::displayTexts_data()
                                        << QStringList{QStringLiteral("123"), QStringLiteral("456")};
     QTest::newRow("list with items") << int(List) << quint32(UseSwitch) << kNoOn << None << Plain << int(Valid) << "1,0,5"
                                      << QStringList{QStringLiteral("Вкл"), QStringLiteral("Нет"), QStringLiteral("Вкл")};
+    QTest::newRow("empty list with items") << int(List) << 0u << kNoOn << None << Plain << int(Valid) << "" << Q("Нет");
+    QTest::newRow("empty list without items") << int(List) << quint32(ZeroAsNo) << None << None << Plain << int(Valid) << ""
+                                              << QStringList{QString()};
     QTest::newRow("list keeps zeros without flag") << int(List) << 0u << None << None << Plain << int(Valid) << "0,7"
                                                    << QStringList{QStringLiteral("0"), QStringLiteral("7")};
 
@@ -468,7 +471,8 @@ void TValueCodecsTest::macAndNibbles_data()
     QTest::newRow("nibbles") << "NibblesToNumber" << "1,2,3,4" << "4660";
     QTest::newRow("nibbles blanks and empties") << "NibblesToNumber" << " 1 ,,2" << "18";
     QTest::newRow("nibbles sign") << "NibblesToNumber" << "-1,2" << "";
-    QTest::newRow("nibbles empty") << "NibblesToNumber" << "" << "";
+    QTest::newRow("nibbles empty") << "NibblesToNumber" << "" << "0";
+    QTest::newRow("nibbles only commas") << "NibblesToNumber" << ",," << "0";
     QTest::newRow("nibbles overflow") << "NibblesToNumber" << "15,15,15,15,15,15,15,15,15,15,15,15,15,15,15,15,15" << "";
     QTest::newRow("to nibbles") << "NumberToNibbles" << "4660" << "1,2,3,4";
     QTest::newRow("to nibbles max") << "NumberToNibbles" << "65535" << "15,15,15,15";

@@ -11,3 +11,12 @@ inline TCmdData cmd(const QString &Cmd, const QString &Prm = QString(), const QS
     C.Value = Value;
     return C;
 }
+
+/// A command record as a link hands it back.
+inline TCmdData result(const QString &Cmd, const QString &Answer, int Error = 0)
+{
+    TCmdData C(Cmd);
+    C.Answer = Answer;
+    C.Error = Error;
+    return C;
+}

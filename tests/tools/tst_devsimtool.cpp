@@ -59,14 +59,14 @@ void TestDevsimTool::servesLogsAndStops()
     QVERIFY2(Port.open(QIODevice::ReadWrite), qPrintable(Port.errorString()));
     QCOMPARE(exchange(Port, "#V\r\n"), QByteArray("#Pelkan 1.00\r\n"));
 
-    // An encrypted write whose value is the password itself must not show it in the log.
+    // An encrypted write of the installer password must not show it in the log.
     TPacketParser Link(true);
     TDvcSelInfo DI;
     DI.DvcType = 4;
     DI.Number = QStringLiteral("00042");
     DI.Password = kPassword;
     Link.SetDevice(DI);
-    TCmdData W(QStringLiteral("W"), QStringLiteral("ZBR-5"));
+    TCmdData W(QStringLiteral("W"), QStringLiteral("UPW-0"));
     W.Value = kPassword;
     QCOMPARE(exchange(Port, Link.BuildFrame(W).toLatin1()), QByteArray("#OK\r\n"));
 

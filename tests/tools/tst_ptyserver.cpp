@@ -63,6 +63,8 @@ private slots:
     void trickleArrivesWhole();
     void unplugClosesAndPlugReopens();
     void followsTheDevicesPlug();
+    void linkReplacesOnlyATerminalLink_data();
+    void linkReplacesOnlyATerminalLink();
 
 private:
     std::shared_ptr<TSimDevice> Device;
@@ -179,6 +181,61 @@ void TestPtyServer::followsTheDevicesPlug()
     TRawFd Raw(Server->LinkPath());
     QVERIFY(Raw.write("#Y\r\n"));
     QCOMPARE(Raw.readOnce(kReplyWaitMs), QByteArray("#OK\r\n"));
+}
+
+void TestPtyServer::linkReplacesOnlyATerminalLink_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("regular file") << QStringLiteral("file") << false;
+    QTest::newRow("link to a file") << QStringLiteral("foreign link") << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+    QTest::newRow("stale terminal link") << QStringLiteral("terminal link") << true;
+}
+
+void TestPtyServer::linkReplacesOnlyATerminalLink()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, replaced);
+    const QString Path = Dir->filePath(QStringLiteral("ttyOther"));
+    const QString Victim = Dir->filePath(QStringLiteral("precious"));
+    QFile File(Victim);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    QVERIFY(File.write("keep me") == 7);
+    File.close();
+    if (kind == QLatin1String("file"))
+        QVERIFY(QFile::copy(Victim, Path));
+    else if (kind == QLatin1String("foreign link"))
+        QVERIFY(QFile::link(Victim, Path));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(Dir->path()).mkdir(QStringLiteral("ttyOther")));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/pts/9999"), Path));
+
+    TPtyServer Other(Device, Path);
+    QString Error;
+    QCOMPARE(Other.Start(&Error), replaced);
+    const QFileInfo After(Path);
+    if (replaced) {
+        QVERIFY(After.isSymLink());
+        QCOMPARE(After.symLinkTarget(), Other.PortName());
+        Other.Stop();
+        QVERIFY(!QFileInfo::exists(Path) && !QFileInfo(Path).isSymLink());
+        return;
+    }
+    QVERIFY(!Error.isEmpty());
+    QVERIFY(!Other.IsRunning());
+    // Whatever was there is untouched, and so is what it points to.
+    QCOMPARE(After.isSymLink(), kind == QLatin1String("foreign link"));
+    QCOMPARE(After.isDir(), kind == QLatin1String("folder"));
+    QFile Kept(Victim);
+    QVERIFY(Kept.open(QIODevice::ReadOnly));
+    QCOMPARE(Kept.readAll(), QByteArray("keep me"));
+    if (kind == QLatin1String("file")) {
+        QFile Copy(Path);
+        QVERIFY(Copy.open(QIODevice::ReadOnly));
+        QCOMPARE(Copy.readAll(), QByteArray("keep me"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPtyServer)

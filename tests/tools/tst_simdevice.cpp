@@ -86,11 +86,14 @@ private slots:
     void malformedArguments_data();
     void malformedArguments();
     void journalEndsEveryRecord();
+    void journalKeepsNewestRecords();
     void closeWithoutSaveForgetsWrites();
     void scriptLines();
     void portsIdentify();
     void portsIdleLimit();
     void portsUnplug();
+    void secretsStayOutOfTheLog_data();
+    void secretsStayOutOfTheLog();
 };
 
 void TestSimDevice::seededFromSchema_data()
@@ -448,6 +451,19 @@ void TestSimDevice::journalEndsEveryRecord()
     QCOMPARE(J.Answer.split(QLatin1Char('|'), Qt::SkipEmptyParts).size(), 2);
 }
 
+void TestSimDevice::journalKeepsNewestRecords()
+{
+    TBench B(DvcModel::TivorII);
+    for (int I = 0; I < TSimDevice::kJournalCapacity + 3; ++I)
+        B.Device->AddJournalRecord(QStringLiteral("01-02-23 10:00:00 xphn xnew E%1").arg(I));
+    // Typed in a script, the record keeps the blanks of its SMS block.
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("journal 02-02-23 11:30:15 xgpr xskp S 2  E7 Снятие")));
+    const QStringList Records = B.ask(cmd(QStringLiteral("J"))).Answer.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QCOMPARE(Records.size(), TSimDevice::kJournalCapacity);
+    QCOMPARE(Records.first(), QStringLiteral("01-02-23 10:00:00 xphn xnew E4"));
+    QCOMPARE(Records.last(), QStringLiteral("02-02-23 11:30:15 xgpr xskp S 2  E7 Снятие"));
+}
+
 void TestSimDevice::closeWithoutSaveForgetsWrites()
 {
     TBench B(DvcModel::TivorII);
@@ -569,5 +585,73 @@ void TestSimDevice::portsUnplug()
     QCOMPARE(Ports.Exchange(QStringLiteral("#Y\r\n"), true), QStringLiteral("#OK\r\n"));
 }
 
+void TestSimDevice::secretsStayOutOfTheLog_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addColumn<QString>("Password"); ///< the device's installer password
+    QTest::addColumn<QString>("Cmd");
+    QTest::addColumn<QString>("Prm");
+    QTest::addColumn<QString>("Value");  ///< written, or (for "R") what the device holds
+    QTest::addColumn<QByteArray>("Raw"); ///< sent as it is instead of a built frame
+    QTest::addColumn<QString>("Secret"); ///< must show nowhere
+    QTest::addColumn<QString>("Shown");  ///< must show in the log: the line is there
+
+    const int R = DvcModel::Ramsel;
+    const int T = DvcModel::TivorII;
+    const int N = DvcModel::NembaIII;
+    const int P = DvcModel::Pelkan;
+    const QString W = QStringLiteral("W");
+    const QString Rd = QStringLiteral("R");
+    const QByteArray None;
+    QTest::newRow("installer password, decrypted") << P << kPassword << W << "UPW-0" << "\"5678\"" << None << "5678" << "UPW-0 ****";
+    QTest::newRow("user code, decrypted") << R << kPassword << W << "UPW-3" << "\"4321\"" << None << "4321" << "UPW-3 ****";
+    QTest::newRow("SIA key, decrypted") << P << kPassword << W << "KEY" << "\"SiaKeyQ\"" << None << "SiaKeyQ" << "KEY ****";
+    QTest::newRow("MQTT password, decrypted") << R << kPassword << W << "MQW" << "\"MqttPassQ\"" << None << "MqttPassQ" << "MQW ****";
+    QTest::newRow("APN password, decrypted") << P << kPassword << W << "CAW-1" << "\"ApnPassQ\"" << None << "ApnPassQ" << "CAW-1 ****";
+    QTest::newRow("GPRS password, plain write") << T << kPassword << W << "G02" << "\"TvPassQ\"" << None << "TvPassQ" << "WG02 ****";
+    QTest::newRow("WiFi key, plain write") << T << kPassword << W << "WFI" << "3,\"Office\",\"WifiKeyQ\"" << None << "WifiKeyQ" << "\"Office\"";
+    QTest::newRow("WiFi key, decrypted") << P << kPassword << W << "WFI" << "3,\"Office\",\"WifiKeyZ\"" << None << "WifiKeyZ" << "\"Office\"";
+    QTest::newRow("user code, read reply") << R << kPassword << Rd << "UPW-2" << "\"8642\"" << None << "8642" << "-> #****";
+    QTest::newRow("GPRS password, echoed read reply") << N << kPassword << Rd << "G12" << "\"NbPassQ\"" << None << "NbPassQ" << "-> #RG12 ****";
+    QTest::newRow("mistake line") << T << kPassword << W << "G02" << QString() << QByteArray("#WG02 \"Ctl\x01PassQ\"\r") << "PassQ" << "!! control byte inside a frame: WG02 ****";
+    // The password "0" hides only where it is the value, not every "0" of the traffic.
+    QTest::newRow("password 0, a read") << R << "0" << Rd << "ZBR-10" << "\"5\"" << None << QString() << "<- #R ZBR-10\\r";
+    QTest::newRow("password 0, written") << P << "0" << W << "UPW-0" << "\"0\"" << None << QString() << "UPW-0 ****";
+}
+
+void TestSimDevice::secretsStayOutOfTheLog()
+{
+    QFETCH(int, DvcType);
+    QFETCH(QString, Password);
+    QFETCH(QString, Cmd);
+    QFETCH(QString, Prm);
+    QFETCH(QString, Value);
+    QFETCH(QByteArray, Raw);
+    QFETCH(QString, Secret);
+    QFETCH(QString, Shown);
+
+    TBench B(DvcType, std::make_unique<TSimDevice>(DvcType, kSerial, Password), Password);
+    QStringList Log;
+    B.Device->SetLogger([&Log](const QString &Line) { Log << Line; });
+    if (Cmd == QLatin1String("R")) {
+        QVERIFY(B.Device->HasParam(Prm));
+        B.Device->SetParam(Prm, Value);
+    }
+    if (!Raw.isEmpty()) {
+        B.Device->Feed(Raw);
+    } else {
+        const TCmdData C = B.ask(cmd(Cmd, Prm, Cmd == QLatin1String("W") ? Value : QString()));
+        QCOMPARE(C.Error, 0);
+        if (Cmd == QLatin1String("R"))
+            QCOMPARE(C.Answer, Value);
+    }
+
+    const QString All = (Log + B.Device->Requests() + B.Device->Mistakes()).join(QLatin1Char('\n'));
+    QVERIFY2(All.contains(Shown), qPrintable(All));
+    if (!Secret.isEmpty())
+        QVERIFY2(!All.contains(Secret), qPrintable(All));
+}
+
 QTEST_GUILESS_MAIN(TestSimDevice)
+
 #include "tst_simdevice.moc"

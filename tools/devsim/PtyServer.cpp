@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <climits>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +29,18 @@ void closeFd(int &Fd)
     if (Fd >= 0)
         ::close(Fd);
     Fd = -1;
+}
+
+/// Whether Path is a symbolic link to a pseudo-terminal, as this server makes. Only such a
+/// link is replaced or removed: never a file, a folder or a link to anything else.
+bool isPtyLink(const QByteArray &Path)
+{
+    struct stat St{};
+    if (::lstat(Path.constData(), &St) != 0 || !S_ISLNK(St.st_mode))
+        return false;
+    char Target[PATH_MAX];
+    const ssize_t N = ::readlink(Path.constData(), Target, sizeof Target);
+    return N > 0 && QByteArray(Target, int(N)).startsWith("/dev/pts/");
 }
 
 bool setNonBlocking(int Fd)
@@ -60,6 +74,15 @@ bool TPtyServer::Start(QString *Error)
     setNonBlocking(WakeFds[1]);
     Dvc->SetPlugged(true);
     if (!openPty(Error)) {
+        closeFd(WakeFds[0]);
+        closeFd(WakeFds[1]);
+        return false;
+    }
+    if (!Link.isEmpty() && !isPtyLink(QFile::encodeName(Link))) {
+        // Whatever is there already stays (openPty said why the link could not be made).
+        if (Error && Error->isEmpty())
+            *Error = QStringLiteral("cannot link %1").arg(Link);
+        closePty();
         closeFd(WakeFds[0]);
         closeFd(WakeFds[1]);
         return false;
@@ -139,7 +162,8 @@ bool TPtyServer::openPty(QString *Error)
     const QString Pts = QString::fromLocal8Bit(Path);
     if (!Link.isEmpty()) {
         const QByteArray LinkName = QFile::encodeName(Link);
-        ::unlink(LinkName.constData());
+        if (isPtyLink(LinkName))
+            ::unlink(LinkName.constData());
         if (::symlink(Path, LinkName.constData()) != 0 && Error)
             *Error = QStringLiteral("cannot link %1: %2").arg(Link, QString::fromLocal8Bit(::strerror(errno)));
     }
@@ -152,7 +176,7 @@ bool TPtyServer::openPty(QString *Error)
 
 void TPtyServer::closePty()
 {
-    if (!Link.isEmpty())
+    if (!Link.isEmpty() && isPtyLink(QFile::encodeName(Link)))
         ::unlink(QFile::encodeName(Link).constData());
     closeFd(Master);
     closeFd(Slave);

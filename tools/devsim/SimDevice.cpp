@@ -65,8 +65,35 @@ QHash<QString, QString> factoryStore(int DvcType)
     return Store;
 }
 
-} // namespace
+void collectSecrets(const TParamNode &Node, QSet<QString> &Out)
+{
+    const QString Name = CommandName(Node);
+    if ((Node.Flags & Pwd) && !Name.isEmpty())
+        Out.insert(Name);
+    for (const TParamNode *Child : Node.Children)
+        collectSecrets(*Child, Out);
+}
 
+/// The parameters of each model whose values are secrets (passwords, keys, user codes).
+/// Facts of the built-in schemas, read once; they never change.
+const QSet<QString> &secretParams(int DvcType)
+{
+    static const QList<QSet<QString>> ByType = [] {
+        QList<QSet<QString>> All;
+        for (int Type = DvcModel::None; Type <= DvcModel::Pelkan; ++Type) {
+            TParamNode Root;
+            LoadDeviceSchema(Root, Type);
+            QSet<QString> Secrets;
+            collectSecrets(Root, Secrets);
+            All << Secrets;
+        }
+        return All;
+    }();
+    static const QSet<QString> None;
+    return DvcType >= 0 && DvcType < ByType.size() ? ByType.at(DvcType) : None;
+}
+
+} // namespace
 
 QByteArray TSimReply::Joined() const
 {
@@ -91,7 +118,7 @@ TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Passwo
 
 TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Password,
                        const QHash<QString, QString> &Params, const QString &Firmware)
-    : Type(DvcType), SerialNo(Serial), Pwd(Password), Version(Firmware),
+    : Type(DvcType), SerialNo(Serial), Pwd(Password), Version(Firmware), Secrets(secretParams(DvcType)),
       Cipher(std::make_unique<TPacketParser>(true)), Store(Params), SavedStore(Params)
 {
     ByteFault.Replies = 0;
@@ -222,6 +249,8 @@ void TSimDevice::AddJournalRecord(const QString &Record)
 {
     QMutexLocker L(&Mutex);
     Journal << Record;
+    while (Journal.size() > kJournalCapacity)
+        Journal.removeFirst();
 }
 
 void TSimDevice::SetGsmState(const TSimGsmState &State)

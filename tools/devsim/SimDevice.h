@@ -78,7 +78,11 @@ public:
     int CloseCount() const; ///< "D" received
 
     // What the screens read.
+    /// Records a device journal holds; an event beyond that pushes out the oldest one.
+    static constexpr int kJournalCapacity = 256;
+    /// The journal as given, oldest record first (unbounded, for replies no device makes).
     void SetJournal(const QStringList &Records);
+    /// A new event, as the device logs it.
     void AddJournalRecord(const QString &Record);
     void SetGsmState(const TSimGsmState &State);
     void SetEthState(const TSimEthState &State);
@@ -185,6 +189,10 @@ private:
     /// Records a frame the peer should not have sent and gives the device's error reply.
     QString malformed(int Code, const QString &What);
     void log(const QString &Line) const;
+    /// A write's text after its code ("NAME VALUE") as the log may show it.
+    QString maskedWrite(const QString &Text) const;
+    /// A whole frame as the log and the request listing may show it.
+    QString maskedFrame(const QString &Frame) const;
     bool faultFor(const QString &Cmd, QString &Error);
 
     mutable QMutex Mutex;
@@ -192,6 +200,8 @@ private:
     const QString SerialNo;
     QString Pwd;
     QString Version;
+    /// Parameters whose values the log and the request listing never show.
+    const QSet<QString> Secrets;
     QString Identity;
     std::unique_ptr<TPacketParser> Cipher;
 

@@ -1,5 +1,6 @@
 #include "tools/devsim/SimDevice.h"
 
+#include "link/DeviceText.h"
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
 
@@ -63,22 +64,22 @@ bool needsEncryption(const QString &Cmd)
     return Cmd == QLatin1String("W") || Cmd == QLatin1String("GS") || Cmd == QLatin1String("FW");
 }
 
-QTextCodec *replyCodec()
+/// What the log shows in place of a secret value.
+const QString kMasked = QStringLiteral("****");
+
+/// The code of the command a frame starts with, empty when it is none of the vocabulary.
+QString commandOf(const QString &Frame)
 {
-    return QTextCodec::codecForName("Windows-1251");
+    for (const char *Code : kVocabulary) {
+        if (Frame.startsWith(QLatin1String(Code)))
+            return QLatin1String(Code);
+    }
+    return QString();
 }
 
-// What the log may show of a request: the installer password and the key of a WiFi join
-// (its last field) are replaced by "****".
-QString withoutSecrets(QString Text, const QString &Pwd)
+bool isWrite(const QString &Cmd)
 {
-    if (!Pwd.isEmpty())
-        Text.replace(Pwd, QStringLiteral("****"));
-    const int Join = Text.indexOf(QLatin1String("WFI"));
-    const int Key = Text.lastIndexOf(QLatin1String(",\""));
-    if (Join >= 0 && Key > Join)
-        Text = Text.left(Key) + QLatin1String(",\"****\"");
-    return Text;
+    return Cmd == QLatin1String("W") || Cmd == QLatin1String("FW");
 }
 
 // Control bytes and line ends made visible, everything else as it is.
@@ -91,7 +92,7 @@ QString visible(const QString &Text)
             Out += QLatin1String("\\r");
         else if (U == '\n')
             Out += QLatin1String("\\n");
-        else if (U < 32 || U == 127)
+        else if (IsControlChar(Ch))
             Out += QStringLiteral("\\x%1").arg(U, 2, 16, QLatin1Char('0'));
         else
             Out += Ch;
@@ -201,13 +202,41 @@ void TSimDevice::ResetInput()
     Discarding = false;
 }
 
+// Secrets are masked by field: the value of a parameter the schema marks as a password,
+// and the key of a WiFi join (its last field). A secret's text never decides what is masked.
+QString TSimDevice::maskedWrite(const QString &Text) const
+{
+    const int Space = Text.indexOf(QLatin1Char(' '));
+    if (Space < 0)
+        return Text;
+    const QString Name = Text.left(Space);
+    if (Name == QLatin1String("WFI")) {
+        const int Key = Text.lastIndexOf(QLatin1String(",\""));
+        return Key > Space ? Text.left(Key) + QLatin1String(",\"") + kMasked + QLatin1Char('"') : Text;
+    }
+    return Secrets.contains(Name) ? Text.left(Space + 1) + kMasked : Text;
+}
+
+QString TSimDevice::maskedFrame(const QString &Frame) const
+{
+    const QString Cmd = commandOf(Frame);
+    if (!isWrite(Cmd))
+        return Frame;
+    const int Start = Frame.midRef(Cmd.size()).startsWith(QLatin1Char(' ')) ? Cmd.size() + 1 : Cmd.size();
+    // An encrypted write shows only its cipher text.
+    if (Frame.midRef(Start).startsWith(QLatin1Char('$')))
+        return Frame;
+    return Frame.left(Start) + maskedWrite(Frame.mid(Start));
+}
+
 TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
 {
     const QString Text = QString::fromLatin1(Frame);
-    RequestLog << Text;
-    log(QStringLiteral("<- #") + visible(withoutSecrets(Text, Pwd)) + QLatin1String("\\r"));
-    if (std::any_of(Text.begin(), Text.end(), [](QChar Ch) { return Ch.unicode() < 32; }))
-        mistake(QStringLiteral("control byte inside a frame: ") + visible(Text));
+    const QString Shown = maskedFrame(Text);
+    RequestLog << Shown;
+    log(QStringLiteral("<- #") + visible(Shown) + QLatin1String("\\r"));
+    if (HasControlChars(Text))
+        mistake(QStringLiteral("control byte inside a frame: ") + visible(Shown));
 
     if (NoAnswer != 0) {
         if (NoAnswer > 0)
@@ -217,12 +246,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     }
 
     TParsed P;
-    for (const char *Code : kVocabulary) {
-        if (Text.startsWith(QLatin1String(Code))) {
-            P.Cmd = QLatin1String(Code);
-            break;
-        }
-    }
+    P.Cmd = commandOf(Text);
     QString Body;
     bool IsError = false;
     QString Echo = Text;
@@ -244,15 +268,23 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
         else
             Body = dispatch(P, IsError);
     }
+    // The value of a secret read back is not for the log.
+    QString ShownBody = Body;
+    if (!IsError && P.Cmd == QLatin1String("R") && Secrets.contains(P.Rest.trimmed()))
+        ShownBody = kMasked;
 
-    if (!IsError && EncryptReplies && encrypts(Type) && !isIdentification(P.Cmd))
+    if (!IsError && EncryptReplies && encrypts(Type) && !isIdentification(P.Cmd)) {
         Body = Cipher->Encrypt(Body, true);
+        ShownBody = Body;
+    }
     // Identification replies are never echoed: a port names its device by their first word.
-    if (echoes(Type) && !isIdentification(P.Cmd))
+    if (echoes(Type) && !isIdentification(P.Cmd)) {
         Body = Body.isEmpty() ? Echo : Echo + QLatin1Char(' ') + Body;
+        ShownBody = ShownBody.isEmpty() ? Echo : Echo + QLatin1Char(' ') + ShownBody;
+    }
 
-    log(QStringLiteral("-> #") + visible(Body) + QLatin1String("\\r\\n"));
-    return shape(QByteArray("#") + replyCodec()->fromUnicode(Body));
+    log(QStringLiteral("-> #") + visible(ShownBody) + QLatin1String("\\r\\n"));
+    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body));
 }
 
 bool TSimDevice::faultFor(const QString &Cmd, QString &Error)
@@ -293,7 +325,7 @@ bool TSimDevice::decryptText(const QString &Cmd, QString &Text, bool &IsError)
         IsError = true;
         return false;
     }
-    log(QStringLiteral("   (decrypted) ") + visible(withoutSecrets(Plain, Pwd)));
+    log(QStringLiteral("   (decrypted) ") + visible(isWrite(Cmd) ? maskedWrite(Plain) : Plain));
     Text = Plain;
     return true;
 }

@@ -1,7 +1,8 @@
 #include "tools/devsim/SimPorts.h"
 
+#include "link/DeviceText.h"
+#include "link/LinkTypes.h"
 #include "link/PacketParser.h"
-#include "model/Catalogues.h"
 #include "tools/devsim/SimDevice.h"
 
 #include <QMutexLocker>
@@ -9,11 +10,9 @@
 
 namespace {
 
-const char kIdentify[] = "#V\r\n";
-
 QString decodeReply(const QByteArray &Bytes)
 {
-    return QTextCodec::codecForName("Windows-1251")->toUnicode(Bytes);
+    return DeviceCodec()->toUnicode(Bytes);
 }
 
 } // namespace
@@ -63,7 +62,7 @@ bool TSimPorts::Open()
         ++Attempts;
         if (Port.Device)
             Port.Unplugs = Port.Device->UnplugCount();
-        const QByteArray Reply = exchangeLocked(Port, QByteArray(kIdentify), kShortIdleMs);
+        const QByteArray Reply = exchangeLocked(Port, QByteArray(TPacketParser::kIdentifyFrame), kShortIdleMs);
         if (identifies(decodeReply(Reply))) {
             Opened = I;
             return true;
@@ -120,7 +119,5 @@ bool TSimPorts::reachable(const TPort &Port)
 
 bool TSimPorts::identifies(const QString &Reply)
 {
-    QString Text = Reply;
-    TPacketParser::CleanReply(Text);
-    return DeviceTypeFromName(Text) != 0;
+    return TPacketParser::IdentifiedModel(Reply) != DvcModel::None;
 }

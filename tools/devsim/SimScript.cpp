@@ -79,7 +79,8 @@ bool TSimScript::Run(TSimDevice &D, const QString &Line, QString *Reply)
         }
         Out = D.Param(W.at(1));
     } else if (Verb == QLatin1String("journal") && N >= 2)
-        D.AddJournalRecord(rest(1));
+        // As typed: the blanks of an SMS block are part of the record.
+        D.AddJournalRecord(Line.trimmed().section(QLatin1Char(' '), 1));
     else if (Verb == QLatin1String("thermo") && N == 2)
         D.AddThermoSensor(W.at(1).toULongLong());
     else if (Verb == QLatin1String("wifi") && (N == 4 || N == 5) && toInt(W.at(2), A) && toInt(W.at(3), B))

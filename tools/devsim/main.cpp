@@ -102,7 +102,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption FirmwareOpt(QStringLiteral("firmware"),
         QStringLiteral("Firmware version."), QStringLiteral("text"), QStringLiteral("1.00"));
     const QCommandLineOption LinkOpt(QStringLiteral("link"),
-        QStringLiteral("Also name the terminal by this symbolic link."), QStringLiteral("path"));
+        QStringLiteral("Also name the terminal by this symbolic link; only a link to a terminal is replaced."),
+        QStringLiteral("path"));
     const QCommandLineOption EncryptOpt(QStringLiteral("encrypt-replies"),
         QStringLiteral("Answer values encrypted (Ramsel, Pelkan)."));
     const QCommandLineOption ScriptOpt(QStringLiteral("script"),

@@ -1,0 +1,130 @@
+#include "app/MainWin.h"
+
+#include "app/Balloons.h"
+#include "app/ScreenParams.h"
+#include "app/Sound.h"
+#include "connect/DvcWidget.h"
+#include "connect/SelDvcWidget.h"
+#include "link/BTThread.h"
+#include "link/USBThread.h"
+#include "model/Catalogues.h"
+#include "model/DvcParamsModel.h"
+
+#include <QCoreApplication>
+#include <QStackedLayout>
+
+TMainWin *MainWin = nullptr;
+
+namespace {
+
+const char kNoConnection[] = "Нет подключения";
+
+} // namespace
+
+TMainWin::TMainWin(QWidget *Parent)
+    : QWidget(Parent)
+{
+    setObjectName(QStringLiteral("MainWin"));
+    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    setWindowTitle(QStringLiteral("Korvisa"));
+    if (ScreenParams)
+        ScreenParams->PlaceWindow(this);
+
+    Pages = new QStackedLayout(this);
+    Pages->setContentsMargins(0, 0, 0, 0);
+    Pages->setSpacing(0);
+
+    SelDvc = new TSelDvcWidget(this);
+    Pages->insertWidget(SelectionPage, SelDvc);
+    connect(SelDvc, &TSelDvcWidget::SignDisconnectCmd, this, &TMainWin::OnDisconnectCmd);
+    connect(SelDvc, &TSelDvcWidget::SignWrongPassword, this, &TMainWin::OnWrongPassword);
+
+    Panel = new TDvcWidget(this);
+    Pages->insertWidget(PanelPage, Panel);
+    connect(Panel, &TDvcWidget::SignDisconnectCmd, this, &TMainWin::OnDisconnectCmd);
+
+    OnDisconnectCmd();
+    MainWin = this;
+
+    connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
+    for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)}) {
+        if (Link)
+            connect(Link, &TLinkThread::SignCmdResult, this, &TMainWin::OnCmdResult, Qt::QueuedConnection);
+    }
+    if (QCoreApplication::instance())
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
+}
+
+TMainWin::~TMainWin()
+{
+    if (MainWin == this)
+        MainWin = nullptr;
+}
+
+int TMainWin::CurrentPage() const
+{
+    return Pages->currentIndex();
+}
+
+QString TMainWin::DeviceCaption(int Model, const QString &Version, const TDvcSelInfo &DI)
+{
+    // Serial number and version come from the device: shown as text, never as markup.
+    QString Text = DeviceFullName(unsigned(Model));
+    if (!DI.Number.isEmpty())
+        Text += QStringLiteral("  № <FONT COLOR=GREEN>") + DI.Number.toHtmlEscaped() + QStringLiteral("<FONT COLOR=BLACK>");
+    Text += QStringLiteral("<BR>(") + Version.toHtmlEscaped();
+    if (DI.Link == DvcLinkBT)
+        Text += QStringLiteral(", через  Bluetooth)");
+    else if (DI.Link == DvcLinkUSB)
+        Text += QStringLiteral(", через  USB)");
+    return Text;
+}
+
+void TMainWin::OnCmdResult(TCmdData C)
+{
+    if (C.Cmd == QLatin1String("V")) {
+        if (C.Error != 0)
+            return;
+        // Only the device of a connection under way counts: a late answer after a cancel
+        // must not bring the panel back.
+        const std::optional<TDvcSelInfo> DI = SelDvc->ConnectingDevice();
+        if (!DI)
+            return;
+        QString Version;
+        const int Model = DeviceTypeFromName(C.Answer, &Version);
+        Panel->SetHeaderText(DeviceCaption(Model, Version, *DI));
+        SelDvc->SetConnected();
+        Pages->setCurrentIndex(PanelPage);
+        return;
+    }
+    if ((C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS")) && C.Error != 0) {
+        const QIcon Icon = ScreenParams ? ScreenParams->ErrorIcon : QIcon();
+        ShowBalloon(Icon, QStringLiteral("Ошибка записи"), ErrorText(unsigned(C.Error)),
+                    Qt::AlignTop | Qt::AlignHCenter, kBalloonMs, this);
+    }
+}
+
+void TMainWin::showSelection()
+{
+    Panel->SetHeaderText(QString::fromUtf8(kNoConnection));
+    Pages->setCurrentIndex(SelectionPage);
+}
+
+void TMainWin::OnDisconnectCmd()
+{
+    PlaySound(TSound::Switch);
+    showSelection();
+    SelDvc->ResetConnection();
+}
+
+void TMainWin::OnWrongPassword()
+{
+    showSelection();
+}
+
+void TMainWin::OnAboutToQuit()
+{
+    // The links send their closing "D" by themselves; unsaved writes need the "S" first.
+    if (DvcParamsModel && DvcParamsModel->HasWrites() && SelDvc->ConnectingDevice())
+        DvcParamsModel->CloseSession();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "link/CmdData.h"
+#include "link/DvcSelInfo.h"
+
+#include <QWidget>
+
+class QStackedLayout;
+class TDvcWidget;
+class TSelDvcWidget;
+
+/// The program's only top-level window: the device selection screen (page 0) and the
+/// device panel (page 1). Shows the panel once the selected device has identified itself,
+/// the selection again when either page disconnects, and a balloon for every failed write.
+class TMainWin : public QWidget {
+    Q_OBJECT
+public:
+    enum TPage : int {
+        SelectionPage = 0,
+        PanelPage = 1,
+    };
+
+    static constexpr int kBalloonMs = 3000;
+
+    explicit TMainWin(QWidget *Parent = nullptr);
+    ~TMainWin() override;
+
+    TSelDvcWidget *SelectionScreen() const { return SelDvc; }
+    TDvcWidget *DevicePanel() const { return Panel; }
+    int CurrentPage() const;
+
+    /// The panel caption of a device that answered "V" with a model code and version.
+    static QString DeviceCaption(int Model, const QString &Version, const TDvcSelInfo &DI);
+
+public slots:
+    void OnCmdResult(TCmdData C);
+    void OnDisconnectCmd();
+    /// The device refused the password: back to the selection, which tells it.
+    void OnWrongPassword();
+    /// The program ends: what was written in this session is saved on the device first.
+    void OnAboutToQuit();
+
+private:
+    void showSelection();
+
+    QStackedLayout *Pages = nullptr;
+    TSelDvcWidget *SelDvc = nullptr;
+    TDvcWidget *Panel = nullptr;
+};
+
+/// The main window; set by its constructor, cleared by its destructor.
+extern TMainWin *MainWin;

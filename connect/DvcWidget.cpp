@@ -1,0 +1,341 @@
+#include "connect/DvcWidget.h"
+
+#include "app/Balloons.h"
+#include "app/MediaResources.h"
+#include "app/ScreenParams.h"
+#include "app/Sound.h"
+#include "connect/PanelEventFilter.h"
+#include "connect/StateDvcWidget.h"
+#include "journal/JrnWidget.h"
+#include "link/BTThread.h"
+#include "link/USBThread.h"
+#include "model/DvcParamsModel.h"
+#include "params/ParamsWidget.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPalette>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kHeaderColour(200, 230, 250);
+constexpr int kSysButtonStretch = 128;
+constexpr double kSysIconShare = 0.7;
+
+/// How the lamp shows a device state and what a press on it tells.
+struct TLampLook {
+    QIcon::Mode Mode;
+    const char *Text; ///< null: no balloon
+    bool Error;       ///< the balloon carries the error icon
+};
+
+TLampLook lampLook(int DvcStat)
+{
+    switch (DvcStat) {
+    case DvcStat::Ok:
+        return {QIcon::Normal, "Связь с устройством OK", false};
+    case DvcStat::Busy:
+        return {QIcon::Disabled, "Устройство выполняет команду", false};
+    case DvcStat::NoLink:
+        return {QIcon::Active, "Нет связи с устройством", true};
+    case DvcStat::WrongPwd:
+        return {QIcon::Selected, "Неверный пароль", true};
+    case DvcStat::Denied:
+        return {QIcon::Selected, "Доступ не разрешен", true};
+    default:
+        // 4, the reset and every other code: red, nothing to tell.
+        return {QIcon::Active, nullptr, false};
+    }
+}
+
+QIcon imageIcon(const char *Name)
+{
+    QIcon Icon;
+    const int Px = TDvcWidget::kLampPx;
+    Icon.addFile(QStringLiteral(":/Resource/Images/") + QLatin1String(Name), QSize(Px, Px));
+    return Icon;
+}
+
+} // namespace
+
+TDvcWidget::TDvcWidget(QWidget *Parent)
+    : QWidget(Parent)
+{
+    InitMediaResources();
+    setObjectName(QStringLiteral("DvcWidget"));
+    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    setContentsMargins(0, 0, 0, 0);
+
+    const QSize Lamp192(kLampPx, kLampPx);
+    LampIcon.addFile(QStringLiteral(":/Resource/Images/GreenLed.png"), Lamp192, QIcon::Normal, QIcon::Off);
+    LampIcon.addFile(QStringLiteral(":/Resource/Images/YellowLed.png"), Lamp192, QIcon::Disabled, QIcon::Off);
+    LampIcon.addFile(QStringLiteral(":/Resource/Images/RedLed.png"), Lamp192, QIcon::Active, QIcon::Off);
+    LampIcon.addFile(QStringLiteral(":/Resource/Images/GreyLed.png"), Lamp192, QIcon::Selected, QIcon::Off);
+    MenuIcon = imageIcon("BtMenu.png");
+    BackIcon = imageIcon("BtBack.png");
+
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Layout->addWidget(createHeader());
+
+    Pages = new QStackedLayout;
+    Pages->setContentsMargins(0, 0, 0, 0);
+    Pages->setSpacing(0);
+    Layout->addLayout(Pages);
+    createWorkScreens();
+    Pages->setCurrentIndex(ParamsPage);
+
+    SysMenu = new QMenu(this);
+    UnlinkAction = new QAction(QStringLiteral("Отключиться"), this);
+    JournalAction = new QAction(QStringLiteral("Журнал"), this);
+    StateAction = new QAction(QStringLiteral("Состояние"), this);
+    SysMenu->addAction(UnlinkAction);
+    connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
+    connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
+
+    connectLinks();
+}
+
+QFrame *TDvcWidget::createHeader()
+{
+    const TScreenParams &SP = *ScreenParams;
+    const int R = SP.Unit;
+    const int U = SP.ControlPx();
+    const int s = SP.Gap();
+
+    Header = new QFrame(this);
+    Header->setFixedHeight(R);
+    Header->setFrameShape(QFrame::Panel);
+    Header->setAutoFillBackground(true);
+    QPalette P = Header->palette();
+    for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        P.setColor(G, QPalette::Window, kHeaderColour);
+        P.setColor(G, QPalette::Button, kHeaderColour);
+    }
+    Header->setPalette(P);
+
+    auto *Row = new QHBoxLayout(Header);
+    Row->setContentsMargins(s, s, s, s);
+    Row->setSpacing(0);
+
+    SysButton = new QToolButton(Header);
+    SysButton->setObjectName(QStringLiteral("GrayButton"));
+    SysButton->setFixedSize(R - 3 * s, R - 3 * s);
+    const int IconPx = TScreenParams::Scaled(R, kSysIconShare);
+    SysButton->setIconSize(QSize(IconPx, IconPx));
+    Row->addWidget(SysButton, kSysButtonStretch);
+    showSysIcon();
+
+    HeaderLabel = new QLabel(Header);
+    HeaderLabel->setAlignment(Qt::AlignCenter);
+    HeaderLabel->setWordWrap(true);
+    QFont F = HeaderLabel->font();
+    F.setPixelSize(SP.SmallFontPx());
+    HeaderLabel->setFont(F);
+    HeaderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Row->addWidget(HeaderLabel, 0);
+
+    Lamp = new QLabel(Header);
+    Lamp->setFixedSize(U, U);
+    Lamp->setScaledContents(true);
+    Lamp->setAlignment(Qt::AlignCenter);
+    Lamp->setAccessibleName(QStringLiteral("Состояние связи"));
+    Lamp->hide();
+    auto *Filter = new TPanelEventFilter(this);
+    Lamp->installEventFilter(Filter);
+    connect(Filter, &TPanelEventFilter::SignIconStateClick, this, &TDvcWidget::OnIconStateClick);
+    Row->addWidget(Lamp);
+    Row->addSpacing(U / 4);
+    return Header;
+}
+
+void TDvcWidget::createWorkScreens()
+{
+    // The work screens, one per page index.
+    auto *Params = new TParamsWidget(DvcParamsModel, this);
+    ParamsScreen = Params;
+    JrnScreen = new TJrnWidget(this);
+    StateScreen = new TStateDvcWidget(this);
+    Pages->insertWidget(ParamsPage, ParamsScreen);
+    Pages->insertWidget(JournalPage, JrnScreen);
+    Pages->insertWidget(StatePage, StateScreen);
+    // The parameters screen asks for the back icon while its editor or a form is open
+    // and gets the back press to leave it.
+    connect(Params, &TParamsWidget::SignSetSysMenu, this, &TDvcWidget::OnSetSysMenu);
+    connect(this, &TDvcWidget::SignBack, Params, &TParamsWidget::OnBack);
+}
+
+void TDvcWidget::resetJournal()
+{
+    JrnScreen->ResetJournal();
+}
+
+void TDvcWidget::setJournalPolling(bool On)
+{
+    JrnScreen->SetPolling(On);
+}
+
+void TDvcWidget::setStateActive(bool On)
+{
+    StateScreen->SetActive(On);
+}
+
+void TDvcWidget::connectLinks()
+{
+    if (BTThread)
+        connect(BTThread, &TBTThread::SignDvcStateChanged, this, &TDvcWidget::OnDvcStateChanged,
+                Qt::QueuedConnection);
+    if (USBThread)
+        connect(USBThread, &TUSBThread::SignDvcStateChanged, this, &TDvcWidget::OnDvcStateChanged,
+                Qt::QueuedConnection);
+}
+
+void TDvcWidget::SetHeaderText(const QString &Text)
+{
+    HeaderLabel->setText(Text);
+}
+
+int TDvcWidget::CurrentPage() const
+{
+    return Pages->currentIndex();
+}
+
+void TDvcWidget::showSysIcon()
+{
+    const bool Back = Mode == SysMenuBack;
+    SysButton->setIcon(Back ? BackIcon : MenuIcon);
+    SysButton->setAccessibleName(Back ? QStringLiteral("Назад") : QStringLiteral("Меню"));
+}
+
+bool TDvcWidget::hasJournal()
+{
+    return DvcParamsModel && DvcParamsModel->DvcType() == DvcModel::TivorII;
+}
+
+void TDvcWidget::OnSetDvcConnect(TDvcSelInfo)
+{
+    // A disconnect leaves the page as it was; a journal or state page left open would show
+    // the last device's records to the next one, so a connection starts on the parameters.
+    if (Pages->currentIndex() == JournalPage || Pages->currentIndex() == StatePage) {
+        OnSetSysMenu(SysMenuOpen);
+        Pages->setCurrentIndex(ParamsPage);
+    }
+    rebuildMenu();
+}
+
+void TDvcWidget::rebuildMenu()
+{
+    SysMenu->clear();
+    SysMenu->addAction(UnlinkAction);
+    if (!hasJournal())
+        return;
+    SysMenu->addSeparator();
+    SysMenu->addAction(JournalAction);
+    resetJournal();
+    SysMenu->addSeparator();
+    SysMenu->addAction(StateAction);
+}
+
+void TDvcWidget::OnDvcStateChanged(int DvcStat)
+{
+    if (DvcStat == LastState)
+        return;
+    LastState = DvcStat;
+    QPixmap Image = LampIcon.pixmap(QSize(kLampPx, kLampPx), lampLook(DvcStat).Mode, QIcon::Off);
+    Image.setDevicePixelRatio(devicePixelRatioF());
+    Lamp->setPixmap(Image);
+    Lamp->setVisible(true);
+}
+
+void TDvcWidget::OnIconStateClick()
+{
+    const TLampLook Look = lampLook(LastState);
+    if (Look.Text == nullptr)
+        return;
+    const QIcon Icon = Look.Error && ScreenParams ? ScreenParams->ErrorIcon : QIcon();
+    ShowBalloon(Icon, QString(), QString::fromUtf8(Look.Text), Qt::AlignHCenter | Qt::AlignBottom, kBalloonMs,
+                this);
+}
+
+void TDvcWidget::OnSetSysMenu(TSysMenuMode SM)
+{
+    Mode = SM;
+    if (SM == SysMenuOpen || SM == SysMenuBack)
+        showSysIcon();
+}
+
+void TDvcWidget::OnSysButtonClick()
+{
+    PlaySound(TSound::Switch);
+    if (Mode == SysMenuOpen) {
+        const int s = ScreenParams->Gap();
+        const QRect H = Header->geometry();
+        SysMenu->popup(mapToGlobal(QPoint(H.left() + 2 * s, H.bottom() + 2 * s)));
+        return;
+    }
+    if (Mode != SysMenuBack)
+        return;
+
+    switch (Pages->currentIndex()) {
+    case ParamsPage:
+        // The parameters screen closes its editor or form and sets the mode itself.
+        emit SignBack();
+        return;
+    case JournalPage:
+        setJournalPolling(false);
+        break;
+    case StatePage:
+        setStateActive(false);
+        break;
+    default:
+        return;
+    }
+    OnSetSysMenu(SysMenuOpen);
+    Pages->setCurrentIndex(ParamsPage);
+}
+
+void TDvcWidget::OnMenuTriggered(QAction *action)
+{
+    if (action == UnlinkAction) {
+        UnLink();
+        return;
+    }
+    if (!hasJournal())
+        return;
+    if (action == JournalAction) {
+        PlaySound(TSound::Switch);
+        OnSetSysMenu(SysMenuBack);
+        Pages->setCurrentIndex(JournalPage);
+        setJournalPolling(true);
+    } else if (action == StateAction) {
+        PlaySound(TSound::Switch);
+        OnSetSysMenu(SysMenuBack);
+        Pages->setCurrentIndex(StatePage);
+        setStateActive(true);
+    }
+}
+
+void TDvcWidget::UnLink()
+{
+    setJournalPolling(false);
+    setStateActive(false);
+    OnDvcStateChanged(DvcStat::Reset);
+    emit SignDisconnectCmd();
+}
+
+void TDvcWidget::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Back) {
+        UnLink();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "link/DvcSelInfo.h"
+#include "link/LinkTypes.h"
+
+#include <QIcon>
+#include <QWidget>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStackedLayout;
+class QToolButton;
+class TJrnWidget;
+class TStateDvcWidget;
+
+/// The device panel, shown while a device is connected: a header with the system button
+/// (menu or back), the device caption and the state lamp, and below it the stacked work
+/// screens: parameters (page 0), journal (page 1) and module state (page 2).
+class TDvcWidget : public QWidget {
+    Q_OBJECT
+public:
+    /// Page indices of the work screens.
+    enum TPage : int {
+        ParamsPage = 0,
+        JournalPage = 1,
+        StatePage = 2,
+    };
+
+    static constexpr int kLampPx = 192;         ///< size of the lamp, menu and back images
+    static constexpr int kBalloonMs = 3000;     ///< how long a lamp balloon stays
+
+    explicit TDvcWidget(QWidget *Parent = nullptr);
+
+    /// The caption in the header: the device description, or "Нет подключения".
+    void SetHeaderText(const QString &Text);
+
+    /// What the system button does now.
+    TSysMenuMode SysMenuMode() const { return Mode; }
+    /// The device state the lamp shows (-10 when none).
+    int ShownDvcState() const { return LastState; }
+    int CurrentPage() const;
+
+signals:
+    /// The installer disconnects.
+    void SignDisconnectCmd();
+    /// Back pressed while the parameters screen is shown; that screen decides what it means.
+    void SignBack();
+
+public slots:
+    void UnLink();
+    void OnDvcStateChanged(int DvcStat);
+    void OnIconStateClick();
+    void OnSetSysMenu(TSysMenuMode SM);
+    void OnSysButtonClick();
+    void OnMenuTriggered(QAction *action);
+    /// A connection starts: the menu offers what the device type has.
+    void OnSetDvcConnect(TDvcSelInfo DI);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    QFrame *createHeader();
+    void createWorkScreens();
+    void connectLinks();
+    void showSysIcon();
+    void rebuildMenu();
+    static bool hasJournal();
+
+    // What drives the work screens; each call is in one of these.
+    void resetJournal();
+    void setJournalPolling(bool On);
+    void setStateActive(bool On);
+
+    QIcon LampIcon;
+    QIcon MenuIcon;
+    QIcon BackIcon;
+    QFrame *Header = nullptr;
+    QToolButton *SysButton = nullptr;
+    QLabel *HeaderLabel = nullptr;
+    QLabel *Lamp = nullptr;
+    QStackedLayout *Pages = nullptr;
+    QWidget *ParamsScreen = nullptr;
+    TJrnWidget *JrnScreen = nullptr;
+    TStateDvcWidget *StateScreen = nullptr;
+    QMenu *SysMenu = nullptr;
+    QAction *UnlinkAction = nullptr;
+    QAction *JournalAction = nullptr;
+    QAction *StateAction = nullptr;
+    TSysMenuMode Mode = SysMenuOpen;
+    int LastState = DvcStat::Reset;
+};

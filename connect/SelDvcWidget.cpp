@@ -1,0 +1,490 @@
+#include "connect/SelDvcWidget.h"
+
+#include "app/AppParams.h"
+#include "app/Balloons.h"
+#include "app/MediaResources.h"
+#include "app/ScreenParams.h"
+#include "app/Sound.h"
+#include "app/WidgetHelpers.h"
+#include "connect/DvcListDelegate.h"
+#include "connect/DvcListModel.h"
+#include "connect/PwdDialog.h"
+#include "link/BTThread.h"
+#include "link/USBThread.h"
+#include "model/Catalogues.h"
+#include "model/DvcParamsModel.h"
+#include "params/SelectDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMovie>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFilterFontWeight = 57;
+constexpr double kWaitShare = 1 / 4.5;
+constexpr double kButtonShare = 0.7;
+
+enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2 };
+
+/// A link preparing the device for the session.
+constexpr int kPreparingStat = -1;
+
+QString filterLink(const char *Target, const QString &Text)
+{
+    return QStringLiteral("<a href=%1 style=text-decoration:none;><FONT COLOR=#0000FF>%2</a>")
+        .arg(QLatin1String(Target), Text);
+}
+
+QString typeFilterName(int Type)
+{
+    return Type == DvcModel::None ? QStringLiteral("Все") : DeviceFullName(unsigned(Type));
+}
+
+int typeFilter()
+{
+    return AppParams ? AppParams->DvcType.load() : 0;
+}
+
+int linkFilter()
+{
+    return AppParams ? AppParams->DvcLink.load() : 0;
+}
+
+} // namespace
+
+TSelDvcWidget::TSelDvcWidget(QWidget *Parent)
+    : QWidget(Parent)
+{
+    InitMediaResources();
+    Clock.start();
+    Model = new TDvcListModel(this);
+    buildLayout();
+
+    connect(Model, &TDvcListModel::SignSelect, List->selectionModel(),
+            qOverload<const QModelIndex &, QItemSelectionModel::SelectionFlags>(&QItemSelectionModel::select));
+    connect(Model, &TDvcListModel::SignUpdateControls, this, &TSelDvcWidget::OnUpdateControls);
+    connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TSelDvcWidget::OnSelectionChanged);
+    connect(DvcTypeLabel, &QLabel::linkActivated, this, &TSelDvcWidget::OnSelLinkActivated);
+    connect(DvcLinkLabel, &QLabel::linkActivated, this, &TSelDvcWidget::OnSelLinkActivated);
+    connect(Button, &QPushButton::pressed, this, &TSelDvcWidget::OnConnectClick);
+    connectLinks();
+
+    Model->LoadSavedDevices();
+    OnUpdateControls();
+}
+
+QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption, const QString &Purpose)
+{
+    const int m = ScreenParams->ControlPx() / 4;
+    auto *Row = new QHBoxLayout;
+    Row->setContentsMargins(0, m, 0, m);
+    Row->setSpacing(m);
+    auto *Name = new QLabel(Caption, this);
+    Name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *Link = new QLabel(this);
+    Link->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Link->setTextFormat(Qt::RichText);
+    Link->setAccessibleName(Purpose);
+    QFont F = Link->font();
+    F.setWeight(kFilterFontWeight);
+    Link->setFont(F);
+    Row->addWidget(Name, 1);
+    Row->addWidget(Link, 1);
+    Layout->addLayout(Row);
+    return Link;
+}
+
+void TSelDvcWidget::buildLayout()
+{
+    const TScreenParams &SP = *ScreenParams;
+    const int U = SP.ControlPx();
+    const int m = U / 4;
+    const int W = SP.WinSize.width();
+
+    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    setContentsMargins(0, 0, 0, 0);
+    SetBackgroundColour(this, Qt::white);
+
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(m, m, m, m);
+    Layout->setSpacing(0);
+    DvcTypeLabel = addFilterRow(Layout, QStringLiteral("Тип устройства: "), QStringLiteral("Тип устройства"));
+    DvcLinkLabel = addFilterRow(Layout, QStringLiteral("Интерфейс: "), QStringLiteral("Интерфейс"));
+    Layout->addSpacing(m);
+
+    auto *Found = new QLabel(QStringLiteral("<I><FONT COLOR=gray>Обнаруженные устройства:"), this);
+    Found->setAlignment(Qt::AlignCenter);
+    Found->setContentsMargins(0, m, 0, 0);
+    Layout->addWidget(Found);
+
+    List = new QListView(this);
+    List->setModel(Model);
+    List->setContentsMargins(m, 0, m, 0);
+    List->setSpacing(0);
+    List->setFrameShape(QFrame::NoFrame);
+    List->setItemDelegate(new TDvcListDelegate(List));
+    List->setAccessibleName(QStringLiteral("Обнаруженные устройства"));
+    QPalette P = List->palette();
+    for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        P.setColor(G, QPalette::Base, Qt::white);
+    List->setPalette(P);
+    Layout->addWidget(List);
+
+    Layout->addSpacing(U / 2);
+    const int Side = TScreenParams::Scaled(W, kWaitShare);
+    WaitMovie = new QMovie(QStringLiteral(":/Resource/Images/Waiting.gif"), QByteArray(), this);
+    WaitMovie->setScaledSize(QSize(Side, Side));
+    WaitLabel = new QLabel(this);
+    WaitLabel->setObjectName(QStringLiteral("Waiting"));
+    WaitLabel->setAlignment(Qt::AlignCenter);
+    WaitLabel->setMovie(WaitMovie);
+    WaitLabel->hide();
+    Layout->addWidget(WaitLabel);
+    Layout->addSpacing(m);
+
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("Status"));
+    StatusLabel->setAlignment(Qt::AlignCenter);
+    StatusLabel->setWordWrap(true);
+    StatusLabel->setTextFormat(Qt::RichText);
+    Layout->addWidget(StatusLabel);
+    Layout->addStretch();
+
+    Button = new QPushButton(this);
+    Button->setFixedSize(TScreenParams::Scaled(W, kButtonShare), U);
+    Layout->addWidget(Button, 0, Qt::AlignHCenter);
+    Layout->addSpacing(2 * U);
+}
+
+void TSelDvcWidget::connectLinks()
+{
+    for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)}) {
+        if (Link == nullptr)
+            continue;
+        connect(Link, &TLinkThread::SignAddDevice, Model, &TDvcListModel::OnAddDevice, Qt::QueuedConnection);
+        connect(Link, &TLinkThread::SignModuleChanged, this, &TSelDvcWidget::OnUpdateControls, Qt::QueuedConnection);
+        connect(Link, &TLinkThread::SignDvcStateChanged, this, &TSelDvcWidget::OnDvcStateChanged,
+                Qt::QueuedConnection);
+    }
+    if (BTThread) {
+        connect(BTThread, &TBTThread::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState,
+                Qt::QueuedConnection);
+        connect(this, &TSelDvcWidget::SignSetDvcConnect, BTThread, &TBTThread::OnSetDvcConnect, Qt::QueuedConnection);
+        connect(this, &TSelDvcWidget::SignClearDvcConnect, BTThread, &TBTThread::OnClearDvcConnect,
+                Qt::QueuedConnection);
+    }
+    if (USBThread) {
+        connect(this, &TSelDvcWidget::SignSetDvcConnect, USBThread, &TUSBThread::OnSetDvcConnect,
+                Qt::QueuedConnection);
+        connect(this, &TSelDvcWidget::SignClearDvcConnect, USBThread, &TUSBThread::OnClearDvcConnect,
+                Qt::QueuedConnection);
+    }
+}
+
+QString TSelDvcWidget::PasswordKey(const TDvcSelInfo &DI)
+{
+    return QStringLiteral("%1-").arg(DI.DvcType) + DI.Number;
+}
+
+bool TSelDvcWidget::NeedsPassword(int DvcType)
+{
+    return DvcType == DvcModel::Ramsel || DvcType == DvcModel::NembaIII || DvcType == DvcModel::Pelkan;
+}
+
+std::optional<TDvcSelInfo> TSelDvcWidget::SelectedDevice()
+{
+    QItemSelectionModel *Sel = List->selectionModel();
+    QModelIndex Current = Sel->currentIndex();
+    if (!Current.isValid() && Model->rowCount() > 0) {
+        Current = Model->index(0);
+        Sel->setCurrentIndex(Current, QItemSelectionModel::SelectCurrent);
+    }
+    const TDvcSelInfo *DI = Model->At(Current.row());
+    if (DI == nullptr)
+        return std::nullopt;
+    return *DI;
+}
+
+std::optional<TDvcSelInfo> TSelDvcWidget::ConnectingDevice() const
+{
+    if (State == Idle)
+        return std::nullopt;
+    return ConnDvc;
+}
+
+void TSelDvcWidget::SetConnected()
+{
+    State = Connected;
+    WrongPwd = false;
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::ResetConnection()
+{
+    if (DvcParamsModel) {
+        // After a refused password the device cannot read a closing command either; its
+        // late refusal would hit the installer's next attempt and forget the new password.
+        if (!WrongPwd)
+            DvcParamsModel->CloseSession();
+        DvcParamsModel->LoadSchema(DvcModel::None);
+    }
+    State = Idle;
+    ConnDvc = TDvcSelInfo();
+    emit SignClearDvcConnect();
+    if (!WrongPwd)
+        Model->DemoteFoundDevices();
+    List->reset();
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::OnSelectionChanged(const QItemSelection &, const QItemSelection &)
+{
+    OnUpdateControls();
+}
+
+bool TSelDvcWidget::disconnectPending(const std::optional<TDvcSelInfo> &D) const
+{
+    return D && D->Link == DvcLinkBT && BTThread && BTThread->DisconnectPending();
+}
+
+void TSelDvcWidget::OnUpdateControls()
+{
+    DvcTypeLabel->setText(filterLink("DvcType", typeFilterName(typeFilter())));
+    DvcLinkLabel->setText(filterLink("DvcLink", LinkName(linkFilter())));
+
+    const std::optional<TDvcSelInfo> D = SelectedDevice();
+    const bool Busy = disconnectPending(D);
+    const QString Text = State == Idle ? QStringLiteral("Подключиться") : QStringLiteral("Отмена");
+    Button->setText(Text);
+    Button->setAccessibleName(Text);
+    Button->setEnabled(State == Idle ? D.has_value() && !Busy : !Busy);
+    List->setEnabled(State == Idle);
+    StatusLabel->setText(statusText());
+    updateWaitIndicator();
+}
+
+QString TSelDvcWidget::statusText() const
+{
+    if (WrongPwd)
+        return QStringLiteral("Неверный пароль");
+    switch (State) {
+    case Connecting:
+        return QStringLiteral("Подключение...");
+    case NotAllowed:
+        return QStringLiteral("Не разрешено...");
+    case Preparing:
+        return QStringLiteral("Подготовка...");
+    case Connected:
+        return QStringLiteral("Подключен");
+    default:
+        return discoverySummary();
+    }
+}
+
+QString TSelDvcWidget::discoverySummary() const
+{
+    const int Link = linkFilter();
+    const int Bt = (BTThread && Link != DvcLinkUSB) ? BTThread->ModuleState() : TBTThread::kAdapterUnchecked;
+    const int Usb = (USBThread && Link != DvcLinkBT) ? USBThread->ModuleState.load() : TUSBThread::kModuleUnchecked;
+    QStringList Searching;
+    QStringList Unavailable;
+    const auto sort = [&](int S, const QString &Name) {
+        if (S == 1)
+            Searching << Name;
+        else if (S == 2)
+            Unavailable << Name;
+    };
+    sort(Bt, QStringLiteral("Bluetooth"));
+    sort(Usb, QStringLiteral("USB"));
+
+    QString Text;
+    if (!Searching.isEmpty())
+        Text = QStringLiteral("Поиск устройств ") + Searching.join(QLatin1Char(',')) + QStringLiteral(" ...");
+    if (!Unavailable.isEmpty())
+        Text += QStringLiteral("<BR>") + Unavailable.join(QLatin1Char(',')) + QStringLiteral(" недоступен");
+    return Text;
+}
+
+void TSelDvcWidget::updateWaitIndicator()
+{
+    const bool Quiet = (State == Idle || State == Connected) && Model->HasFound();
+    const bool Running = WaitMovie->state() == QMovie::Running;
+    if (Quiet && Running) {
+        WaitMovie->stop();
+        WaitLabel->hide();
+    } else if (!Quiet && !Running) {
+        WaitLabel->show();
+        WaitMovie->start();
+    }
+}
+
+void TSelDvcWidget::OnSelLinkActivated(const QString &link)
+{
+    if (link == QLatin1String("DvcType"))
+        SelMode = SelDvcType;
+    else if (link == QLatin1String("DvcLink"))
+        SelMode = SelDvcLink;
+    else
+        return;
+    if (SelectDialog != nullptr)
+        return;
+
+    PlaySound(TSound::Switch);
+    ShowScreenShadow(this);
+    QStringList Items;
+    QString Title;
+    int Current;
+    if (SelMode == SelDvcType) {
+        Items << QStringLiteral("Все");
+        for (const int Type : {DvcModel::Ramsel, DvcModel::TivorII, DvcModel::NembaIII, DvcModel::Pelkan})
+            Items << DeviceFullName(unsigned(Type));
+        Title = QStringLiteral("Выбор типа устройств");
+        Current = typeFilter();
+    } else {
+        Items << LinkName(DvcLinkAuto) << LinkName(DvcLinkBT) << LinkName(DvcLinkUSB);
+        Title = QStringLiteral("Выбор интерфейса");
+        Current = linkFilter();
+    }
+    auto *Dialog = new TSelectDialog(this, Items, Title);
+    SelectDialog = Dialog;
+    Dialog->SelectIndex(Current);
+    connect(Dialog, &TSelectDialog::SignFinish, this, &TSelDvcWidget::OnSelectFinish);
+    Dialog->show();
+}
+
+void TSelDvcWidget::OnSelectFinish(bool ok, int val)
+{
+    HideScreenShadow();
+    PlaySound(TSound::Switch);
+    if (ok && SelMode != SelNone && AppParams) {
+        if (SelMode == SelDvcType)
+            AppParams->SetDvcType(val);
+        else
+            AppParams->SetDvcLink(val);
+        Model->Clear();
+        Model->LoadSavedDevices();
+        // The links forget what they announced and look again under the new filters.
+        emit SignClearDvcConnect();
+        OnUpdateControls();
+    }
+    SelMode = SelNone;
+}
+
+void TSelDvcWidget::OnConnectClick()
+{
+    WrongPwd = false;
+    if (State != Idle) {
+        if (!Clock.hasExpired(kCancelGuardMs))
+            return;
+        emit SignDisconnectCmd();
+        OnUpdateControls();
+        return;
+    }
+
+    PlaySound(TSound::Switch);
+    if (const std::optional<TDvcSelInfo> D = SelectedDevice()) {
+        if (!NeedsPassword(D->DvcType)) {
+            startConnect(*D, QString());
+        } else {
+            const QString Stored = AppParams ? AppParams->GetPassword(PasswordKey(*D)) : QString();
+            if (!Stored.isEmpty())
+                startConnect(*D, Stored);
+            else
+                askPassword(*D);
+        }
+        Clock.restart();
+    }
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::askPassword(const TDvcSelInfo &D)
+{
+    if (PwdDialog != nullptr)
+        return;
+    PwdDvc = D;
+    ShowScreenShadow(this);
+    const int Mode = D.DvcType == DvcModel::NembaIII ? TPwdDialog::TextPwdMode : TPwdDialog::DigitsPwdMode;
+    auto *Dialog = new TPwdDialog(this, Mode);
+    PwdDialog = Dialog;
+    connect(Dialog, &TPwdDialog::SignFinish, this, &TSelDvcWidget::OnPwdFinish);
+    Dialog->show();
+}
+
+void TSelDvcWidget::OnPwdFinish(bool ok, const QString &R, bool Save)
+{
+    HideScreenShadow();
+    if (!ok || R.isEmpty() || State != Idle)
+        return;
+    // The password belongs to the device it was asked for; if that one has gone from the
+    // list meanwhile, it is not handed to whichever device is current now.
+    const int Row = Model->Find(PwdDvc);
+    if (Row < 0)
+        return;
+    const TDvcSelInfo D = *Model->At(Row);
+    // Without "Запомнить" the password serves this connection only.
+    if (Save && AppParams)
+        AppParams->SetPassword(PasswordKey(D), R);
+    startConnect(D, R);
+}
+
+void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
+{
+    TDvcSelInfo C = D;
+    C.Password = Password;
+    WrongPwd = false;
+    if (DvcParamsModel)
+        DvcParamsModel->LoadSchema(C.DvcType);
+    State = Connecting;
+    ConnDvc = D;
+    ConnDvc.Password.clear();
+    if (C.Link == DvcLinkBT && AppParams)
+        AppParams->AddBTDevice(C);
+    OnUpdateControls();
+    emit SignSetDvcConnect(C);
+}
+
+void TSelDvcWidget::OnDvcStateChanged(int stat)
+{
+    switch (stat) {
+    case DvcStat::Connecting:
+        if (State != Idle)
+            State = Connecting;
+        break;
+    case DvcStat::Denied:
+        if (State != Idle)
+            State = NotAllowed;
+        break;
+    case kPreparingStat:
+        if (State != Idle)
+            State = Preparing;
+        break;
+    case DvcStat::WrongPwd:
+        // Only a connection under way can have been refused; a late report after a cancel
+        // must not forget the password of whichever device is listed first now.
+        if (State == Idle)
+            break;
+        if (AppParams)
+            AppParams->SetPassword(PasswordKey(ConnDvc), QString());
+        WrongPwd = true;
+        State = Idle;
+        ResetConnection();
+        emit SignWrongPassword();
+        return;
+    default:
+        break;
+    }
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::OnDiscoveryState(int S)
+{
+    if (S != 1 || ScreenParams == nullptr)
+        return;
+    ShowBalloon(ScreenParams->WarningIcon, QString(),
+                QStringLiteral("Геопозиционирование отключено, поэтому обнаружение Bluetooth устройств может не работать"),
+                Qt::AlignHCenter | Qt::AlignBottom, kBalloonMs, this);
+}

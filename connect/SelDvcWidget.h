@@ -1,0 +1,101 @@
+#pragma once
+
+#include "link/DvcSelInfo.h"
+
+#include <QElapsedTimer>
+#include <QItemSelection>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QListView;
+class QMovie;
+class QPushButton;
+class TDvcListModel;
+
+/// The first page of the main window: the installer picks the kind of device and the
+/// interface to look on, sees the devices the links report (and the remembered Bluetooth
+/// ones), picks one and connects. Drives the connection from the click until the main
+/// window shows the device panel: the password (remembered or asked for), the schema of
+/// the device type, and every connection state as text.
+class TSelDvcWidget : public QWidget {
+    Q_OBJECT
+public:
+    /// Connection states.
+    enum TConnState : int {
+        Idle = 0,
+        Connecting = 1,
+        NotAllowed = 2,
+        Preparing = 3,
+        Connected = 4,
+    };
+
+    /// A Cancel this soon after the connect click is taken for a double click and ignored.
+    static constexpr int kCancelGuardMs = 1500;
+    static constexpr int kBalloonMs = 3000;
+
+    explicit TSelDvcWidget(QWidget *Parent = nullptr);
+
+    /// The entry of the current row; the first row becomes current when none is.
+    std::optional<TDvcSelInfo> SelectedDevice();
+    /// The device a connection is under way with or made to (without its password); none
+    /// while idle.
+    std::optional<TDvcSelInfo> ConnectingDevice() const;
+    int ConnState() const { return State; }
+
+    /// The connected device has answered the identification request.
+    void SetConnected();
+    /// Ends the session: closing command, empty tree, links back to discovery.
+    void ResetConnection();
+
+    /// The device key its remembered password is kept under: "<type>-<serial>".
+    static QString PasswordKey(const TDvcSelInfo &DI);
+    /// Whether a device type is connected with the installer password.
+    static bool NeedsPassword(int DvcType);
+
+signals:
+    void SignSetDvcConnect(TDvcSelInfo DI);
+    /// The installer cancels the connection under way.
+    void SignDisconnectCmd();
+    void SignClearDvcConnect();
+    /// The device refused the password; the connection has been reset already.
+    void SignWrongPassword();
+
+public slots:
+    void OnConnectClick();
+    void OnSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void OnDvcStateChanged(int stat);
+    void OnPwdFinish(bool ok, const QString &R, bool Save);
+    void OnUpdateControls();
+    void OnSelLinkActivated(const QString &link);
+    void OnSelectFinish(bool ok, int val);
+    void OnDiscoveryState(int S);
+
+private:
+    void buildLayout();
+    QLabel *addFilterRow(class QVBoxLayout *Layout, const QString &Caption, const QString &Purpose);
+    void connectLinks();
+    void startConnect(const TDvcSelInfo &D, const QString &Password);
+    void askPassword(const TDvcSelInfo &D);
+    void updateWaitIndicator();
+    QString statusText() const;
+    QString discoverySummary() const;
+    bool disconnectPending(const std::optional<TDvcSelInfo> &D) const;
+
+    int State = Idle;
+    bool WrongPwd = false;
+    int SelMode = 0; ///< 0 none, 1 choosing the device type, 2 the interface
+    QElapsedTimer Clock;
+    TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password
+    TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
+
+    TDvcListModel *Model = nullptr;
+    QLabel *DvcTypeLabel = nullptr;
+    QLabel *DvcLinkLabel = nullptr;
+    QListView *List = nullptr;
+    QLabel *WaitLabel = nullptr;
+    QMovie *WaitMovie = nullptr;
+    QLabel *StatusLabel = nullptr;
+    QPushButton *Button = nullptr;
+};

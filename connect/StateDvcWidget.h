@@ -1,0 +1,56 @@
+#pragma once
+
+#include "link/CmdData.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+/// The module state screen of a Tivor-II: its GSM module (state, error, signal level, SIM
+/// balance) and its Ethernet module (state, error, IP address), asked for every 1700 ms
+/// while the screen is active.
+class TStateDvcWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPollPeriodMs = 1700;
+
+    explicit TStateDvcWidget(QWidget *Parent = nullptr);
+
+    /// True as the screen is opened: asks at once, then every poll period. False as it is
+    /// left or the device goes: stops asking; the values shown stay.
+    void SetActive(bool On);
+    bool IsActive() const;
+
+    /// Name of a module state ("Готов"); empty for an unknown one.
+    static QString ModuleStateName(unsigned State);
+
+signals:
+    void SignSendCmd(TCmdData C);
+
+public slots:
+    void OnTimer();
+    void OnCmdResult(TCmdData C);
+
+private:
+    void showGsm();
+    void showEth();
+
+    QTimer *Timer;
+    bool GsmPending = false;
+    bool EthPending = false;
+
+    unsigned GsmState = 0;
+    unsigned GsmError = 0;
+    unsigned GsmLevel = 0;
+    QString Balance;
+    unsigned EthState = 0;
+    unsigned EthError = 0;
+    QString IpAddress;
+
+    QLabel *GsmCaptions;
+    QLabel *GsmValues;
+    QLabel *EthCaptions;
+    QLabel *EthValues;
+};

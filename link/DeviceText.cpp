@@ -1,0 +1,99 @@
+#include "link/DeviceText.h"
+
+#include <QTextCodec>
+
+QTextCodec *DeviceCodec()
+{
+    QTextCodec *Codec = QTextCodec::codecForName("Windows-1251");
+    return Codec ? Codec : QTextCodec::codecForName("ISO-8859-1");
+}
+
+bool IsControlChar(QChar C)
+{
+    return C.category() == QChar::Other_Control;
+}
+
+bool HasControlChars(const QString &Text)
+{
+    for (const QChar C : Text) {
+        if (IsControlChar(C))
+            return true;
+    }
+    return false;
+}
+
+QString WithoutControlChars(const QString &Text)
+{
+    QString R;
+    R.reserve(Text.size());
+    for (const QChar C : Text) {
+        if (!IsControlChar(C))
+            R.append(C);
+    }
+    return R;
+}
+
+QString ControlCharsMarked(const QString &Text)
+{
+    QString R = Text;
+    for (QChar &C : R) {
+        if (IsControlChar(C))
+            C = QLatin1Char('?');
+    }
+    return R;
+}
+
+bool IsAsciiDigit(QChar C)
+{
+    return C >= QLatin1Char('0') && C <= QLatin1Char('9');
+}
+
+int HexDigitValue(QChar C)
+{
+    const ushort U = C.unicode();
+    if (U >= '0' && U <= '9')
+        return U - '0';
+    if (U >= 'a' && U <= 'f')
+        return U - 'a' + 10;
+    if (U >= 'A' && U <= 'F')
+        return U - 'A' + 10;
+    return -1;
+}
+
+bool IsAsciiHexDigit(QChar C)
+{
+    return HexDigitValue(C) >= 0;
+}
+
+bool IsAsciiNumber(const QString &Text)
+{
+    if (Text.isEmpty())
+        return false;
+    for (const QChar C : Text) {
+        if (!IsAsciiDigit(C))
+            return false;
+    }
+    return true;
+}
+
+bool IsAsciiHexNumber(const QString &Text)
+{
+    if (Text.isEmpty())
+        return false;
+    for (const QChar C : Text) {
+        if (!IsAsciiHexDigit(C))
+            return false;
+    }
+    return true;
+}
+
+bool ReadAsciiNumber(const QString &Text, quint64 &Out)
+{
+    if (!IsAsciiNumber(Text))
+        return false;
+    bool Ok = false;
+    const quint64 V = Text.toULongLong(&Ok, 10);
+    if (Ok)
+        Out = V;
+    return Ok;
+}

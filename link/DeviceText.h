@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QTextCodec;
+
+// Text as the devices send and take it: their code page, control characters, and the
+// plain ASCII digits their numbers are written in. One home for these checks, so that a
+// frame, a value and an edit all agree on what a digit or a control character is.
+
+/// The code page of device replies, Windows-1251; Latin-1 (which keeps every byte) should
+/// the platform lack it.
+QTextCodec *DeviceCodec();
+
+/// A control character (Unicode category Cc: U+0000-U+001F, U+007F-U+009F).
+bool IsControlChar(QChar C);
+bool HasControlChars(const QString &Text);
+/// Value cleaning: the text with its control characters removed.
+QString WithoutControlChars(const QString &Text);
+/// Frame safety: each control character becomes "?", so that no value can end a frame
+/// early (a carriage return) and pass its rest as a command of its own.
+QString ControlCharsMarked(const QString &Text);
+
+bool IsAsciiDigit(QChar C);
+/// The value of an ASCII hexadecimal digit (either case), -1 for anything else.
+int HexDigitValue(QChar C);
+bool IsAsciiHexDigit(QChar C);
+/// Non-empty and ASCII decimal digits only: no sign, no blanks, no other scripts' digits.
+bool IsAsciiNumber(const QString &Text);
+/// Non-empty and ASCII hexadecimal digits only.
+bool IsAsciiHexNumber(const QString &Text);
+/// An IsAsciiNumber text as a number; false when it is not one or does not fit.
+bool ReadAsciiNumber(const QString &Text, quint64 &Out);

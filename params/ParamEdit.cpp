@@ -1,0 +1,243 @@
+#include "params/ParamEdit.h"
+
+#include "app/Balloons.h"
+#include "app/ScreenParams.h"
+#include "app/ScreenShadow.h"
+#include "app/Sound.h"
+#include "app/WidgetHelpers.h"
+#include "model/DvcParamsModel.h"
+#include "model/ValueCodecs.h"
+#include "params/IPEdit.h"
+#include "params/MessageBox.h"
+#include "params/SelectDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kTitleWeight = 57;
+constexpr double kSaveWidthShare = 0.4; // of the window width
+
+const QString kWiFiListCmd = QStringLiteral("USBNAME_WIFI_LIST");
+const QString kClearBindingText = QStringLiteral("Удалить привязку?");
+const QString kClearWiFiText = QStringLiteral(
+    "Все ранее установленные подключения к WiFi точкам доступа будут очищены. Продолжить?");
+const QString kWpsText = QStringLiteral("Включите режим WPS на WiFi роутере и нажмите ОК");
+
+void play(int Id)
+{
+    if (Sound)
+        Sound->Play(Id);
+}
+
+int controlPx()
+{
+    return ScreenParams ? ScreenParams->ControlPx() : 41;
+}
+
+int winWidth()
+{
+    return ScreenParams ? ScreenParams->WinSize.width() : 540;
+}
+} // namespace
+
+TParamEdit::TParamEdit(QWidget *Area, TDvcParamsModel *Model)
+    : QWidget(Area), Area(Area), Model(Model), Content(new QVBoxLayout), Title(new QLabel(this))
+{
+    setObjectName(QStringLiteral("ParamEdit"));
+    SetBackgroundColour(this, Qt::white);
+    const int b = controlPx();
+
+    auto *Box = new QVBoxLayout(this);
+    Box->setContentsMargins(0, b / 4, 0, 0);
+    Box->setSpacing(0);
+
+    QFont F = Title->font();
+    F.setWeight(kTitleWeight);
+    Title->setFont(F);
+    Title->setAlignment(Qt::AlignCenter);
+    Title->setWordWrap(true);
+    Title->setTextFormat(Qt::PlainText);
+    Box->addWidget(Title);
+
+    Content->setContentsMargins(b / 8, 0, b / 8, b / 4);
+    Content->setSpacing(0);
+    Box->addLayout(Content);
+    Box->addSpacing(b / 2);
+
+    auto *Save = new QPushButton(QStringLiteral("Сохранить"), this);
+    Save->setAccessibleName(Save->text());
+    Save->setFixedHeight(b);
+    Save->setFixedWidth(TScreenParams::Scaled(winWidth(), kSaveWidthShare));
+    connect(Save, &QPushButton::clicked, this, &TParamEdit::OnSaveClick);
+    Box->addWidget(Save, 0, Qt::AlignHCenter);
+    Box->addSpacing(b / 2);
+    Box->addStretch();
+}
+
+void TParamEdit::StartEdit(const QModelIndex &Index)
+{
+    ClearEdit();
+    EditMapper = new QSignalMapper(this);
+    ButtonMapper = new QSignalMapper(this);
+    connect(EditMapper, &QSignalMapper::mappedWidget, this, &TParamEdit::OnEdited);
+    connect(ButtonMapper, &QSignalMapper::mappedString, this, &TParamEdit::OnMappedButtonString);
+
+    Title->setText(Index.data(Qt::DisplayRole).toString());
+    Number = Index.data(NumberRole).toString();
+    const QString Hint = Index.data(HintRole).toString();
+    if (!Hint.isEmpty())
+        addHint(Hint);
+    addSeparator();
+
+    this->Index = Index;
+    Items = ParseEditItems(Index.data(EditItemsRole).toStringList());
+
+    bool FocusGiven = false;
+    for (int i = 0; i < Items.size(); ++i) {
+        const TParamEditItem &Item = Items.at(i);
+        buildItem(i);
+        if (Item.EditKind != EditKind::ListHeader) {
+            if (!Item.Hint.isEmpty())
+                addHint(Item.Hint);
+            addSeparator();
+        }
+        if (FocusGiven || Item.EditKind == EditKind::ListHeader)
+            continue;
+        // Only the first input gets the keyboard, and only when it is typed into.
+        FocusGiven = true;
+        QWidget *Input = FindInput(QStringLiteral("P%1").arg(i));
+        if (qobject_cast<QLineEdit *>(Input) && Input->isEnabled())
+            Input->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TParamEdit::ClearEdit()
+{
+    // The editor may be cleared from a handler of one of its own buttons (a bind button
+    // opens its sub-screen), so the inputs and mappers go once control is back in the loop.
+    if (EditMapper)
+        EditMapper->deleteLater();
+    if (ButtonMapper)
+        ButtonMapper->deleteLater();
+    EditMapper = nullptr;
+    ButtonMapper = nullptr;
+    ClearLayoutLater(Content);
+    Items.clear();
+    if (ScreenShadow && ScreenShadow->parentWidget() == Area)
+        HideScreenShadow();
+    if (SelectDialog && SelectDialog->parentWidget() == Area)
+        delete SelectDialog;
+    PendingChoice = -1;
+}
+
+QWidget *TParamEdit::FindInput(const QString &Name) const
+{
+    return FindParamWidget(Content, Name);
+}
+
+void TParamEdit::OnSaveClick()
+{
+    if (!SaveValues()) {
+        play(TSound::Error);
+        return;
+    }
+    play(TSound::Switch);
+    emit SignBack();
+}
+
+void TParamEdit::OnSelLinkActivated(QString link)
+{
+    bool Ok = false;
+    const int i = link.toInt(&Ok);
+    if (!Ok || i < 0 || i >= Items.size() || Items.at(i).EditKind != EditKind::Choice || SelectDialog)
+        return;
+    const TParamEditItem &Item = Items.at(i);
+    play(TSound::Switch);
+    PendingChoice = i;
+    ShowScreenShadow(Area);
+    auto *D = new TSelectDialog(Area, Item.Items, Item.Label);
+    SelectDialog = D;
+    connect(D, &TSelectDialog::SignFinish, this, &TParamEdit::OnSelectFinish);
+    bool IsNumber = false;
+    const uint Current = Item.Value.toUInt(&IsNumber);
+    D->SelectIndex(Item.HasFlag(SelAsValue) ? Item.Items.indexOf(Item.Value) : (IsNumber ? int(Current) : -1));
+    D->show();
+}
+
+void TParamEdit::OnSelectFinish(bool ok, int idx)
+{
+    HideScreenShadow();
+    play(TSound::Switch);
+    const int i = PendingChoice;
+    PendingChoice = -1;
+    if (!ok || i < 0 || i >= Items.size() || idx < 0 || idx >= Items.at(i).Items.size())
+        return;
+    Items[i].Value = ChoiceValue(Items.at(i), idx);
+    if (auto *Link = qobject_cast<QLabel *>(FindInput(QStringLiteral("P%1").arg(i))))
+        Link->setText(choiceLink(i));
+}
+
+void TParamEdit::OnEdited(QWidget *Wid)
+{
+    SetBackgroundColour(Wid, Qt::white);
+}
+
+void TParamEdit::OnMappedButtonString(QString ST)
+{
+    QString Code = ST.section(QLatin1Char(' '), 0, 0).trimmed();
+    QString Num = ST.section(QLatin1Char(' '), 1, 1).trimmed();
+    const int Dash = Code.indexOf(QLatin1Char('-'), 1);
+    if (Dash > 0) {
+        Num = Code.mid(Dash + 1).trimmed();
+        Code = Code.left(Dash).trimmed();
+    }
+    if (!SaveValues()) {
+        play(TSound::Error);
+        return;
+    }
+    play(TSound::Switch);
+    emit SignStartWaitForm(Code, Num);
+}
+
+void TParamEdit::OnClearKeyClick()
+{
+    // The editor may be cleared while the question is open (the device went away).
+    const QPointer<QWidget> Button = qobject_cast<QWidget *>(sender());
+    if (!Button)
+        return;
+    play(TSound::Switch);
+    if (ShowMessageBox(this, QMessageBox::Warning, kClearBindingText) != QMessageBox::Yes || !Button)
+        return;
+    Button->setProperty("PropParamData", QStringLiteral("0"));
+    Button->setEnabled(false);
+    const QString Name = Button->property("PropParamName").toString();
+    if (QWidget *Params = FindInput(QStringLiteral("SPARAM") + Name))
+        Params->setEnabled(false);
+}
+
+void TParamEdit::OnWiFiNetsClick()
+{
+    play(TSound::Switch);
+    emit SignStartWaitForm(kWiFiListCmd, QString());
+}
+
+void TParamEdit::OnWiFiClearClick()
+{
+    play(TSound::Switch);
+    if (ShowMessageBox(this, QMessageBox::Warning, kClearWiFiText) != QMessageBox::Yes)
+        return;
+    emit SignSendCmd(TCmdData(QStringLiteral("NC")));
+}
+
+void TParamEdit::OnWPSClick()
+{
+    play(TSound::Switch);
+    ShowMessageBox(this, QMessageBox::Information, kWpsText);
+    emit SignSendCmd(TCmdData(QStringLiteral("NW")));
+    emit SignStartPoolsForm(PollsWiFiState);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "link/CmdData.h"
+#include "link/LinkTypes.h"
+#include "model/ParamEditItem.h"
+
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSignalMapper;
+class QVBoxLayout;
+class TDvcParamsModel;
+
+/// The editor of one row of the parameter tree: one input (or a small group of them) per
+/// editor item of the row, and "Сохранить", which checks every input and hands the values to
+/// the model, which writes them to the device. Binding and WiFi buttons lead on to the
+/// sub-screens through signals the parameters screen routes.
+class TParamEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Area: the scroll area the editor lives in, which the selection dialog and the screen
+    /// shadow cover.
+    TParamEdit(QWidget *Area, TDvcParamsModel *Model);
+
+    /// Builds the editor for a row.
+    void StartEdit(const QModelIndex &Index);
+    /// Removes every input, the selection dialog and the screen shadow.
+    void ClearEdit();
+
+    const QList<TParamEditItem> &EditItems() const { return Items; }
+    /// The input tagged with that "PropParamName", or null.
+    QWidget *FindInput(const QString &Name) const;
+
+signals:
+    void SignBack();
+    void SignStartWaitForm(QString USBCm, QString Number);
+    void SignStartPoolsForm(TPollsMode WM);
+    void SignSendCmd(TCmdData C);
+
+public slots:
+    void OnSaveClick();
+    void OnSelLinkActivated(QString link);
+    void OnSelectFinish(bool ok, int idx);
+    void OnEdited(QWidget *Wid);
+    void OnMappedButtonString(QString ST);
+    void OnClearKeyClick();
+    void OnWiFiNetsClick();
+    void OnWiFiClearClick();
+    void OnWPSClick();
+
+private:
+    // Building (ParamEditBuild.cpp).
+    void buildItem(int i);
+    void addHint(const QString &Hint);
+    void addSeparator();
+    QLabel *caption(const QString &Label);
+    QBoxLayout *addRow();
+    void buildNumber(int i);
+    void buildChoice(int i);
+    void buildSwitch(int i);
+    void buildBitSet(int i);
+    void buildTextEdit(int i);
+    void buildAddress(int i);
+    void buildBinding(int i);
+    void buildWiFi(int i);
+    QLineEdit *lineEdit(int i);
+    QPushButton *button(const QString &Text, const QString &Name);
+    QString choiceLink(int i) const;
+
+    // Saving (ParamEditSave.cpp).
+    bool SaveValues();
+    bool saveItem(int &i);
+    bool saveText(int i);
+    bool saveList(int &i);
+    QString readValue(int i);
+    bool setValue(const TParamEditItem &Item, const QString &Value);
+
+    QWidget *Area;
+    TDvcParamsModel *Model;
+    QVBoxLayout *Content;
+    QLabel *Title;
+    QList<TParamEditItem> Items;
+    int PendingChoice = -1;
+    QPersistentModelIndex Index;
+    QString Number;
+    QSignalMapper *EditMapper = nullptr;
+    QSignalMapper *ButtonMapper = nullptr;
+};

@@ -1,0 +1,366 @@
+// The inputs of the parameter editor, one builder per kind of editor item.
+
+#include "params/ParamEdit.h"
+
+#include "app/ScreenParams.h"
+#include "app/WidgetHelpers.h"
+#include "model/Catalogues.h"
+#include "model/ParamNode.h"
+#include "model/ValueCodecs.h"
+#include "params/AppleSwitch.h"
+#include "params/ExtSlider.h"
+#include "params/IPEdit.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCaptionTag = QStringLiteral("<FONT COLOR=#600000><I>");
+const QString kHintTag = QStringLiteral("<FONT COLOR=#606060><small>");
+const QColor kInputText(0x00, 0x00, 0xFF);
+const QColor kSeparator(0xDC, 0xC8, 0xC8);
+constexpr int kCaptionStretch = 5;
+constexpr double kOneRowShare = 0.9;     // of the window width: caption and choice on one row
+constexpr double kBindButtonShare = 0.3; // of the window width
+const char *const kNameProp = "PropParamName";
+const char *const kDataProp = "PropParamData";
+
+int b()
+{
+    return ScreenParams ? ScreenParams->ControlPx() : 41;
+}
+
+int winWidth()
+{
+    return ScreenParams ? ScreenParams->WinSize.width() : 540;
+}
+
+QString inputName(int i)
+{
+    return QStringLiteral("P%1").arg(i);
+}
+
+bool isSet(const QString &Value)
+{
+    return Value.trimmed().toULongLong() != 0;
+}
+
+/// The plain text of a rich caption, for accessible names.
+QString plain(const QString &Rich)
+{
+    return QTextDocumentFragment::fromHtml(Rich).toPlainText().trimmed();
+}
+} // namespace
+
+void TParamEdit::buildItem(int i)
+{
+    switch (Items.at(i).EditKind) {
+    case EditKind::Number:
+        buildNumber(i);
+        return;
+    case EditKind::Choice:
+        buildChoice(i);
+        return;
+    case EditKind::Switch:
+        buildSwitch(i);
+        return;
+    case EditKind::BitSet:
+        buildBitSet(i);
+        return;
+    case EditKind::Text:
+    case EditKind::Phone:
+    case EditKind::Mac:
+        buildTextEdit(i);
+        return;
+    case EditKind::Address:
+        buildAddress(i);
+        return;
+    case EditKind::BoundKey:
+    case EditKind::BoundRadioSensor:
+    case EditKind::BoundThermo:
+        buildBinding(i);
+        return;
+    case EditKind::WiFiButton:
+        buildWiFi(i);
+        return;
+    default:
+        // A list header: its parts are the items that follow.
+        return;
+    }
+}
+
+void TParamEdit::addHint(const QString &Hint)
+{
+    auto *L = new QLabel(kHintTag + Hint, this);
+    L->setTextFormat(Qt::RichText);
+    L->setAlignment(Qt::AlignJustify | Qt::AlignVCenter);
+    L->setWordWrap(true);
+    L->setContentsMargins(b() / 8, b() / 8, b() / 8, 0);
+    Content->addWidget(L);
+}
+
+void TParamEdit::addSeparator()
+{
+    auto *Line = new QFrame(this);
+    Line->setFrameShape(QFrame::HLine);
+    Line->setFrameShadow(QFrame::Plain);
+    Line->setLineWidth(1);
+    Line->setFixedHeight(b() / 2);
+    QPalette P = Line->palette();
+    P.setColor(QPalette::WindowText, kSeparator);
+    Line->setPalette(P);
+    Content->addWidget(Line);
+}
+
+QLabel *TParamEdit::caption(const QString &Label)
+{
+    auto *L = new QLabel(this);
+    L->setTextFormat(Qt::RichText);
+    if (!Label.isEmpty())
+        L->setText(kCaptionTag + Label.toHtmlEscaped() + QStringLiteral(":"));
+    L->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return L;
+}
+
+QBoxLayout *TParamEdit::addRow()
+{
+    auto *Row = new QHBoxLayout;
+    Row->setContentsMargins(0, 0, 0, 0);
+    Row->setSpacing(b() / 4);
+    Content->addLayout(Row);
+    return Row;
+}
+
+QLineEdit *TParamEdit::lineEdit(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    auto *E = new QLineEdit(this);
+    E->setProperty(kNameProp, inputName(i));
+    E->setAccessibleName(Item.Label);
+    QPalette P = E->palette();
+    for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        P.setColor(G, QPalette::Text, kInputText);
+    E->setPalette(P);
+    if (Item.HasFlag(Pwd))
+        E->setEchoMode(QLineEdit::Password);
+    if (Item.HasFlag(EmptyAsAuto))
+        E->setPlaceholderText(ValueText::Auto);
+    E->setEnabled(!Item.HasFlag(OnlyRead));
+    connect(E, &QLineEdit::textEdited, EditMapper, qOverload<>(&QSignalMapper::map));
+    EditMapper->setMapping(E, E);
+    return E;
+}
+
+void TParamEdit::buildNumber(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    QBoxLayout *Row = addRow();
+    QLabel *Caption = caption(Item.Label);
+    Row->addWidget(Caption, kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+    if (Item.HasFlag(UseSlider)) {
+        const int k = SliderScale(Item);
+        auto *Slider = new TExtSlider(this, Item.Value.toInt() * k, 0, Item.MaxVal * k, Item.HasFlag(ZeroAsNo));
+        Slider->setProperty(kNameProp, inputName(i));
+        Slider->setAccessibleName(Item.Label);
+        Caption->setWordWrap(true);
+        Caption->setFixedWidth(qMax(0, winWidth() - b() - Slider->sizeHint().width()));
+        Row->addWidget(Slider, 0, Qt::AlignRight | Qt::AlignVCenter);
+        return;
+    }
+    QLineEdit *E = lineEdit(i);
+    const TIntEditText T = IntEditText(Item);
+    E->setText(T.Text);
+    E->setPlaceholderText(T.Placeholder);
+    E->setEnabled(T.Enabled);
+    E->setInputMethodHints(Qt::ImhDigitsOnly);
+    Row->addWidget(E, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString TParamEdit::choiceLink(int i) const
+{
+    return QStringLiteral("<a href=%1 style=text-decoration:none;>").arg(i) + QStringLiteral("<FONT COLOR=#0000FF>")
+        + ChoiceText(Items.at(i)).toHtmlEscaped() + QStringLiteral("</a>");
+}
+
+void TParamEdit::buildChoice(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    QLabel *Caption = caption(Item.Label);
+    auto *Link = new QLabel(choiceLink(i), this);
+    Link->setProperty(kNameProp, inputName(i));
+    Link->setAccessibleName(Item.Label);
+    Link->setTextFormat(Qt::RichText);
+    Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(Link, &QLabel::linkActivated, this, &TParamEdit::OnSelLinkActivated);
+
+    const QString CaptionText = Item.Label.isEmpty() ? QString() : Item.Label + QStringLiteral(":");
+    const int Needed = WidestText(Item.Items, font()) + WidestText({CaptionText}, font());
+    if (Needed <= TScreenParams::Scaled(winWidth(), kOneRowShare)) {
+        QBoxLayout *Row = addRow();
+        Row->setSpacing(b() / 2);
+        Row->addWidget(Caption, kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+        Row->addWidget(Link, 0, Qt::AlignRight | Qt::AlignVCenter);
+        return;
+    }
+    Caption->setWordWrap(true);
+    Content->addWidget(Caption, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    Content->addWidget(Link, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TParamEdit::buildSwitch(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    QBoxLayout *Row = addRow();
+    Row->addWidget(caption(Item.Label), kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+    auto *S = new TAppleSwitch(this, Item.Items);
+    S->setProperty(kNameProp, inputName(i));
+    S->setAccessibleName(Item.Label);
+    S->SetOn(Item.Value.toInt() != 0);
+    Row->addWidget(S, 0, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TParamEdit::buildBitSet(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    const quint64 Bits = Item.Value.trimmed().toULongLong();
+    for (int j = 0; j < Item.Elements.size(); ++j) {
+        QBoxLayout *Row = addRow();
+        const QString Label = Item.Label + QStringLiteral(" ") + Item.Elements.at(j);
+        Row->addWidget(caption(Label), kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+        auto *S = new TAppleSwitch(this, Item.Items);
+        S->setProperty(kNameProp, QStringLiteral("P%1-%2").arg(i).arg(j));
+        S->setAccessibleName(Label);
+        S->SetOn(j < 64 && ((Bits >> j) & 1U) != 0);
+        Row->addWidget(S, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void TParamEdit::buildTextEdit(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    QBoxLayout *Row = addRow();
+    Row->addWidget(caption(Item.Label), kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+    QLineEdit *E = lineEdit(i);
+    E->setText(Item.Value);
+    Row->addWidget(E, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TParamEdit::buildAddress(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    QBoxLayout *Row = addRow();
+    Row->addWidget(caption(Item.Label), kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+    auto *E = new TIPEdit(this);
+    E->setProperty(kNameProp, inputName(i));
+    E->setAccessibleName(Item.Label);
+    E->SetIPText(Item.Value);
+    E->setEnabled(!Item.HasFlag(OnlyRead));
+    Row->addWidget(E, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QPushButton *TParamEdit::button(const QString &Text, const QString &Name)
+{
+    auto *B = new QPushButton(Text, this);
+    B->setAccessibleName(Text);
+    B->setFixedHeight(b());
+    if (!Name.isEmpty())
+        B->setProperty(kNameProp, Name);
+    return B;
+}
+
+void TParamEdit::buildBinding(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    auto *Group = new QVBoxLayout;
+    Group->setContentsMargins(0, 0, 0, 0);
+    Group->setSpacing(b() / 4);
+    Content->addLayout(Group);
+
+    auto *Caption = new QLabel(this);
+    Caption->setTextFormat(Qt::RichText);
+    Caption->setWordWrap(true);
+    Caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    if (!Item.Label.isEmpty()) {
+        QString Text = kCaptionTag + Item.Label.toHtmlEscaped() + QStringLiteral(":</I>  <FONT COLOR=BLACK>");
+        if (Item.EditKind == EditKind::BoundThermo) {
+            const quint64 Code = Item.Value.trimmed().toULongLong();
+            Text += Code == 0 ? ValueText::No : ThermoSensorName(Code).toHtmlEscaped();
+        }
+        Caption->setText(Text);
+    }
+    Group->addWidget(Caption, kCaptionStretch, Qt::AlignLeft | Qt::AlignTop);
+
+    auto *Row = new QHBoxLayout;
+    Row->setContentsMargins(0, 0, 0, 0);
+    Row->setSpacing(b() / 4);
+    Group->addLayout(Row);
+    const int MinWidth = TScreenParams::Scaled(winWidth(), kBindButtonShare);
+    const auto add = [&](QPushButton *B) {
+        B->setMinimumWidth(MinWidth);
+        Row->addWidget(B, 0, Qt::AlignCenter);
+    };
+
+    QPushButton *Bind = button(QStringLiteral("Привязать"), QString());
+    Bind->setAccessibleName(QStringLiteral("Привязать: ") + plain(Caption->text()));
+    connect(Bind, &QPushButton::clicked, ButtonMapper, qOverload<>(&QSignalMapper::map));
+    ButtonMapper->setMapping(Bind, Item.USBName + QStringLiteral(" ") + Number);
+    add(Bind);
+
+    const bool Bound = isSet(Item.Value);
+    if (Item.EditKind == EditKind::BoundRadioSensor) {
+        QPushButton *Params = button(QStringLiteral("Параметры"), QStringLiteral("SPARAMP%1").arg(i));
+        Params->setEnabled(Bound);
+        connect(Params, &QPushButton::clicked, ButtonMapper, qOverload<>(&QSignalMapper::map));
+        ButtonMapper->setMapping(Params, QStringLiteral("USBNAME_SENS_PARAM ") + Number);
+        add(Params);
+    }
+
+    QPushButton *Erase = button(QStringLiteral("Стереть"), inputName(i));
+    Erase->setProperty(kDataProp, Item.Value);
+    Erase->setEnabled(Bound);
+    connect(Erase, &QPushButton::clicked, this, &TParamEdit::OnClearKeyClick);
+    add(Erase);
+}
+
+void TParamEdit::buildWiFi(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    auto *Group = new QVBoxLayout;
+    Group->setContentsMargins(0, 0, 0, 0);
+    Group->setSpacing(b() / 4);
+    Content->addLayout(Group);
+
+    auto *Caption = new QLabel(this);
+    Caption->setTextFormat(Qt::RichText);
+    if (!Item.Label.isEmpty())
+        Caption->setText(kCaptionTag + QStringLiteral("Подключение к точке доступа:"));
+    Caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Group->addWidget(Caption, kCaptionStretch, Qt::AlignLeft | Qt::AlignTop);
+
+    auto *Row = new QHBoxLayout;
+    Row->setContentsMargins(0, 0, 0, 0);
+    Row->setSpacing(b() / 4);
+    Group->addLayout(Row);
+    const int Width = TScreenParams::Scaled(winWidth(), kBindButtonShare);
+    const struct {
+        const char *Text;
+        const char *Name;
+        void (TParamEdit::*Slot)();
+    } Buttons[] = {
+        {"Очистить", "BtClearWiFi", &TParamEdit::OnWiFiClearClick},
+        {"Сети WiFi", "BtNetsWiFi", &TParamEdit::OnWiFiNetsClick},
+        {"WPS", "BtWPSWiFi", &TParamEdit::OnWPSClick},
+    };
+    for (const auto &Def : Buttons) {
+        QPushButton *B = button(QString::fromUtf8(Def.Text), QLatin1String(Def.Name));
+        B->setFixedWidth(Width);
+        connect(B, &QPushButton::clicked, this, Def.Slot);
+        Row->addWidget(B, 0, Qt::AlignCenter);
+    }
+}

@@ -1,0 +1,148 @@
+// Reading the editor's inputs back and handing their values to the parameter model.
+
+#include "params/ParamEdit.h"
+
+#include "app/WidgetHelpers.h"
+#include "model/DvcParamsModel.h"
+#include "model/ParamNode.h"
+#include "model/ValueCodecs.h"
+#include "params/AppleSwitch.h"
+#include "params/ExtSlider.h"
+#include "params/IPEdit.h"
+
+#include <QLineEdit>
+
+namespace {
+QString inputName(int i)
+{
+    return QStringLiteral("P%1").arg(i);
+}
+
+void markInvalid(QWidget *W)
+{
+    if (W)
+        SetBackgroundColour(W, InvalidInputColour);
+}
+} // namespace
+
+bool TParamEdit::SaveValues()
+{
+    for (int i = 0; i < Items.size(); ++i) {
+        if (!saveItem(i))
+            return false;
+    }
+    return true;
+}
+
+// Saves item i; a list header saves its parts too and leaves i at the last of them.
+bool TParamEdit::saveItem(int &i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    if (Item.HasFlag(OnlyRead))
+        return true;
+    switch (Item.EditKind) {
+    case EditKind::Number:
+    case EditKind::Choice:
+    case EditKind::Switch:
+    case EditKind::Address: {
+        const QString Value = readValue(i);
+        return !Value.isEmpty() && setValue(Item, Value);
+    }
+    case EditKind::BitSet: {
+        QList<bool> On;
+        for (int j = 0; j < Item.Elements.size(); ++j) {
+            const auto *S = qobject_cast<TAppleSwitch *>(FindInput(QStringLiteral("P%1-%2").arg(i).arg(j)));
+            On << (S && S->IsOn());
+        }
+        return setValue(Item, BitMaskValue(On));
+    }
+    case EditKind::Text:
+    case EditKind::Phone:
+    case EditKind::Mac:
+        return saveText(i);
+    case EditKind::ListHeader:
+        return saveList(i);
+    case EditKind::BoundKey:
+    case EditKind::BoundRadioSensor:
+    case EditKind::BoundThermo: {
+        // Only an erased binding is written here; the binding screens write a new one.
+        const QString Value = readValue(i);
+        return Value != QLatin1String("0") || setValue(Item, Value);
+    }
+    default:
+        return true;
+    }
+}
+
+bool TParamEdit::saveText(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    auto *E = qobject_cast<QLineEdit *>(FindInput(inputName(i)));
+    if (!E)
+        return false;
+    // A password the installer did not retype is left as the device holds it.
+    if (Item.HasFlag(Pwd) && !E->isModified())
+        return true;
+    QString Value;
+    if (!TextInputValue(Item, E->text().trimmed(), Value) || !setValue(Item, Value)) {
+        markInvalid(E);
+        return false;
+    }
+    return true;
+}
+
+bool TParamEdit::saveList(int &i)
+{
+    const TParamEditItem Header = Items.at(i);
+    QStringList Parts;
+    bool Failed = false;
+    // Every part is read, so that each invalid one is marked.
+    while (i + 1 < Items.size() && Items.at(i + 1).GroupKey == Header.NodeKey) {
+        ++i;
+        const QString Part = readValue(i);
+        Failed = Failed || Part.isEmpty();
+        Parts << Part;
+    }
+    if (Failed)
+        return false;
+    return setValue(Header, ListValue(Parts, Header.HasFlag(ListHeader)));
+}
+
+QString TParamEdit::readValue(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    QWidget *Input = FindInput(inputName(i));
+    switch (Item.EditKind) {
+    case EditKind::Number:
+        if (const auto *Slider = qobject_cast<TExtSlider *>(Input))
+            return SliderValue(Item, Slider->Value());
+        if (auto *E = qobject_cast<QLineEdit *>(Input)) {
+            const QString Value = IntFromEditText(Item, E->text());
+            if (Value.isEmpty())
+                markInvalid(E);
+            return Value;
+        }
+        return QString();
+    case EditKind::Choice:
+        return Item.Value;
+    case EditKind::Switch: {
+        const auto *S = qobject_cast<TAppleSwitch *>(Input);
+        return S && S->IsOn() ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    case EditKind::Address:
+        if (auto *E = qobject_cast<TIPEdit *>(Input))
+            return E->IPText();
+        return QString();
+    case EditKind::BoundKey:
+    case EditKind::BoundRadioSensor:
+    case EditKind::BoundThermo:
+        return Input ? Input->property("PropParamData").toString() : QString();
+    default:
+        return QString();
+    }
+}
+
+bool TParamEdit::setValue(const TParamEditItem &Item, const QString &Value)
+{
+    return Model && Model->SetParamValue(Index, Value, Item.NodeKey);
+}

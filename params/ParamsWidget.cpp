@@ -1,0 +1,172 @@
+#include "params/ParamsWidget.h"
+
+#include "app/WidgetHelpers.h"
+#include "link/BTThread.h"
+#include "link/USBThread.h"
+#include "model/DvcParamsModel.h"
+#include "params/KineticScroll.h"
+#include "params/ParamDelegate.h"
+#include "params/ParamEdit.h"
+#include "params/SelectedParamFrame.h"
+#include "params/ViewParamWidget.h"
+
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTreeView>
+
+namespace {
+const QColor kBackground(0xFE, 0xF9, 0xE1);
+const QString kWiFiListCmd = QStringLiteral("USBNAME_WIFI_LIST");
+const QString kSensParamCmd = QStringLiteral("USBNAME_SENS_PARAM");
+const QString kThermoCmd = QStringLiteral("TMC");
+
+// A finger resting on the editor presses its inputs soon; a short drag already scrolls.
+const TKineticScroll kEditScroll{0.4, 0.003, 1.0};
+} // namespace
+
+TParamsWidget::TParamsWidget(TDvcParamsModel *Model, QWidget *Parent)
+    : QWidget(Parent), Model(Model), Stack(new QStackedLayout(this)), Tree(new TViewParamWidget(Model, this))
+{
+    setObjectName(QStringLiteral("ParamsWidget"));
+    SetBackgroundColour(this, kBackground);
+    Stack->setContentsMargins(0, 0, 0, 0);
+    Stack->setSpacing(0);
+    Stack->addWidget(Tree);
+    createEditPage();
+    createSubScreens();
+    Stack->setCurrentIndex(TreePage);
+
+    connect(Tree->Delegate(), &TParamDelegate::SignSelectFrameClick, this, &TParamsWidget::OnStartEdit);
+    connect(Tree->Frame(), &TSelectedParamFrame::SignSelectFrameClick, this, &TParamsWidget::OnStartEdit);
+    connect(Edit, &TParamEdit::SignBack, this, &TParamsWidget::OnBack);
+    connect(Edit, &TParamEdit::SignStartWaitForm, this, &TParamsWidget::OnStartWaitForm);
+    connect(Edit, &TParamEdit::SignStartPoolsForm, this, &TParamsWidget::OnStartPollsForm);
+    connectLinks();
+}
+
+void TParamsWidget::createEditPage()
+{
+    Area = new QScrollArea(this);
+    Area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Area->setWidgetResizable(true);
+    Area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Area->setFrameShape(QFrame::NoFrame);
+    kEditScroll.Apply(Area);
+    Edit = new TParamEdit(Area, Model);
+    Area->setWidget(Edit);
+    Stack->addWidget(Area);
+}
+
+// The one place the sub-screens are made, in page order.
+void TParamsWidget::createSubScreens()
+{
+    WaitLink = new TWaitLinkPage(QStringLiteral("Привязка"), this);
+    WiFi = new TWiFiPage(QStringLiteral("Сети WiFi"), this);
+    Polls = new TPollsPage(QStringLiteral("Подключение к WiFi"), this);
+    SensParam = new TSensParamPage(QStringLiteral("Параметры радиодатчика"), this);
+    Termo = new TTermoPage(QStringLiteral("Привязка термодатчика"), this);
+    for (QWidget *Page : {static_cast<QWidget *>(WaitLink), static_cast<QWidget *>(WiFi),
+                          static_cast<QWidget *>(Polls), static_cast<QWidget *>(SensParam),
+                          static_cast<QWidget *>(Termo)})
+        Stack->addWidget(Page);
+
+    connect(WaitLink, &TWaitLinkPage::SignBack, this, &TParamsWidget::OnBack);
+    connect(WiFi, &TWiFiPage::SignBack, this, &TParamsWidget::OnBack);
+    connect(SensParam, &TSensParamPage::SignBack, this, &TParamsWidget::OnBack);
+    connect(Termo, &TTermoPage::SignBack, this, &TParamsWidget::OnBack);
+}
+
+void TParamsWidget::connectLinks()
+{
+    if (USBThread)
+        connect(Edit, &TParamEdit::SignSendCmd, USBThread, &TUSBThread::OnSendCmd, Qt::QueuedConnection);
+    if (BTThread)
+        connect(Edit, &TParamEdit::SignSendCmd, BTThread, &TBTThread::OnSendCmd, Qt::QueuedConnection);
+}
+
+int TParamsWidget::CurrentPage() const
+{
+    return Stack->currentIndex();
+}
+
+void TParamsWidget::OnStartEdit()
+{
+    const QModelIndex Index = Tree->Tree()->currentIndex();
+    if (!Index.data(ReadyRole).toBool())
+        return;
+    // A row holding a value the device refused is read again before it is edited, so that
+    // the editor starts from what the device really holds.
+    if (Model && Model->ReReadFailed(Index))
+        return;
+    Stack->setCurrentIndex(EditPage);
+    emit SignSetSysMenu(SysMenuBack);
+    Edit->StartEdit(Index);
+}
+
+void TParamsWidget::OnStartWaitForm(QString USBCm, QString Number)
+{
+    Edit->ClearEdit();
+    if (USBCm == kWiFiListCmd) {
+        Stack->setCurrentIndex(WiFiPage);
+        WiFi->StartWiFi();
+    } else if (USBCm == kSensParamCmd) {
+        Stack->setCurrentIndex(SensParamPage);
+        SensParam->Start(Number);
+    } else if (USBCm == kThermoCmd) {
+        Stack->setCurrentIndex(TermoPage);
+        Termo->Start(Number);
+    } else {
+        Stack->setCurrentIndex(WaitLinkPage);
+        WaitLink->Start(USBCm, Number);
+    }
+}
+
+void TParamsWidget::OnStartPollsForm(TPollsMode PM)
+{
+    if (PM != PollsWiFiState)
+        return;
+    Stack->setCurrentIndex(PollsPage);
+    Polls->SetPollsMode(PollsWiFiState);
+}
+
+void TParamsWidget::OnBack()
+{
+    if (!isVisible())
+        return;
+    stopPage(Stack->currentIndex());
+    Stack->setCurrentIndex(TreePage);
+    emit SignSetSysMenu(SysMenuOpen);
+}
+
+void TParamsWidget::stopPage(int Page)
+{
+    switch (Page) {
+    case EditPage:
+        Edit->ClearEdit();
+        break;
+    case WaitLinkPage:
+        WaitLink->Stop();
+        break;
+    case WiFiPage:
+        WiFi->StopWiFi();
+        break;
+    case PollsPage:
+        Polls->SetPollsMode(PollsNone);
+        break;
+    case SensParamPage:
+        SensParam->Stop();
+        break;
+    case TermoPage:
+        Termo->Stop();
+        break;
+    default:
+        break;
+    }
+}
+
+void TParamsWidget::showEvent(QShowEvent *E)
+{
+    QWidget::showEvent(E);
+    Tree->Frame()->hide();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "link/LinkTypes.h"
+#include "params/SubScreens.h"
+
+#include <QString>
+#include <QWidget>
+
+class QScrollArea;
+class QStackedLayout;
+class TDvcParamsModel;
+class TParamEdit;
+class TViewParamWidget;
+
+/// The parameters screen of the device panel: the parameter tree, the editor of one row and
+/// the sub-screens the editor opens, one page each. Every sub-page returns straight to the
+/// tree.
+class TParamsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Pages of the stack, in order.
+    enum TPage : int {
+        TreePage = 0,
+        EditPage = 1,
+        WaitLinkPage = 2,
+        WiFiPage = 3,
+        PollsPage = 4,
+        SensParamPage = 5,
+        TermoPage = 6,
+    };
+
+    explicit TParamsWidget(TDvcParamsModel *Model, QWidget *Parent = nullptr);
+
+    int CurrentPage() const;
+    TViewParamWidget *View() const { return Tree; }
+    TParamEdit *Editor() const { return Edit; }
+    QScrollArea *EditArea() const { return Area; }
+    TWaitLinkPage *WaitLinkScreen() const { return WaitLink; }
+    TWiFiPage *WiFiScreen() const { return WiFi; }
+    TPollsPage *PollsScreen() const { return Polls; }
+    TSensParamPage *SensParamScreen() const { return SensParam; }
+    TTermoPage *TermoScreen() const { return Termo; }
+
+signals:
+    void SignSetSysMenu(TSysMenuMode SM);
+
+public slots:
+    void OnStartEdit();
+    void OnStartWaitForm(QString USBCm, QString Number);
+    void OnStartPollsForm(TPollsMode PM);
+    void OnBack();
+
+protected:
+    void showEvent(QShowEvent *E) override;
+
+private:
+    void createEditPage();
+    void createSubScreens();
+    void connectLinks();
+    void stopPage(int Page);
+
+    TDvcParamsModel *Model;
+    QStackedLayout *Stack;
+    TViewParamWidget *Tree;
+    QScrollArea *Area = nullptr;
+    TParamEdit *Edit = nullptr;
+    TWaitLinkPage *WaitLink = nullptr;
+    TWiFiPage *WiFi = nullptr;
+    TPollsPage *Polls = nullptr;
+    TSensParamPage *SensParam = nullptr;
+    TTermoPage *Termo = nullptr;
+};

@@ -1,0 +1,160 @@
+#include "params/SelectedParamFrame.h"
+
+#include "app/ScreenParams.h"
+#include "app/Sound.h"
+#include "app/WidgetHelpers.h"
+#include "model/DvcParamsModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kBackground(0xFE, 0xF9, 0xE1);
+const QColor kBorder(0x80, 0x80, 0x80);
+const QColor kInactiveFill(0xE6, 0xE6, 0xE6);
+constexpr int kTitleWeight = 57;
+constexpr double kFontShare = 0.022; // of the longer window side
+
+QLabel *panelLabel(QWidget *Parent, int FontPx)
+{
+    auto *L = new QLabel(Parent);
+    L->setAttribute(Qt::WA_TransparentForMouseEvents);
+    L->setTextFormat(Qt::RichText);
+    QFont F = L->font();
+    F.setPixelSize(FontPx);
+    L->setFont(F);
+    return L;
+}
+
+QLinearGradient fillOf(bool Pressed, int Height)
+{
+    QLinearGradient G(0, 0, 0, Height);
+    if (Pressed) {
+        G.setColorAt(0, QColor(0xEC, 0xFF, 0xFA));
+        G.setColorAt(0.5, QColor(0xC8, 0xFA, 0xF2));
+        G.setColorAt(1, QColor(0xEC, 0xFF, 0xFA));
+        return G;
+    }
+    G.setColorAt(0, QColor(0xC8, 0xFA, 0xF2));
+    G.setColorAt(0.1, QColor(0xE6, 0xFE, 0xF8));
+    G.setColorAt(0.5, QColor(0xEC, 0xFF, 0xFA));
+    G.setColorAt(0.9, QColor(0xE6, 0xFE, 0xF8));
+    G.setColorAt(1, QColor(0xC8, 0xFA, 0xF2));
+    return G;
+}
+} // namespace
+
+TSelectedParamFrame::TSelectedParamFrame(QWidget *Parent) : QFrame(Parent)
+{
+    setFrameShape(QFrame::Panel);
+    SetBackgroundColour(this, kBackground);
+    setAccessibleName(QStringLiteral("Выбранный параметр"));
+
+    const QSize Win = ScreenParams ? ScreenParams->WinSize : QSize(540, 880);
+    const int L = qMax(Win.width(), Win.height());
+    const int m = L / 240;
+    const int FontPx = TScreenParams::Scaled(L, kFontShare);
+
+    Title = panelLabel(this, FontPx);
+    QFont F = Title->font();
+    F.setWeight(kTitleWeight);
+    Title->setFont(F);
+    Title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Title->setWordWrap(true);
+    Title->setContentsMargins(0, m, 0, 0);
+    Labels = panelLabel(this, FontPx);
+    Labels->setContentsMargins(m, 0, m, m);
+    Values = panelLabel(this, FontPx);
+    Values->setContentsMargins(m, 0, m, m);
+    Values->setWordWrap(true);
+
+    auto *Columns = new QHBoxLayout;
+    Columns->setContentsMargins(0, 0, 0, 0);
+    Columns->setSpacing(0);
+    Columns->addWidget(Labels);
+    Columns->addWidget(Values, 1);
+
+    auto *Box = new QVBoxLayout(this);
+    Box->setContentsMargins(0, 0, 0, 0);
+    Box->setSpacing(0);
+    Box->addWidget(Title);
+    Box->addLayout(Columns);
+}
+
+void TSelectedParamFrame::UpdateFrame(const QModelIndex &Index)
+{
+    Clickable = Index.data(ReadyRole).toBool();
+    if (!Clickable)
+        Pressed = false;
+    update();
+
+    const QString Caption = Index.data(Qt::DisplayRole).toString();
+    Title->setText(Caption.toHtmlEscaped());
+    setAccessibleName(Caption);
+
+    const QStringList LabelLines = Index.data(LabelsRole).toStringList();
+    if (LabelLines.isEmpty()) {
+        Labels->hide();
+        Values->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    } else {
+        Labels->setText(QStringLiteral("<FONT COLOR=maroon>") + LabelLines.join(QStringLiteral("<BR>")));
+        Labels->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        Labels->show();
+        Values->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    // Values are the device's texts (zone names and the like): shown as typed, never as markup.
+    QStringList ValueLines = Index.data(ValueTextsRole).toStringList();
+    for (QString &Line : ValueLines)
+        Line = Line.toHtmlEscaped();
+    Values->setText(QStringLiteral("<FONT COLOR=navy>") + ValueLines.join(QStringLiteral("<BR>")));
+    show();
+}
+
+void TSelectedParamFrame::mousePressEvent(QMouseEvent *E)
+{
+    E->accept();
+    if (!Clickable)
+        return;
+    Pressed = true;
+    update();
+    if (Sound)
+        Sound->Play(TSound::Switch);
+}
+
+void TSelectedParamFrame::mouseReleaseEvent(QMouseEvent *E)
+{
+    E->accept();
+    if (!Pressed)
+        return;
+    Pressed = false;
+    emit SignSelectFrameClick();
+    update();
+}
+
+void TSelectedParamFrame::mouseMoveEvent(QMouseEvent *E)
+{
+    E->accept();
+    if (!Pressed || rect().contains(E->pos(), true))
+        return;
+    Pressed = false;
+    update();
+}
+
+void TSelectedParamFrame::paintEvent(QPaintEvent *)
+{
+    QPainter P(this);
+    P.setRenderHint(QPainter::Antialiasing);
+    QPen Pen(kBorder);
+    Pen.setWidthF(ScreenParams ? ScreenParams->InvDpr() : 1.0);
+    P.setPen(Pen);
+    if (!Clickable)
+        P.setBrush(kInactiveFill);
+    else
+        P.setBrush(fillOf(Pressed, height()));
+    const int Radius = ScreenParams ? ScreenParams->Radius() : 7;
+    P.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
+}

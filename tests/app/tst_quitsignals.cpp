@@ -1,0 +1,127 @@
+// SIGINT and SIGTERM end the whole program as closing the window does: a child process runs
+// the program on a real pseudo-terminal served by the simulator, links the device there and
+// is sent the signal; the device must get its closing "D".
+#include "app/Program.h"
+#include "link/CmdData.h"
+#include "link/ComPortWin.h"
+#include "link/DvcSelInfo.h"
+#include "link/LinkTypes.h"
+#include "link/USBThread.h"
+#include "tests/support/TempSettings.h"
+#include "tools/devsim/PtyServer.h"
+#include "tools/devsim/SimBtAir.h"
+#include "tools/devsim/SimBtBackend.h"
+#include "tools/devsim/SimDevice.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include <signal.h>
+
+namespace {
+
+const char kChildPortEnv[] = "KORVISA_TEST_QUIT_PORT";
+const char kLinkedLine[] = "linked";
+const QString kSerial = QStringLiteral("00042");
+const QString kPassword = QStringLiteral("1234");
+constexpr int kWaitMs = 20000;
+
+/// The child: the program on the pseudo-terminal at Port. It takes the device it finds there,
+/// as the installer would on the selection screen, and says so once the device answered "V".
+int runChildProgram(int &argc, char **argv, const QString &Port)
+{
+    TTempSettings Settings;
+    TProgramSeams Seams;
+    Seams.MakePort = [Port] { return std::unique_ptr<TComPort>(new TComPortWin({Port})); };
+    auto Air = std::make_shared<TSimBtAir>();
+    Seams.MakeBackend = [Air] { return std::make_unique<TSimBtBackend>(Air); };
+    Seams.KeyringService = QStringLiteral("KorvisaQuitTest");
+    Seams.OnStarted = [] {
+        TUSBThread *Usb = USBThread;
+        QObject::connect(Usb, &TUSBThread::SignAddDevice, Usb, [Usb](TDvcSelInfo DI) {
+            if (DI.State != DvcPresence::Found || DI.Link != DvcLinkUSB)
+                return;
+            DI.Password = kPassword;
+            Usb->OnSetDvcConnect(DI);
+        });
+        QObject::connect(Usb, &TUSBThread::SignCmdResult, qApp, [](const TCmdData &C) {
+            if (C.Cmd != QLatin1String("V") || C.Error != 0)
+                return;
+            std::printf("%s\n", kLinkedLine);
+            std::fflush(stdout);
+        });
+    };
+    return RunProgram(argc, argv, Seams);
+}
+
+} // namespace
+
+class TestQuitSignals : public QObject {
+    Q_OBJECT
+private slots:
+    void signalEndsProgramWithClosingExchange_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void signalEndsProgramWithClosingExchange()
+    {
+        QFETCH(int, signal);
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+        TPtyServer Server(Device);
+        QString Error;
+        QVERIFY2(Server.Start(&Error), qPrintable(Error));
+
+        QProcess Child;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QLatin1String(kChildPortEnv), Server.PortName());
+        Child.setProcessEnvironment(Env);
+        Child.setProcessChannelMode(QProcess::SeparateChannels);
+        Child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(Child.waitForStarted(kWaitMs));
+
+        QByteArray Out;
+        QElapsedTimer Clock;
+        Clock.start();
+        while (!Out.contains(kLinkedLine) && Child.state() == QProcess::Running && !Clock.hasExpired(kWaitMs)) {
+            Child.waitForReadyRead(100);
+            Out += Child.readAllStandardOutput();
+        }
+        if (!Out.contains(kLinkedLine)) {
+            Child.kill();
+            Child.waitForFinished(kWaitMs);
+            QFAIL(Child.readAllStandardError().constData());
+        }
+        QCOMPARE(Device->CloseCount(), 0);
+
+        QCOMPARE(::kill(pid_t(Child.processId()), signal), 0);
+        const bool Ended = Child.waitForFinished(kWaitMs);
+        if (!Ended)
+            Child.kill();
+        QVERIFY2(Ended, "the program did not end on the signal");
+        QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(Child.exitCode() == 0, Child.readAllStandardError().constData());
+
+        QCOMPARE(Device->CloseCount(), 1);
+        QCOMPARE(Device->Requests().last().trimmed(), QStringLiteral("D"));
+        QCOMPARE(Device->Mistakes(), QStringList());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    const QString Port = qEnvironmentVariable(kChildPortEnv);
+    if (!Port.isEmpty())
+        return runChildProgram(argc, argv, Port);
+    QCoreApplication App(argc, argv);
+    TestQuitSignals Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "tst_quitsignals.moc"

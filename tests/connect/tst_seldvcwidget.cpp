@@ -1,0 +1,492 @@
+#include "app/Balloons.h"
+#include "app/ScreenShadow.h"
+#include "connect/DvcListModel.h"
+#include "connect/PwdDialog.h"
+#include "connect/SelDvcWidget.h"
+#include "params/SelectDialog.h"
+#include "tests/support/BalloonText.h"
+#include "tests/support/ScreensBench.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kBtAddress = QStringLiteral("00:11:22:33:44:55");
+const QString kPelkan = QStringLiteral("УОО Пелкан № 00042");
+
+} // namespace
+
+class TestSelDvcWidget : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TScreensBench> Bench;
+    TSelDvcWidget *Screen = nullptr;
+
+    void open()
+    {
+        Screen = new TSelDvcWidget;
+        Screen->resize(Bench->Metrics.WinSize);
+        Screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Screen));
+    }
+    QListView *list() const { return Screen->findChild<QListView *>(); }
+    QPushButton *button() const { return Screen->findChild<QPushButton *>(QString(), Qt::FindDirectChildrenOnly); }
+    QString status() const { return Screen->findChild<QLabel *>(QStringLiteral("Status"))->text(); }
+    QStringList listed() const
+    {
+        QStringList Rows;
+        const QAbstractItemModel *M = list()->model();
+        for (int Row = 0; Row < M->rowCount(); ++Row)
+            Rows << M->index(Row, 0).data().toString();
+        return Rows;
+    }
+    int stateOf(int Row) const { return list()->model()->index(Row, 0).data(TDvcListModel::StateRole).toInt(); }
+    int currentRow() const { return list()->selectionModel()->currentIndex().row(); }
+    void pressButton() { QTest::mouseClick(button(), Qt::LeftButton); }
+    /// Types into the open password dialog and confirms.
+    void typePassword(const QString &Text, bool Remember)
+    {
+        QVERIFY(PwdDialog != nullptr);
+        QTest::keyClicks(PwdDialog->findChild<QLineEdit *>(), Text);
+        PwdDialog->findChild<QCheckBox *>()->setChecked(Remember);
+        for (QPushButton *B : PwdDialog->findChildren<QPushButton *>())
+            if (B->text() == QStringLiteral("OK")) {
+                QTest::mouseClick(B, Qt::LeftButton);
+                break;
+            }
+        FlushDeletions();
+        QCOMPARE(PwdDialog, nullptr);
+    }
+    /// Connects the first row with a remembered password, as far as the links are asked.
+    void connectRemembered(const TDvcSelInfo &DI, const QString &Password)
+    {
+        Bench->Params.SetPassword(TSelDvcWidget::PasswordKey(DI), Password);
+        Bench->Announce(DI);
+        pressButton();
+        QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Connecting));
+    }
+
+private slots:
+    void init()
+    {
+        Bench = std::make_unique<TScreensBench>();
+        QVERIFY(Bench->Settings.IsValid());
+    }
+    void cleanup()
+    {
+        HideBalloon();
+        HideScreenShadow();
+        delete Screen;
+        Screen = nullptr;
+        FlushDeletions();
+        QCOMPARE(PwdDialog, nullptr);
+        QCOMPARE(SelectDialog, nullptr);
+        Bench.reset();
+    }
+
+    void firstDeviceSelectedOthersLeaveSelection()
+    {
+        open();
+        QVERIFY(!button()->isEnabled());
+        QCOMPARE(button()->text(), QStringLiteral("Подключиться"));
+        QVERIFY(Screen->findChild<QLabel *>(QStringLiteral("Waiting"))->isVisible());
+
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        QCOMPARE(listed(), QStringList{kPelkan});
+        QCOMPARE(currentRow(), 0);
+        QVERIFY(list()->selectionModel()->isRowSelected(0, QModelIndex()));
+        QVERIFY(button()->isEnabled());
+        QCOMPARE(button()->accessibleName(), QStringLiteral("Подключиться"));
+        // A device is present: the waiting animation stops.
+        QVERIFY(!Screen->findChild<QLabel *>(QStringLiteral("Waiting"))->isVisible());
+
+        list()->selectionModel()->setCurrentIndex(list()->model()->index(0, 0), QItemSelectionModel::SelectCurrent);
+        Bench->Announce(BtDevice(DvcModel::Ramsel, QString(), kBtAddress));
+        QCOMPARE(listed(), (QStringList{kPelkan, QStringLiteral("УОО Рамсел")}));
+        QCOMPARE(currentRow(), 0);
+        QCOMPARE(list()->model()->index(1, 0).data(TDvcListModel::LinkNameRole).toString(), QStringLiteral("Bluetooth"));
+
+        // Gone: the entry goes.
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042"), DvcPresence::Gone));
+        QCOMPARE(listed(), QStringList{QStringLiteral("УОО Рамсел")});
+    }
+
+    void typeFilterAddsAndRemoves()
+    {
+        open();
+        Bench->Announce(UsbDevice(DvcModel::Ramsel, QStringLiteral("7")));
+        QCOMPARE(listed().size(), 1);
+        Bench->Params.SetDvcType(DvcModel::NembaIII);
+        // Reported again under the new filter: removed; a new one of that type is not added.
+        Bench->Announce(UsbDevice(DvcModel::Ramsel, QStringLiteral("7")));
+        QCOMPARE(listed(), QStringList());
+        Bench->Announce(BtDevice(DvcModel::Pelkan, QStringLiteral("1"), kBtAddress));
+        QCOMPARE(listed(), QStringList());
+        Bench->Announce(BtDevice(DvcModel::NembaIII, QStringLiteral("3"), kBtAddress));
+        QCOMPARE(listed(), QStringList{QStringLiteral("МТК Немба-III № 3")});
+    }
+
+    void rememberedEntryPromotedInPlace()
+    {
+        Bench->Params.AddBTDevice(BtDevice(DvcModel::Pelkan, QStringLiteral("00042"), kBtAddress));
+        Bench->Params.AddBTDevice(BtDevice(DvcModel::Ramsel, QStringLiteral("5"), QStringLiteral("00:00:00:00:00:05")));
+        open();
+        QCOMPARE(listed().size(), 2);
+        QCOMPARE(stateOf(0), int(DvcPresence::Remembered));
+        // Nothing is present yet: the animation runs.
+        QVERIFY(Screen->findChild<QLabel *>(QStringLiteral("Waiting"))->isVisible());
+
+        TDvcSelInfo Found = BtDevice(DvcModel::Pelkan, QStringLiteral("00042"), kBtAddress);
+        Found.Pairing = 1;
+        Bench->Announce(Found);
+        QCOMPARE(listed().size(), 2);
+        QCOMPARE(listed().first(), kPelkan);
+        QCOMPARE(stateOf(0), int(DvcPresence::Found));
+        // A remembered report never demotes a found entry.
+        Bench->Announce(BtDevice(DvcModel::Pelkan, QStringLiteral("00042"), kBtAddress, DvcPresence::Remembered));
+        QCOMPARE(stateOf(0), int(DvcPresence::Found));
+    }
+
+    void usbOnlyFilterHidesRemembered()
+    {
+        Bench->Params.AddBTDevice(BtDevice(DvcModel::Pelkan, QStringLiteral("00042"), kBtAddress));
+        Bench->Params.SetDvcLink(DvcLinkUSB);
+        Bench->Bt.AdapterState = TBTThread::kAdapterPresent;
+        open();
+        QCOMPARE(listed(), QStringList());
+        QCOMPARE(status(), QStringLiteral("Поиск устройств USB ..."));
+    }
+
+    void statusTexts_data()
+    {
+        QTest::addColumn<int>("bt");
+        QTest::addColumn<int>("usb");
+        QTest::addColumn<int>("linkFilter");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("both searching") << 1 << 1 << 0 << "Поиск устройств Bluetooth,USB ...";
+        QTest::newRow("bt searching, usb unavailable") << 1 << 2 << 0 << "Поиск устройств Bluetooth ...<BR>USB недоступен";
+        QTest::newRow("only usb unavailable") << 0 << 2 << 0 << "<BR>USB недоступен";
+        QTest::newRow("both unavailable") << 2 << 2 << 0 << "<BR>Bluetooth,USB недоступен";
+        QTest::newRow("nothing checked") << 0 << 0 << 0 << "";
+        QTest::newRow("bluetooth only excludes usb") << 1 << 2 << 1 << "Поиск устройств Bluetooth ...";
+        QTest::newRow("usb only excludes bluetooth") << 2 << 1 << 2 << "Поиск устройств USB ...";
+    }
+    void statusTexts()
+    {
+        QFETCH(int, bt);
+        QFETCH(int, usb);
+        QFETCH(int, linkFilter);
+        Bench->Bt.AdapterState = bt;
+        Bench->Usb.ModuleState = usb;
+        Bench->Params.SetDvcLink(linkFilter);
+        open();
+        emit Bench->Usb.SignModuleChanged();
+        TScreensBench::Deliver();
+        QTEST(status(), "text");
+    }
+
+    void typeTwoConnectsWithoutDialog()
+    {
+        open();
+        QSignalSpy Connect(Screen, &TSelDvcWidget::SignSetDvcConnect);
+        Bench->Announce(UsbDevice(DvcModel::TivorII, QString()));
+        pressButton();
+        QCOMPARE(PwdDialog, nullptr);
+        QCOMPARE(Connect.count(), 1);
+        const auto DI = Connect.first().first().value<TDvcSelInfo>();
+        QCOMPARE(DI.DvcType, int(DvcModel::TivorII));
+        QCOMPARE(DI.Password, QString());
+        QCOMPARE(Bench->Model.DvcType(), int(DvcModel::TivorII));
+        QCOMPARE(status(), QStringLiteral("Подключение..."));
+        QCOMPARE(button()->text(), QStringLiteral("Отмена"));
+        QVERIFY(button()->isEnabled());
+        QVERIFY(!list()->isEnabled());
+    }
+
+    void passwordDialog_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<bool>("digitsOnly");
+        QTest::newRow("Pelkan remembered") << int(DvcModel::Pelkan) << true << true;
+        QTest::newRow("Pelkan this time only") << int(DvcModel::Pelkan) << false << true;
+        QTest::newRow("Ramsel") << int(DvcModel::Ramsel) << true << true;
+        QTest::newRow("Nemba-III") << int(DvcModel::NembaIII) << true << false;
+    }
+    void passwordDialog()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, remember);
+        QFETCH(bool, digitsOnly);
+        open();
+        QSignalSpy Connect(Screen, &TSelDvcWidget::SignSetDvcConnect);
+        const TDvcSelInfo Dvc = UsbDevice(type, QStringLiteral("012345"));
+        Bench->Announce(Dvc);
+        pressButton();
+        QVERIFY(PwdDialog != nullptr);
+        QVERIFY(ScreenShadow != nullptr);
+        QCOMPARE(bool(PwdDialog->findChild<QLineEdit *>()->inputMethodHints() & Qt::ImhDigitsOnly), digitsOnly);
+        // A second click opens no second dialog.
+        Screen->OnConnectClick();
+        QCOMPARE(Screen->findChildren<TPwdDialog *>().size(), 1);
+        QCOMPARE(Connect.count(), 0);
+
+        typePassword(QStringLiteral(" 2468 "), remember);
+        QCOMPARE(ScreenShadow, nullptr);
+        QCOMPARE(Connect.count(), 1);
+        QCOMPARE(Connect.first().first().value<TDvcSelInfo>().Password, QStringLiteral("2468"));
+        const QString Key = QStringLiteral("%1-012345").arg(type);
+        QCOMPARE(Bench->Params.GetPassword(Key), remember ? QStringLiteral("2468") : QString());
+        QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Connecting));
+    }
+
+    void passwordDialogCancelledOrEmpty_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("empty") << false;
+    }
+    void passwordDialogCancelledOrEmpty()
+    {
+        QFETCH(bool, cancel);
+        open();
+        QSignalSpy Connect(Screen, &TSelDvcWidget::SignSetDvcConnect);
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        pressButton();
+        if (cancel) {
+            for (QPushButton *B : PwdDialog->findChildren<QPushButton *>())
+                if (B->text() == QStringLiteral("Отмена"))
+                    QTest::mouseClick(B, Qt::LeftButton);
+            FlushDeletions();
+        } else {
+            typePassword(QStringLiteral("   "), true);
+        }
+        QCOMPARE(PwdDialog, nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
+        QCOMPARE(Connect.count(), 0);
+        QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Idle));
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
+    }
+
+    void passwordNotHandedToAnotherDevice()
+    {
+        open();
+        QSignalSpy Connect(Screen, &TSelDvcWidget::SignSetDvcConnect);
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        Bench->Announce(BtDevice(DvcModel::Ramsel, QStringLiteral("5"), kBtAddress));
+        pressButton();
+        // The device is pulled out while the installer types its password.
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042"), DvcPresence::Gone));
+        typePassword(QStringLiteral("2468"), true);
+        QCOMPARE(Connect.count(), 0);
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("1-5")), QString());
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
+    }
+
+    void rememberedPasswordUsedWithoutDialog()
+    {
+        open();
+        QSignalSpy Connect(Screen, &TSelDvcWidget::SignSetDvcConnect);
+        connectRemembered(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")), QStringLiteral("1234"));
+        QCOMPARE(PwdDialog, nullptr);
+        QCOMPARE(Connect.first().first().value<TDvcSelInfo>().Password, QStringLiteral("1234"));
+        QVERIFY(!Screen->ConnectingDevice()->Password.contains(QStringLiteral("1234")));
+    }
+
+    void linkStatesWhileConnecting_data()
+    {
+        QTest::addColumn<int>("stat");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("-3") << -3 << "Подключение...";
+        QTest::newRow("5") << 5 << "Не разрешено...";
+        QTest::newRow("-1") << -1 << "Подготовка...";
+        QTest::newRow("2") << 2 << "Подключение...";
+    }
+    void linkStatesWhileConnecting()
+    {
+        QFETCH(int, stat);
+        open();
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        const QString Idle = status();
+        // Idle: ignored.
+        Bench->ReportState(stat);
+        QCOMPARE(status(), Idle);
+        connectRemembered(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")), QStringLiteral("1234"));
+        Bench->ReportState(stat);
+        QTEST(status(), "text");
+        Screen->SetConnected();
+        QCOMPARE(status(), QStringLiteral("Подключен"));
+        QCOMPARE(button()->text(), QStringLiteral("Отмена"));
+    }
+
+    void wrongPasswordForgetsItAndKeepsFoundEntries()
+    {
+        open();
+        QSignalSpy Clear(Screen, &TSelDvcWidget::SignClearDvcConnect);
+        QSignalSpy Wrong(Screen, &TSelDvcWidget::SignWrongPassword);
+        connectRemembered(BtDevice(DvcModel::Pelkan, QStringLiteral("00042"), kBtAddress), QStringLiteral("1"));
+        Bench->Announce(BtDevice(DvcModel::Ramsel, QStringLiteral("5"), QStringLiteral("00:00:00:00:00:05")));
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QStringLiteral("1"));
+
+        QSignalSpy Sent(&Bench->Model, &TDvcParamsModel::SignSendCmd);
+        Bench->ReportState(DvcStat::WrongPwd);
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
+        QCOMPARE(status(), QStringLiteral("Неверный пароль"));
+        // The device could not read a closing command either.
+        QCOMPARE(Sent.count(), 0);
+        QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Idle));
+        QCOMPARE(Clear.count(), 1);
+        QCOMPARE(Wrong.count(), 1);
+        QCOMPARE(Bench->Model.DvcType(), 0);
+        // No demotion after a wrong password.
+        QCOMPARE(stateOf(0), int(DvcPresence::Found));
+        QCOMPARE(stateOf(1), int(DvcPresence::Found));
+
+        // The next click clears the text and asks again.
+        pressButton();
+        QVERIFY(PwdDialog != nullptr);
+        QVERIFY(status() != QStringLiteral("Неверный пароль"));
+    }
+
+    void lateWrongPasswordWhileIdleForgetsNothing()
+    {
+        open();
+        Bench->Params.SetPassword(QStringLiteral("4-00042"), QStringLiteral("1234"));
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        Bench->ReportState(DvcStat::WrongPwd);
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QStringLiteral("1234"));
+        QVERIFY(status() != QStringLiteral("Неверный пароль"));
+    }
+
+    void disconnectDemotesFoundBluetoothEntries()
+    {
+        open();
+        Bench->Announce(BtDevice(DvcModel::Ramsel, QStringLiteral("5"), QStringLiteral("00:00:00:00:00:05")));
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        connectRemembered(BtDevice(DvcModel::Ramsel, QStringLiteral("5"), QStringLiteral("00:00:00:00:00:05")),
+                          QStringLiteral("1"));
+        // Connecting over Bluetooth remembers the device.
+        TDvcSelInfo Saved;
+        QVERIFY(Bench->Params.GetBTDevice(0, Saved));
+        QCOMPARE(Saved.Number, QStringLiteral("5"));
+
+        QSignalSpy Clear(Screen, &TSelDvcWidget::SignClearDvcConnect);
+        QSignalSpy Sent(&Bench->Model, &TDvcParamsModel::SignSendCmd);
+        Screen->ResetConnection();
+        QCOMPARE(Clear.count(), 1);
+        QCOMPARE(Sent.count(), 1);
+        QCOMPARE(Sent.first().first().value<TCmdData>().Cmd, QStringLiteral("D"));
+        QCOMPARE(stateOf(0), int(DvcPresence::Remembered));
+        QCOMPARE(stateOf(1), int(DvcPresence::Found));
+        QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Idle));
+        QVERIFY(!Screen->ConnectingDevice());
+        QVERIFY(list()->isEnabled());
+    }
+
+    void cancelIgnoredWithin1500ms()
+    {
+        open();
+        QSignalSpy Cancel(Screen, &TSelDvcWidget::SignDisconnectCmd);
+        connectRemembered(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")), QStringLiteral("1234"));
+        pressButton();
+        QCOMPARE(Cancel.count(), 0);
+        QTest::qWait(TSelDvcWidget::kCancelGuardMs + 100);
+        pressButton();
+        QCOMPARE(Cancel.count(), 1);
+    }
+
+    void busyBluetoothLinkDisablesConnect()
+    {
+        open();
+        Bench->Announce(BtDevice(DvcModel::Pelkan, QStringLiteral("00042"), kBtAddress));
+        QVERIFY(button()->isEnabled());
+        Bench->Bt.ClearRequested = true;
+        Screen->OnUpdateControls();
+        QVERIFY(!button()->isEnabled());
+        Bench->Bt.ClearRequested = false;
+        Screen->OnUpdateControls();
+        QVERIFY(button()->isEnabled());
+    }
+
+    void filterDialogs_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("device type") << "DvcType" << "Выбор типа устройств"
+                                     << QStringList{QStringLiteral("Все"), QStringLiteral("УОО Рамсел"),
+                                                    QStringLiteral("Коммуникатор Тивор-II"), QStringLiteral("МТК Немба-III"),
+                                                    QStringLiteral("УОО Пелкан")}
+                                     << 4;
+        QTest::newRow("interface") << "DvcLink" << "Выбор интерфейса"
+                                   << QStringList{QStringLiteral("Автоматически"), QStringLiteral("Bluetooth"),
+                                                  QStringLiteral("USB")}
+                                   << 2;
+    }
+    void filterDialogs()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, title);
+        QFETCH(QStringList, items);
+        QFETCH(int, choice);
+        Bench->Params.AddBTDevice(BtDevice(DvcModel::Ramsel, QStringLiteral("5"), kBtAddress));
+        open();
+        QCOMPARE(listed().size(), 1);
+        QSignalSpy Clear(Screen, &TSelDvcWidget::SignClearDvcConnect);
+
+        Screen->OnSelLinkActivated(QStringLiteral("Other"));
+        QCOMPARE(SelectDialog, nullptr);
+        Screen->OnSelLinkActivated(link);
+        QVERIFY(SelectDialog != nullptr);
+        QVERIFY(ScreenShadow != nullptr);
+        QVERIFY(SelectDialog->findChild<QLabel *>()->text().contains(title));
+        QStringList Shown;
+        QRadioButton *Choice = nullptr;
+        for (QRadioButton *B : SelectDialog->findChildren<QRadioButton *>()) {
+            Shown << B->text();
+            if (Shown.size() - 1 == choice)
+                Choice = B;
+        }
+        QCOMPARE(Shown, items);
+        QVERIFY(SelectDialog->findChildren<QRadioButton *>().first()->isChecked());
+        Screen->OnSelLinkActivated(link);
+        QCOMPARE(Screen->findChildren<TSelectDialog *>().size(), 1);
+
+        QVERIFY(Choice != nullptr);
+        QVERIFY2(Choice->isVisible(), "choice hidden");
+        QTest::mouseClick(Choice, Qt::LeftButton, {}, QPoint(6, Choice->height() / 2));
+        QVERIFY2(Choice->isChecked(), "not checked");
+        FlushDeletions();
+        QCOMPARE(ScreenShadow, nullptr);
+        QCOMPARE(link == QLatin1String("DvcType") ? Bench->Params.DvcType.load() : Bench->Params.DvcLink.load(), choice);
+        QCOMPARE(Clear.count(), 1);
+        // The Ramsel is neither a Pelkan nor reachable over USB.
+        QCOMPARE(listed(), QStringList());
+        const QString LinkText = Screen->findChildren<QLabel *>().at(link == QLatin1String("DvcType") ? 1 : 3)->text();
+        QVERIFY2(LinkText.contains(items.at(choice)), qPrintable(LinkText));
+    }
+
+    void discoveryWarningBalloon()
+    {
+        open();
+        Screen->OnDiscoveryState(0);
+        QCOMPARE(BalloonTip, nullptr);
+        Screen->OnDiscoveryState(1);
+        QCOMPARE(BalloonTexts(), QStringList{QStringLiteral(
+                                     "Геопозиционирование отключено, поэтому обнаружение Bluetooth устройств может не работать")});
+        QVERIFY(BalloonHasIcon());
+    }
+};
+
+QTEST_MAIN(TestSelDvcWidget)
+#include "tst_seldvcwidget.moc"

@@ -1,0 +1,521 @@
+#include "app/ScreenShadow.h"
+#include "model/ValueCodecs.h"
+#include "params/AppleSwitch.h"
+#include "params/ExtSlider.h"
+#include "params/IPEdit.h"
+#include "params/ParamEdit.h"
+#include "params/SelectDialog.h"
+#include "tests/params/EditorRows.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/ParamsScreen.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTextDocumentFragment>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kSave = QStringLiteral("Сохранить");
+
+QString plain(const QString &Rich)
+{
+    return QTextDocumentFragment::fromHtml(Rich).toPlainText();
+}
+
+/// What an input shows: the text of an edit, link or switch, the value of a slider.
+QString shown(QWidget *W)
+{
+    if (auto *E = qobject_cast<QLineEdit *>(W))
+        return E->text();
+    if (auto *S = qobject_cast<TAppleSwitch *>(W))
+        return S->text() + (S->IsOn() ? QStringLiteral(" [on]") : QStringLiteral(" [off]"));
+    if (auto *L = qobject_cast<QLabel *>(W))
+        return plain(L->text());
+    if (auto *S = qobject_cast<TExtSlider *>(W))
+        return QString::number(S->Value());
+    return QString();
+}
+
+/// Replaces the edit's text as typed keys do (Cyrillic ones included).
+void typeInto(QLineEdit *E, const QString &Text)
+{
+    E->selectAll();
+    if (Text.isEmpty())
+        QTest::keyClick(E, Qt::Key_Backspace);
+    for (const QChar C : Text)
+        QTest::sendKeyEvent(QTest::Click, E, Qt::Key_unknown, QString(C), Qt::NoModifier);
+}
+
+bool marked(const QWidget *W)
+{
+    return W->palette().color(QPalette::Base) == InvalidInputColour;
+}
+} // namespace
+
+class TestParamEdit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TParamsRig> Rig;
+
+    TParamEdit *editor() const { return Rig->Screen.Editor(); }
+    QWidget *input(const QString &Name) const { return editor()->FindInput(Name); }
+    template <typename T> T *input(const QString &Name) const { return qobject_cast<T *>(input(Name)); }
+    int page() const { return Rig->Screen.CurrentPage(); }
+    QStringList writes() const { return Rig->Device.Writes(); }
+
+    bool open(const QStringList &Path)
+    {
+        const QModelIndex Row = Rig->Row(Path);
+        return Row.isValid() && OpenRow(Rig->Screen, Row);
+    }
+    bool open(const QString &Caption) { return open(QStringList{Caption}); }
+
+    void save()
+    {
+        Rig->Recorder->Played.clear();
+        QTest::mouseClick(VisibleButton(editor(), kSave), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    bool saved() const { return page() == TParamsWidget::TreePage && Rig->Recorder->Played.value(0) == TSound::Switch; }
+    bool refused() const { return page() == TParamsWidget::EditPage && Rig->Recorder->Played.value(0) == TSound::Error; }
+
+private slots:
+    void init()
+    {
+        Rig = std::make_unique<TParamsRig>(EditorRowsFile(), EditorRowsStore());
+        QVERIFY(QTest::qWaitForWindowExposed(&Rig->Screen));
+    }
+    void cleanup()
+    {
+        Rig.reset();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
+    }
+
+    void inputsByKind_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("number") << "Раздел" << "P0" << "QLineEdit" << "1";
+        QTest::newRow("temperature") << "Порог" << "P0" << "QLineEdit" << "23";
+        QTest::newRow("times ten") << "Задержка" << "P0" << "QLineEdit" << "250";
+        QTest::newRow("slider") << "Громкость" << "P0" << "TExtSlider" << "50";
+        QTest::newRow("choice") << "Рубеж" << "P0" << "QLabel" << "Периметр";
+        QTest::newRow("switch") << "Вход/выход" << "P0" << "TAppleSwitch" << "Нет [off]";
+        QTest::newRow("bit 0") << "Разделы" << "P0-0" << "TAppleSwitch" << "Вкл [on]";
+        QTest::newRow("bit 1") << "Разделы" << "P0-1" << "TAppleSwitch" << "Выкл [off]";
+        QTest::newRow("bit 2") << "Разделы" << "P0-2" << "TAppleSwitch" << "Вкл [on]";
+        QTest::newRow("text") << "Название" << "P0" << "QLineEdit" << "Склад";
+        QTest::newRow("phone") << "Телефон" << "P0" << "QLineEdit" << "80001234567";
+        QTest::newRow("address") << "Сервер" << "P0" << "TIPEdit" << "192.168.1__.5__";
+        QTest::newRow("MAC") << "MAC" << "P0" << "QLineEdit" << "00:73:11:01:02:03";
+        QTest::newRow("list part") << "Расширители" << "P1" << "QLineEdit" << "1";
+        QTest::newRow("list by bits part") << "Неисправности" << "P2" << "TAppleSwitch" << "Да [on]";
+        QTest::newRow("erase") << "Зона 1" << "P1" << "QPushButton" << "";
+        QTest::newRow("live value") << "Термодатчик" << "P1" << "QLineEdit" << "21.5";
+        QTest::newRow("WiFi networks") << "WiFi" << "BtNetsWiFi" << "QPushButton" << "";
+    }
+    void inputsByKind()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QVERIFY(open(row));
+        QWidget *W = input(name);
+        QVERIFY2(W, qPrintable(name));
+        QCOMPARE(QString::fromLatin1(W->metaObject()->className()), type);
+        QTEST(shown(W), "shown");
+        QVERIFY(!W->accessibleName().isEmpty());
+    }
+
+    void layoutPieces()
+    {
+        QVERIFY(open(QStringLiteral("Раздел")));
+        QCOMPARE(editor()->objectName(), QStringLiteral("ParamEdit"));
+        int Hints = 0;
+        for (const QLabel *L : editor()->findChildren<QLabel *>())
+            Hints += L->isVisible() && L->text().contains(QStringLiteral("Номер раздела"));
+        // The row's own hint under the title and the item's under its input.
+        QCOMPARE(Hints, 2);
+        QVERIFY(input(QStringLiteral("P0"))->hasFocus());
+        QCOMPARE(VisibleButton(editor(), kSave)->height(), Rig->Params.ControlPx());
+        // Live values are shown and never edited.
+        QVERIFY(open(QStringLiteral("Термодатчик")));
+        QVERIFY(!input(QStringLiteral("P1"))->isEnabled());
+    }
+
+    void zeroAsNoShowsEmptyAndSavesZero()
+    {
+        Rig->Device.Store.insert(QStringLiteral("NUM"), QStringLiteral("0"));
+        QVERIFY(open(QStringLiteral("Раздел")));
+        auto *E = input<QLineEdit>(QStringLiteral("P0"));
+        QCOMPARE(E->text(), QString());
+        QCOMPARE(E->placeholderText(), QStringLiteral("Нет"));
+        typeInto(E, QStringLiteral("3"));
+        save();
+        QVERIFY(saved());
+        QVERIFY(open(QStringLiteral("Раздел")));
+        typeInto(input<QLineEdit>(QStringLiteral("P0")), QString());
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), (QStringList{QStringLiteral("NUM=3"), QStringLiteral("NUM=0")}));
+    }
+
+    void numberConversions_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written"); // empty: refused
+        QTest::newRow("lowest temperature") << "Порог" << "-127" << "TMP=0";
+        QTest::newRow("highest temperature") << "Порог" << "128" << "TMP=255";
+        QTest::newRow("too warm") << "Порог" << "129" << "";
+        QTest::newRow("tenths") << "Задержка" << "305" << "DLY=30";
+        QTest::newRow("beyond the limit") << "Задержка" << "1010" << "";
+        QTest::newRow("not a number") << "Раздел" << "2a" << "";
+        QTest::newRow("above its maximum") << "Раздел" << "9" << "";
+    }
+    void numberConversions()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QVERIFY(open(row));
+        auto *E = input<QLineEdit>(QStringLiteral("P0"));
+        typeInto(E, typed);
+        save();
+        if (written.isEmpty()) {
+            QVERIFY(refused());
+            QVERIFY(marked(E));
+            QCOMPARE(writes(), QStringList());
+            // The next keystroke clears the mark.
+            QTest::keyClick(E, Qt::Key_Backspace);
+            QVERIFY(!marked(E));
+            return;
+        }
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{written});
+    }
+
+    void untouchedTimesTenValueIsNotWritten()
+    {
+        QVERIFY(open(QStringLiteral("Задержка")));
+        typeInto(input<QLineEdit>(QStringLiteral("P0")), QStringLiteral("255"));
+        save();
+        QVERIFY(saved());
+        // 255 tenths are the 25 the device holds.
+        QCOMPARE(writes(), QStringList());
+    }
+
+    void sliderSavesItsScaledValue()
+    {
+        QVERIFY(open(QStringLiteral("Громкость")));
+        auto *S = input<TExtSlider>(QStringLiteral("P0"));
+        auto *Slider = S->findChild<QSlider *>();
+        QCOMPARE(Slider->maximum(), 100);
+        Slider->setValue(0);
+        QCOMPARE(plain(S->findChild<QLabel *>()->text()), QStringLiteral("Нет"));
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("VOL=0")});
+    }
+
+    void untouchedPasswordNeverWritten()
+    {
+        QVERIFY(open(QStringLiteral("Пользователь")));
+        auto *Code = input<QLineEdit>(QStringLiteral("P0"));
+        QCOMPARE(Code->echoMode(), QLineEdit::Password);
+        typeInto(input<QLineEdit>(QStringLiteral("P1")), QStringLiteral("3"));
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("UPR=3")});
+
+        // Retyped, even the same password is written.
+        QVERIFY(open(QStringLiteral("Пользователь")));
+        typeInto(input<QLineEdit>(QStringLiteral("P0")), QStringLiteral("1234"));
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes().size(), 2);
+        QVERIFY(writes().last().startsWith(QStringLiteral("UPW=")));
+        QVERIFY(writes().last().contains(QStringLiteral("1234")));
+    }
+
+    void listValues()
+    {
+        QVERIFY(open(QStringLiteral("Неисправности")));
+        input<TAppleSwitch>(QStringLiteral("P1"))->SetOn(true);
+        input<TAppleSwitch>(QStringLiteral("P2"))->SetOn(false);
+        input<TAppleSwitch>(QStringLiteral("P3"))->SetOn(true);
+        save();
+        QVERIFY(saved());
+
+        Rig->Device.Store.insert(QStringLiteral("LST"), QStringLiteral("0,0,0,0"));
+        QVERIFY(open(QStringLiteral("Расширители")));
+        typeInto(input<QLineEdit>(QStringLiteral("P1")), QStringLiteral("1"));
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), (QStringList{QStringLiteral("LBB=5"), QStringLiteral("LST=1,0,0,0")}));
+    }
+
+    void invalidListPartStopsTheList()
+    {
+        QVERIFY(open(QStringLiteral("Расширители")));
+        auto *Second = input<QLineEdit>(QStringLiteral("P2"));
+        auto *Fourth = input<QLineEdit>(QStringLiteral("P4"));
+        typeInto(Second, QStringLiteral("x"));
+        typeInto(Fourth, QString());
+        save();
+        QVERIFY(refused());
+        // Every bad part is marked, and nothing of the list is written.
+        QVERIFY(marked(Second));
+        QVERIFY(marked(Fourth));
+        QCOMPARE(writes(), QStringList());
+    }
+
+    void bitSetSwitches()
+    {
+        QVERIFY(open(QStringLiteral("Разделы")));
+        input<TAppleSwitch>(QStringLiteral("P0-0"))->SetOn(false);
+        input<TAppleSwitch>(QStringLiteral("P0-1"))->SetOn(true);
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("BTF=6")});
+    }
+
+    void textInputs_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written"); // empty: refused
+        QTest::newRow("name") << "Название" << "Офис 2" << "TXT=\"Офис 2\"";
+        QTest::newRow("name too long") << "Название" << "123456789" << "";
+        QTest::newRow("phone grouped") << "Телефон" << "8 (000) 765-4321" << "PHN=\"80007654321\"";
+        QTest::newRow("phone letters") << "Телефон" << "8000abc" << "";
+        QTest::newRow("MAC") << "MAC" << "00:73:11:0a:0b:0c" << "MCA=10,11,12";
+        QTest::newRow("MAC of another maker") << "MAC" << "00:11:22:0A:0B:0C" << "";
+    }
+    void textInputs()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QVERIFY(open(row));
+        auto *E = input<QLineEdit>(QStringLiteral("P0"));
+        typeInto(E, typed);
+        save();
+        if (written.isEmpty()) {
+            QVERIFY(refused());
+            QVERIFY(marked(E));
+            QCOMPARE(writes(), QStringList());
+            return;
+        }
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{written});
+    }
+
+    void addressInput()
+    {
+        QVERIFY(open(QStringLiteral("Сервер")));
+        auto *E = input<TIPEdit>(QStringLiteral("P0"));
+        QVERIFY(E->hasFocus());
+        E->SetIPText(QStringLiteral("10.0.0.1"));
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("IPA=10,0,0,1")});
+        QVERIFY(open(QStringLiteral("Сервер")));
+        input<TIPEdit>(QStringLiteral("P0"))->setText(QStringLiteral("10.0.1"));
+        save();
+        QVERIFY(refused());
+        QVERIFY(marked(input(QStringLiteral("P0"))));
+    }
+
+    void choiceThroughTheSelectionDialog()
+    {
+        QVERIFY(open(QStringLiteral("Рубеж")));
+        auto *Link = input<QLabel>(QStringLiteral("P0"));
+        emit Link->linkActivated(QStringLiteral("0"));
+        TSelectDialog *D = SelectDialog;
+        QVERIFY(D);
+        QVERIFY(ScreenShadow);
+        QCOMPARE(D->parentWidget(), Rig->Screen.EditArea());
+        QList<QRadioButton *> Entries = D->findChildren<QRadioButton *>();
+        QCOMPARE(Entries.size(), 4);
+        QVERIFY(Entries.at(1)->isChecked());
+        // A second link while the dialog is open does nothing.
+        emit Link->linkActivated(QStringLiteral("0"));
+        QCOMPARE(SelectDialog, D);
+
+        QTest::mouseClick(Entries.at(2), Qt::LeftButton, {}, QPoint(6, Entries.at(2)->height() / 2));
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
+        QCOMPARE(plain(Link->text()), QStringLiteral("Внутренняя"));
+        // Nothing goes to the device before Save.
+        QCOMPARE(writes(), QStringList());
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("BRD=2")});
+    }
+
+    void leavingClosesTheDialog()
+    {
+        QVERIFY(open(QStringLiteral("Рубеж")));
+        emit input<QLabel>(QStringLiteral("P0"))->linkActivated(QStringLiteral("0"));
+        QVERIFY(SelectDialog);
+        Rig->Screen.OnBack();
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
+        QCOMPARE(page(), int(TParamsWidget::TreePage));
+        QCOMPARE(writes(), QStringList());
+    }
+
+    void eraseThenBindWritesZeroFirst()
+    {
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        auto *Erase = input<QPushButton>(QStringLiteral("P1"));
+        auto *Params = input<QPushButton>(QStringLiteral("SPARAMP1"));
+        QVERIFY(Erase->isEnabled());
+        QVERIFY(Params->isEnabled());
+        QCOMPARE(Erase->property("PropParamData").toString(), QStringLiteral("1234567"));
+
+        WhenMessageBoxShown([](QMessageBox *Box) {
+            QCOMPARE(Box->text(), QStringLiteral("Удалить привязку?"));
+            MessageBoxButton(Box, QStringLiteral("Да"))->click();
+        });
+        QTest::mouseClick(Erase, Qt::LeftButton);
+        QVERIFY(!Erase->isEnabled());
+        QVERIFY(!Params->isEnabled());
+        QCOMPARE(writes(), QStringList());
+
+        QStringList WrittenBeforeOpen;
+        connect(editor(), &TParamEdit::SignStartWaitForm, this, [&] { WrittenBeforeOpen = writes(); });
+        QTest::mouseClick(VisibleButton(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
+        QCOMPARE(WrittenBeforeOpen, QStringList{QStringLiteral("ZSN-1=0")});
+        QCOMPARE(page(), int(TParamsWidget::WaitLinkPage));
+        QCOMPARE(Rig->Screen.WaitLinkScreen()->Calls(), QStringList{QStringLiteral("Start ZSN 1")});
+        FlushDeletions();
+        QVERIFY(editor()->EditItems().isEmpty());
+    }
+
+    void eraseAnsweredNoKeepsTheBinding()
+    {
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        auto *Erase = input<QPushButton>(QStringLiteral("P1"));
+        WhenMessageBoxShown([](QMessageBox *Box) { MessageBoxButton(Box, QStringLiteral("Нет"))->click(); });
+        QTest::mouseClick(Erase, Qt::LeftButton);
+        QVERIFY(Erase->isEnabled());
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList());
+    }
+
+    void bindButtonsCodes_data()
+    {
+        QTest::addColumn<QString>("mapped");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("code and number") << "UKY 5" << "Start UKY 5";
+        QTest::newRow("number in the code") << "UKF-0 " << "Start UKF 0";
+        QTest::newRow("code's number wins") << "UKF-0 7" << "Start UKF 0";
+    }
+    void bindButtonsCodes()
+    {
+        QFETCH(QString, mapped);
+        QVERIFY(open(QStringLiteral("Задержка")));
+        editor()->OnMappedButtonString(mapped);
+        QCOMPARE(page(), int(TParamsWidget::WaitLinkPage));
+        QTEST(Rig->Screen.WaitLinkScreen()->Calls().value(0), "call");
+    }
+
+    void bindAfterFailedSaveOpensNothing()
+    {
+        QVERIFY(open(QStringLiteral("Зона 2")));
+        QVERIFY(!input(QStringLiteral("P1"))->isEnabled());
+        QVERIFY(!input(QStringLiteral("SPARAMP1"))->isEnabled());
+        QVERIFY(open(QStringLiteral("Пользователь")));
+        typeInto(input<QLineEdit>(QStringLiteral("P1")), QStringLiteral("99"));
+        Rig->Recorder->Played.clear();
+        QTest::mouseClick(VisibleButton(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
+        QCOMPARE(Rig->Recorder->Played.value(0), int(TSound::Error));
+        QCOMPARE(page(), int(TParamsWidget::EditPage));
+        QVERIFY(Rig->Screen.WaitLinkScreen()->Calls().isEmpty());
+    }
+
+    void thermoCaptionNamesNoSensor()
+    {
+        QVERIFY(open(QStringLiteral("Термодатчик")));
+        bool Found = false;
+        for (const QLabel *L : editor()->findChildren<QLabel *>())
+            Found = Found || plain(L->text()) == QStringLiteral("Датчик: Нет");
+        QVERIFY(Found);
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList());
+    }
+
+    void wifiButtonDoesNotStopTheSave()
+    {
+        QVERIFY(open(QStringLiteral("WiFi")));
+        input<TAppleSwitch>(QStringLiteral("P0"))->SetOn(false);
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("NAU=0")});
+    }
+
+    void wifiNetworksSaveNothing()
+    {
+        QVERIFY(open(QStringLiteral("WiFi")));
+        input<TAppleSwitch>(QStringLiteral("P0"))->SetOn(false);
+        QTest::mouseClick(input<QPushButton>(QStringLiteral("BtNetsWiFi")), Qt::LeftButton);
+        QCOMPARE(page(), int(TParamsWidget::WiFiPage));
+        QCOMPARE(Rig->Screen.WiFiScreen()->Calls(), QStringList{QStringLiteral("StartWiFi")});
+        QCOMPARE(writes(), QStringList());
+    }
+
+    void wifiClearAndWps()
+    {
+        QVERIFY(open(QStringLiteral("WiFi")));
+        QSignalSpy Sent(editor(), &TParamEdit::SignSendCmd);
+        WhenMessageBoxShown([](QMessageBox *Box) { MessageBoxButton(Box, QStringLiteral("Нет"))->click(); });
+        QTest::mouseClick(input<QPushButton>(QStringLiteral("BtClearWiFi")), Qt::LeftButton);
+        QCOMPARE(Sent.count(), 0);
+        WhenMessageBoxShown([](QMessageBox *Box) {
+            QVERIFY(Box->text().startsWith(QStringLiteral("Все ранее установленные")));
+            MessageBoxButton(Box, QStringLiteral("Да"))->click();
+        });
+        QTest::mouseClick(input<QPushButton>(QStringLiteral("BtClearWiFi")), Qt::LeftButton);
+        QCOMPARE(Sent.count(), 1);
+        QCOMPARE(Sent.at(0).at(0).value<TCmdData>().Cmd, QStringLiteral("NC"));
+
+        WhenMessageBoxShown([](QMessageBox *Box) {
+            QCOMPARE(Box->text(), QStringLiteral("Включите режим WPS на WiFi роутере и нажмите ОК"));
+            Box->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(input<QPushButton>(QStringLiteral("BtWPSWiFi")), Qt::LeftButton);
+        QCOMPARE(Sent.count(), 2);
+        QCOMPARE(Sent.at(1).at(0).value<TCmdData>().Cmd, QStringLiteral("NW"));
+        QCOMPARE(page(), int(TParamsWidget::PollsPage));
+        QCOMPARE(Rig->Screen.PollsScreen()->Calls(), QStringList{QStringLiteral("SetPollsMode 1")});
+    }
+
+    void backDiscardsWhatWasNotSaved()
+    {
+        QVERIFY(open(QStringLiteral("Название")));
+        typeInto(input<QLineEdit>(QStringLiteral("P0")), QStringLiteral("Новое"));
+        Rig->Screen.OnBack();
+        QCOMPARE(page(), int(TParamsWidget::TreePage));
+        QCOMPARE(writes(), QStringList());
+        QVERIFY(open(QStringLiteral("Название")));
+        QCOMPARE(input<QLineEdit>(QStringLiteral("P0"))->text(), QStringLiteral("Склад"));
+    }
+};
+
+QTEST_MAIN(TestParamEdit)
+#include "tst_paramedit.moc"

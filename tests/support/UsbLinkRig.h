@@ -1,0 +1,96 @@
+#pragma once
+
+#include "link/CmdData.h"
+#include "link/ComPortWin.h"
+#include "link/DvcSelInfo.h"
+#include "link/USBThread.h"
+#include "tools/devsim/PtyServer.h"
+#include "tools/devsim/SimDevice.h"
+#include "tools/devsim/SimPorts.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+/// A simulated device on the program's USB link, selected as the selection screen would
+/// select it: the in-process ports, or a real pseudo-terminal where the port's own timing
+/// matters. The link is the process-wide `USBThread` while the rig lives, so the screens
+/// made afterwards wire themselves to it. Results and device states are recorded.
+class TUsbLinkRig {
+public:
+    static constexpr int kWaitMs = 8000;
+
+    enum TTransport { InProcess, Pty };
+
+    explicit TUsbLinkRig(std::shared_ptr<TSimDevice> D, TTransport Via = InProcess)
+        : Device(std::move(D))
+    {
+        TUSBThread::TPortFactory Factory;
+        if (Via == Pty) {
+            Server = std::make_unique<TPtyServer>(Device);
+            QString Error;
+            Started = Server->Start(&Error);
+            const QStringList Names{Server->PortName()};
+            Factory = [Names] { return std::unique_ptr<TComPort>(new TComPortWin(Names)); };
+        } else {
+            auto Dvc = Device;
+            Factory = [Dvc] {
+                auto Ports = std::make_unique<TSimPorts>();
+                Ports->AddDevice(Dvc);
+                return std::unique_ptr<TComPort>(std::move(Ports));
+            };
+        }
+        Link = std::make_unique<TUSBThread>(nullptr, Factory);
+        QObject *R = &Receiver;
+        QObject::connect(Link.get(), &TUSBThread::SignCmdResult, R, [this](TCmdData C) { Results << C; },
+                         Qt::QueuedConnection);
+        QObject::connect(Link.get(), &TUSBThread::SignAddDevice, R, [this](TDvcSelInfo DI) { Found << DI; },
+                         Qt::QueuedConnection);
+        QObject::connect(Link.get(), &TUSBThread::SignDvcStateChanged, R, [this](int S) { States << S; },
+                         Qt::QueuedConnection);
+        Link->start();
+    }
+
+    /// Waits for the device to be found, selects it with the password and waits for the
+    /// result of the "V" the link sends first.
+    bool Select(const QString &Password = QString())
+    {
+        if (!Started || !QTest::qWaitFor([&] { return !Found.isEmpty(); }, kWaitMs))
+            return false;
+        TDvcSelInfo DI = Found.last();
+        DI.Password = Password;
+        TUSBThread *L = Link.get();
+        QMetaObject::invokeMethod(L, [L, DI] { L->OnSetDvcConnect(DI); }, Qt::QueuedConnection);
+        return WaitResult(QStringLiteral("V"));
+    }
+
+    int CountResults(const QString &Cmd) const
+    {
+        return int(std::count_if(Results.begin(), Results.end(), [&](const TCmdData &C) { return C.Cmd == Cmd; }));
+    }
+    bool WaitResult(const QString &Cmd, int Count = 1, int Ms = kWaitMs)
+    {
+        return QTest::qWaitFor([&] { return CountResults(Cmd) >= Count; }, Ms);
+    }
+    /// Frames the device received that begin with the prefix.
+    int CountFrames(const QString &Prefix) const
+    {
+        const QStringList F = Device->Requests();
+        return int(std::count_if(F.begin(), F.end(), [&](const QString &S) { return S.startsWith(Prefix); }));
+    }
+
+    std::shared_ptr<TSimDevice> Device;
+    std::unique_ptr<TPtyServer> Server;
+    QObject Receiver;
+    std::unique_ptr<TUSBThread> Link;
+    QList<TCmdData> Results;
+    QList<TDvcSelInfo> Found;
+    QList<int> States;
+
+private:
+    bool Started = true;
+};
