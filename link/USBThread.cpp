@@ -132,7 +132,9 @@ void TUSBThread::AfterSuccess(const TCmdData &)
 
 void TUSBThread::AfterFailure(const TCmdData &C, bool Retried)
 {
-    if (!Retried)
+    // A device that answered with an error code of its own is still there, so the next
+    // queued command need not wait for a probe; only link errors put the link in doubt.
+    if (!Retried && C.Error >= LinkErr::NoReply)
         Linked = false;
     if (isLossError(C.Error))
         deviceLost();

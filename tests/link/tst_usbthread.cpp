@@ -103,6 +103,7 @@ private slots:
     void busyIsRetriedEightTimes();
     void refusalsGiveTheirStates_data();
     void refusalsGiveTheirStates();
+    void deviceErrorKeepsTheLink();
     void monitoringPollsUntilEnded();
 
 private:
@@ -598,6 +599,35 @@ void TestUSBThread::refusalsGiveTheirStates()
     QVERIFY(lastResult(Cmd).Answer.isEmpty());
     QVERIFY(waitFor([&] { return States.last() == State; }));
     QCOMPARE(Device->Param(QStringLiteral("TST")), QStringLiteral("5"));
+}
+
+void TestUSBThread::deviceErrorKeepsTheLink()
+{
+    Ports = std::make_shared<TSimPorts>();
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
+    Ports->AddDevice(Device);
+    startLink();
+    QVERIFY(selectFound(DvcModel::Pelkan));
+
+    // A parameter this firmware does not know, then one it does.
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("NOP")));
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
+    QVERIFY(waitFor([&] { return std::count_if(Results.begin(), Results.end(), [](const TCmdData &C) { return C.Cmd == QLatin1String("R"); }) == 2; }));
+    const auto Reads = std::find_if(Results.begin(), Results.end(), [](const TCmdData &C) { return C.Cmd == QLatin1String("R"); });
+    QCOMPARE(Reads->Prm, QStringLiteral("NOP"));
+    QVERIFY(Reads->Error > 0 && Reads->Error < LinkErr::NoReply);
+    QCOMPARE(lastResult(QStringLiteral("R")).Prm, QStringLiteral("TST"));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, 0);
+    QCOMPARE(lastResult(QStringLiteral("R")).Answer, QStringLiteral("5"));
+
+    // The device answered, so it is still linked: the next read went out at once, not
+    // after a probe had found it again.
+    const QStringList Frames = Device->Requests();
+    const int Refused = int(std::find_if(Frames.begin(), Frames.end(), [](const QString &F) { return F.contains(QLatin1String("NOP")); }) - Frames.begin());
+    QVERIFY(Refused + 1 < Frames.size());
+    QVERIFY2(Frames.at(Refused + 1).contains(QLatin1String("TST")), qPrintable(Frames.join(QLatin1Char(' '))));
+    QVERIFY(Devices.last().State == DvcPresence::Found);
 }
 
 void TestUSBThread::monitoringPollsUntilEnded()
