@@ -99,6 +99,7 @@ private slots:
     void deviceTypeFilter_data();
     void deviceTypeFilter();
     void unplugDuringCommandAndBack();
+    void pluggedDeviceIsAnnouncedWithinASecond();
     void busyIsRetriedEightTimes_data();
     void busyIsRetriedEightTimes();
     void refusalsGiveTheirStates_data();
@@ -522,6 +523,28 @@ void TestUSBThread::unplugDuringCommandAndBack()
     QCOMPARE(Read.Answer, QStringLiteral("5"));
     QCOMPARE(Read.Attempt, 2);
     QCOMPARE(States.last(), DvcStat::Ok);
+}
+
+void TestUSBThread::pluggedDeviceIsAnnouncedWithinASecond()
+{
+    Device = std::make_shared<TSimDevice>(DvcModel::Ramsel, kSerial, kPassword);
+    Dir = std::make_unique<QTemporaryDir>();
+    Server = std::make_unique<TPtyServer>(Device, Dir->filePath(QStringLiteral("usb")));
+    QVERIFY(Server->Start());
+    Server->Unplug();
+    startLink({Server->LinkPath()});
+    // Let the link settle into probing an empty port.
+    QTest::qWait(kQuietMs);
+    QVERIFY(Devices.isEmpty());
+
+    QElapsedTimer Clock;
+    Clock.start();
+    Server->Plug();
+    QVERIFY(waitFor([&] { return !Devices.isEmpty(); }));
+    const qint64 Ms = Clock.elapsed();
+    QCOMPARE(Devices.last().DvcType, int(DvcModel::Ramsel));
+    QCOMPARE(Devices.last().State, DvcPresence::Found);
+    QVERIFY2(Ms <= 1000, qPrintable(QStringLiteral("announced after %1 ms").arg(Ms)));
 }
 
 void TestUSBThread::busyIsRetriedEightTimes_data()
