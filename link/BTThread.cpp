@@ -162,7 +162,7 @@ void TBTThread::OnSetDvcConnect(TDvcSelInfo DI)
 
 void TBTThread::OnSendCmd(TCmdData C)
 {
-    if (accepts())
+    if (accepts() && !KeyRefused)
         Queue.append(C);
 }
 
@@ -287,7 +287,7 @@ void TBTThread::authenticate()
 
 void TBTThread::keepAlive()
 {
-    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts())
+    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts() || KeyRefused)
         return;
     if (Parser->PollNumber != 0) {
         TCmdData Poll(QStringLiteral("GR"));
