@@ -141,6 +141,9 @@ private slots:
             QVERIFY(Ui.WaitSelection());
             QCOMPARE(Ui.Status(), QStringLiteral("Неверный пароль"));
             QCOMPARE(AppParams->GetPassword(kKey), QString());
+            // The link's late refusals of this attempt (its retries of the read) reach the
+            // screen long before a person can type again; so they do here.
+            QVERIFY(LinksCaughtUp());
 
             // The next attempt asks again and the right password connects.
             QTRY_VERIFY_WITH_TIMEOUT(Ui.ConnectButton()->isEnabled(), kWaitMs);
