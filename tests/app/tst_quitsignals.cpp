@@ -60,6 +60,18 @@ int runChildProgram(int &argc, char **argv, const QString &Port)
     return RunProgram(argc, argv, Seams);
 }
 
+/// Sends the signal to a running program and checks that it ends normally with code 0.
+void endsOnSignal(QProcess &Program, int Signal)
+{
+    QCOMPARE(::kill(pid_t(Program.processId()), Signal), 0);
+    const bool Ended = Program.waitForFinished(kWaitMs);
+    if (!Ended)
+        Program.kill();
+    QVERIFY2(Ended, "the program did not end on the signal");
+    QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(Program.exitCode() == 0, Program.readAllStandardError().constData());
+}
+
 } // namespace
 
 class TestQuitSignals : public QObject {
@@ -102,13 +114,9 @@ private slots:
         }
         QCOMPARE(Device->CloseCount(), 0);
 
-        QCOMPARE(::kill(pid_t(Child.processId()), signal), 0);
-        const bool Ended = Child.waitForFinished(kWaitMs);
-        if (!Ended)
-            Child.kill();
-        QVERIFY2(Ended, "the program did not end on the signal");
-        QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(Child.exitCode() == 0, Child.readAllStandardError().constData());
+        endsOnSignal(Child, signal);
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(Device->CloseCount(), 1);
         QCOMPARE(Device->Requests().last().trimmed(), QStringLiteral("D"));
@@ -132,20 +140,16 @@ private slots:
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.path()); // its settings stay here
         Program.setProcessEnvironment(Env);
-        Program.setProcessChannelMode(QProcess::MergedChannels);
+        Program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         Program.start(QStringLiteral(KORVISA_DEVICE_PATH), {QStringLiteral("--port"), Server.PortName()});
         QVERIFY(Program.waitForStarted(kWaitMs));
         // Running and probing the port: the device has been asked who it is.
         QTRY_VERIFY_WITH_TIMEOUT(Device->Requests().contains(QStringLiteral("V")), kWaitMs);
         QCOMPARE(Program.state(), QProcess::Running);
 
-        QCOMPARE(::kill(pid_t(Program.processId()), signal), 0);
-        const bool Ended = Program.waitForFinished(kWaitMs);
-        if (!Ended)
-            Program.kill();
-        QVERIFY2(Ended, "the program did not end on the signal");
-        QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(Program.exitCode() == 0, Program.readAll().constData());
+        endsOnSignal(Program, signal);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(Device->Mistakes(), QStringList());
     }
 };
