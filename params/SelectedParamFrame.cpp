@@ -84,6 +84,12 @@ TSelectedParamFrame::TSelectedParamFrame(QWidget *Parent) : QFrame(Parent)
 
 void TSelectedParamFrame::UpdateFrame(const QModelIndex &Index)
 {
+    // No row (the tree was emptied): nothing to sum up.
+    if (!Index.isValid()) {
+        Clickable = Pressed = false;
+        hide();
+        return;
+    }
     Clickable = Index.data(ReadyRole).toBool();
     if (!Clickable)
         Pressed = false;
