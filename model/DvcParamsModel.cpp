@@ -4,7 +4,6 @@
 #include "link/LinkTypes.h"
 #include "model/ParamNames.h"
 #include "model/ParamRows.h"
-#include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
 
 #include <QTimer>
@@ -21,16 +20,6 @@ const QString kDisconnectCmd = QStringLiteral("D");
 bool holdsValue(const TParamNode &Node)
 {
     return Node.State == Valid || Node.State == Refreshing;
-}
-
-TParamNode *findIn(TParamNode *Node, const QString &Name)
-{
-    if (!Node->USBName.isEmpty() && Name.startsWith(Node->USBName) && CommandName(*Node) == Name)
-        return Node;
-    for (TParamNode *Child : Node->Children)
-        if (TParamNode *Found = findIn(Child, Name))
-            return Found;
-    return nullptr;
 }
 
 bool containsNode(const TParamNode *Tree, const TParamNode *Node)
@@ -149,6 +138,7 @@ template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load
 {
     beginResetModel();
     stopReRead();
+    CmdIndex.Clear();
     Root.Clear();
     WriteFlag = false;
     CurDvcType = DvcType;
@@ -158,12 +148,12 @@ template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load
 
 void TDvcParamsModel::LoadSchema(int DvcType)
 {
-    reload(DvcType, [this, DvcType] { LoadDeviceSchema(Root, DvcType); });
+    reload(DvcType, [this, DvcType] { LoadDeviceSchema(Root, DvcType, &CmdIndex); });
 }
 
 void TDvcParamsModel::LoadSchemaFromFile(int DvcType, const QString &Path)
 {
-    reload(DvcType, [this, &Path] { LoadSchemaFile(Root, Path); });
+    reload(DvcType, [this, &Path] { LoadSchemaFile(Root, Path, &CmdIndex); });
 }
 
 void TDvcParamsModel::CloseSession()
@@ -295,9 +285,7 @@ TParamNode *TDvcParamsModel::nodeAt(const QModelIndex &Index) const
 
 TParamNode *TDvcParamsModel::findNode(const QString &Name) const
 {
-    if (Name.isEmpty())
-        return nullptr;
-    return findIn(const_cast<TParamNode *>(&Root), Name);
+    return CmdIndex.Find(Name);
 }
 
 bool TDvcParamsModel::isLive(const TParamNode *Node) const

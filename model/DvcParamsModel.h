@@ -3,6 +3,7 @@
 #include "link/CmdData.h"
 #include "model/ParamEditItem.h"
 #include "model/ParamNode.h"
+#include "model/SchemaLoader.h"
 
 #include <QAbstractListModel>
 #include <QModelIndex>
@@ -105,6 +106,7 @@ private:
 
     int CurDvcType = 0;
     TParamNode Root;
+    TCmdIndex CmdIndex; ///< every reply finds its node through it
     bool WriteFlag = false;
     QTimer *ReReadTimer = nullptr;
     TParamNode *WatchedNode = nullptr;

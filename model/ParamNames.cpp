@@ -13,24 +13,34 @@ constexpr int kTypeCount = int(sizeof(kTypeKeywords) / sizeof(kTypeKeywords[0]))
 
 } // namespace
 
+int OwnNumberStart(const QString &Name)
+{
+    const int Hash = Name.indexOf(QLatin1Char('#'));
+    return Hash < 0 ? -1 : Hash + 1;
+}
+
 QString InstanceNumber(const TParamNode &Node)
 {
     for (const TParamNode *N = &Node; N; N = N->Parent) {
-        const int Hash = N->Name.indexOf(QLatin1Char('#'));
-        if (Hash >= 0)
-            return N->Name.mid(Hash + 1);
+        const int Start = OwnNumberStart(N->Name);
+        if (Start >= 0)
+            return N->Name.mid(Start);
     }
     return QString();
+}
+
+QString CommandNameOf(const QString &USBName, const QString &Number)
+{
+    if (Number.isEmpty())
+        return USBName;
+    return USBName + QLatin1Char('-') + Number;
 }
 
 QString CommandName(const TParamNode &Node)
 {
     if (Node.USBName.isEmpty())
         return QString();
-    const QString Number = InstanceNumber(Node);
-    if (Number.isEmpty())
-        return Node.USBName;
-    return Node.USBName + QLatin1Char('-') + Number;
+    return CommandNameOf(Node.USBName, InstanceNumber(Node));
 }
 
 QString DisplayCaption(const TParamNode &Node)

@@ -11,6 +11,13 @@
 /// nearest ancestor that has one (so the innermost repeated level wins), else empty.
 QString InstanceNumber(const TParamNode &Node);
 
+/// Where the instance number in a node's own name begins (after its first "#"); -1 when the
+/// name has none.
+int OwnNumberStart(const QString &Name);
+
+/// A code with an instance number: "ZBR" and "5" give "ZBR-5"; without a number the code.
+QString CommandNameOf(const QString &USBName, const QString &Number);
+
 /// The code the device exchanges the value under: `USBName`, plus "-" and the instance
 /// number when there is one (ZBR under Zone#5 gives ZBR-5). Empty when the node has no code.
 QString CommandName(const TParamNode &Node);

@@ -3,9 +3,11 @@
 #include "link/DeviceText.h"
 #include "model/ParamNames.h"
 
+#include <QMap>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 // The resource file of the schemas sits in a static library; naming its initialiser makes
 // the linker keep it in every program that loads a schema.
@@ -22,39 +24,77 @@ namespace {
 
 // A range this long is a typing error in a file, not a device; it would only eat memory.
 constexpr qint64 kMaxInstances = 10000;
+// Up to this many children a linear search finds a child sooner than a hash.
+constexpr int kLinearChildren = 8;
 
 struct TFlagKeyword {
-    const char *Keyword;
+    QLatin1String Keyword;
     quint32 Bit;
 };
 
 const TFlagKeyword kFlagKeywords[] = {
-    {"SelAsValue", SelAsValue}, {"ViewAsTemp", ViewAsTemp}, {"Expert", Expert},
-    {"ShowTextLbl", ShowTextLbl}, {"Digits", Digits}, {"PhoneSyms", PhoneSyms},
-    {"EmptyAsAuto", EmptyAsAuto}, {"Pwd", Pwd}, {"ViewAsHex", ViewAsHex},
-    {"SpecHexFmt", SpecHexFmt}, {"UseSwitch", UseSwitch}, {"Multi10", Multi10},
-    {"UseSlider", UseSlider}, {"ZeroAsNo", ZeroAsNo}, {"OnlyRead", OnlyRead},
-    {"BtRSens", BtRSens}, {"BtLink", BtLink}, {"BtTermo", BtTermo},
+    {QLatin1String("SelAsValue"), SelAsValue}, {QLatin1String("ViewAsTemp"), ViewAsTemp},
+    {QLatin1String("Expert"), Expert}, {QLatin1String("ShowTextLbl"), ShowTextLbl},
+    {QLatin1String("Digits"), Digits}, {QLatin1String("PhoneSyms"), PhoneSyms},
+    {QLatin1String("EmptyAsAuto"), EmptyAsAuto}, {QLatin1String("Pwd"), Pwd},
+    {QLatin1String("ViewAsHex"), ViewAsHex}, {QLatin1String("SpecHexFmt"), SpecHexFmt},
+    {QLatin1String("UseSwitch"), UseSwitch}, {QLatin1String("Multi10"), Multi10},
+    {QLatin1String("UseSlider"), UseSlider}, {QLatin1String("ZeroAsNo"), ZeroAsNo},
+    {QLatin1String("OnlyRead"), OnlyRead}, {QLatin1String("BtRSens"), BtRSens},
+    {QLatin1String("BtLink"), BtLink}, {QLatin1String("BtTermo"), BtTermo},
 };
 
-/// A value as text. A value with a comma outside quotes comes back from QSettings as a
-/// list and reads as empty text, as QVariant converts it.
-QString textKey(const QSettings &Ini, const QString &Key)
+// The keys the loader reads; any other key of a section is ignored.
+enum TSectionKey : int {
+    kType, kText, kUSBName, kUUID, kHint, kItems, kListElements, kFlags,
+    kMinVal, kMaxVal, kMaxLen, kRange, kDefault,
+};
+
+const QLatin1String kKeyNames[] = {
+    QLatin1String("Type"), QLatin1String("Text"), QLatin1String("USBName"),
+    QLatin1String("UUID"), QLatin1String("Hint"), QLatin1String("Items"),
+    QLatin1String("ListElements"), QLatin1String("Flags"), QLatin1String("MinVal"),
+    QLatin1String("MaxVal"), QLatin1String("MaxLen"), QLatin1String("Range"),
+    QLatin1String("Default"),
+};
+
+int keyOf(const QStringRef &Name)
 {
-    return Ini.value(Key).toString();
+    for (int Key = kType; Key <= kDefault; ++Key) {
+        if (Name == kKeyNames[Key])
+            return Key;
+    }
+    return -1;
 }
 
-int intKey(const QSettings &Ini, const QString &Key)
+/// The keys of one section, read once and shared by every node the section names.
+struct TSectionKeys {
+    int Type = -1; ///< -1 when `Type` names no node type
+    QString Text;
+    QString USBName;
+    quint32 UUID = 0;
+    QString Hint;
+    QStringList Items;
+    QStringList ListElements;
+    quint32 Flags = 0;
+    int MinVal = 0;
+    int MaxVal = 0;
+    int MaxLen = 0;
+    QString Range;
+    bool HasDefault = false;
+    QString Default;
+};
+
+int intOf(const QString &Text)
 {
     bool Ok = false;
-    const int Value = textKey(Ini, Key).trimmed().toInt(&Ok, 10);
+    const int Value = Text.trimmed().toInt(&Ok, 10);
     return Ok ? Value : 0;
 }
 
 /// Hexadecimal, kept only when the whole text is hexadecimal digits that fit 32 bits.
-quint32 hexKey(const QSettings &Ini, const QString &Key)
+quint32 hexOf(const QString &Text)
 {
-    const QString Text = textKey(Ini, Key);
     if (!IsAsciiHexNumber(Text))
         return 0;
     bool Ok = false;
@@ -63,24 +103,106 @@ quint32 hexKey(const QSettings &Ini, const QString &Key)
 }
 
 /// Trimmed and split at every "|"; empty items are kept and not trimmed.
-QStringList listKey(const QSettings &Ini, const QString &Key)
+QStringList listOf(const QString &Value)
 {
-    const QString Text = textKey(Ini, Key).trimmed();
+    const QString Text = Value.trimmed();
     if (Text.isEmpty())
         return QStringList();
     return Text.split(QLatin1Char('|'));
 }
 
 /// Every flag keyword found anywhere in the text sets its bit; letter case matters.
-quint32 flagsKey(const QSettings &Ini, const QString &Key)
+quint32 flagsOf(const QString &Text)
 {
-    const QString Text = textKey(Ini, Key);
     quint32 Bits = 0;
     for (const TFlagKeyword &Flag : kFlagKeywords) {
-        if (Text.contains(QLatin1String(Flag.Keyword), Qt::CaseSensitive))
+        if (Text.contains(Flag.Keyword, Qt::CaseSensitive))
             Bits |= Flag.Bit;
     }
     return Bits;
+}
+
+/// The default as the device sends it; a device-form list ("1,2,3,4") comes back from
+/// QSettings as a list and is joined again.
+QString defaultOf(const QVariant &Value)
+{
+    if (Value.type() == QVariant::StringList)
+        return Value.toStringList().join(QLatin1Char(','));
+    return Value.toString();
+}
+
+/// Reads one key. A value with a comma outside quotes comes back from QSettings as a list
+/// and reads as empty text, as QVariant converts it.
+void readKey(TSectionKeys &Keys, int Key, const QVariant &Value)
+{
+    if (Key == kDefault) {
+        Keys.HasDefault = true;
+        Keys.Default = defaultOf(Value);
+        return;
+    }
+    const QString Text = Value.toString();
+    switch (Key) {
+    case kType: Keys.Type = ParamTypeFromKeyword(Text); break;
+    case kText: Keys.Text = Text; break;
+    case kUSBName: Keys.USBName = Text; break;
+    case kUUID: Keys.UUID = hexOf(Text); break;
+    case kHint: Keys.Hint = Text; break;
+    case kItems: Keys.Items = listOf(Text); break;
+    case kListElements: Keys.ListElements = listOf(Text); break;
+    case kFlags: Keys.Flags = flagsOf(Text); break;
+    case kMinVal: Keys.MinVal = intOf(Text); break;
+    case kMaxVal: Keys.MaxVal = intOf(Text); break;
+    case kMaxLen: Keys.MaxLen = intOf(Text); break;
+    case kRange: Keys.Range = Text; break;
+    default: break;
+    }
+}
+
+using TSections = QMap<QString, TSectionKeys>;
+
+/// Every section of the file with its keys, in the ascending order of their names, each key
+/// read once. A section is a top-level group; its keys are the group's direct keys.
+TSections readSections(QSettings &Ini, bool WantDefaults)
+{
+    TSections Sections;
+    TSectionKeys *Current = nullptr;
+    QString CurrentName;
+    // The keys come sorted, so the keys of one section are next to each other.
+    const QStringList Keys = Ini.allKeys();
+    for (const QString &Key : Keys) {
+        const int Slash = Key.indexOf(QLatin1Char('/'));
+        if (Slash < 0)
+            continue;
+        const QStringRef Group = Key.leftRef(Slash);
+        if (!Current || Group != CurrentName) {
+            CurrentName = Group.toString();
+            Current = &Sections[CurrentName];
+        }
+        const QStringRef Name = Key.midRef(Slash + 1);
+        if (Name.contains(QLatin1Char('/')))
+            continue;
+        const int Which = keyOf(Name);
+        if (Which < 0 || (Which == kDefault && !WantDefaults))
+            continue;
+        readKey(*Current, Which, Ini.value(Key));
+    }
+    return Sections;
+}
+
+void applyKeys(const TSectionKeys &Keys, TParamNode &Node)
+{
+    if (Keys.Type >= 0)
+        Node.Type = Keys.Type;
+    Node.Text = Keys.Text;
+    Node.USBName = Keys.USBName;
+    Node.UUID = Keys.UUID;
+    Node.Hint = Keys.Hint;
+    Node.Items = Keys.Items;
+    Node.ListElements = Keys.ListElements;
+    Node.Flags |= Keys.Flags;
+    Node.MinVal = Keys.MinVal;
+    Node.MaxVal = Keys.MaxVal;
+    Node.MaxLen = Keys.MaxLen;
 }
 
 /// One bound of a `Range`: a decimal integer, 0 when unreadable.
@@ -88,115 +210,172 @@ qint64 rangeBound(const QStringList &Parts, int Index)
 {
     if (Index >= Parts.size())
         return 0;
-    bool Ok = false;
-    const int Value = Parts.at(Index).trimmed().toInt(&Ok, 10);
-    return Ok ? Value : 0;
+    return intOf(Parts.at(Index));
 }
 
-/// Reads the keys of the current group into a node.
-void readSection(const QSettings &Ini, TParamNode &Node)
-{
-    const int Type = ParamTypeFromKeyword(textKey(Ini, QStringLiteral("Type")));
-    if (Type >= 0)
-        Node.Type = Type;
-    Node.Text = textKey(Ini, QStringLiteral("Text"));
-    Node.USBName = textKey(Ini, QStringLiteral("USBName"));
-    Node.UUID = hexKey(Ini, QStringLiteral("UUID"));
-    Node.Hint = textKey(Ini, QStringLiteral("Hint"));
-    Node.Items = listKey(Ini, QStringLiteral("Items"));
-    Node.ListElements = listKey(Ini, QStringLiteral("ListElements"));
-    Node.Flags |= flagsKey(Ini, QStringLiteral("Flags"));
-    Node.MinVal = intKey(Ini, QStringLiteral("MinVal"));
-    Node.MaxVal = intKey(Ini, QStringLiteral("MaxVal"));
-    Node.MaxLen = intKey(Ini, QStringLiteral("MaxLen"));
-}
-
-TParamNode *findOrAddChild(TParamNode &Parent, const QString &Name)
-{
-    for (TParamNode *Child : qAsConst(Parent.Children)) {
-        if (Child->Name == Name)
-            return Child;
-    }
-    auto *Child = new TParamNode;
-    Child->Name = Name;
-    Child->Parent = &Parent;
-    Parent.Children.append(Child);
-    return Child;
-}
-
-/// The default of a section as the loader sees it; a device-form list ("1,2,3,4") comes
-/// back from QSettings as a list and is joined again.
-QString defaultKey(const QSettings &Ini)
-{
-    const QVariant Value = Ini.value(QStringLiteral("Default"));
-    if (!Value.isValid())
-        return QString();
-    if (Value.type() == QVariant::StringList)
-        return Value.toStringList().join(QLatin1Char(','));
-    return Value.toString();
-}
-
-/// What a loading pass collects besides the tree.
-struct TLoadContext {
-    QSettings *Ini = nullptr;
-    QHash<const TParamNode *, QString> *Defaults = nullptr; ///< null when not wanted
+struct TChildKey {
+    const TParamNode *Parent;
+    QString Name;
+    bool operator==(const TChildKey &Other) const { return Parent == Other.Parent && Name == Other.Name; }
 };
 
-void applySection(TLoadContext &Ctx, const QString &Section, TParamNode &Node)
+uint qHash(const TChildKey &Key, uint Seed)
 {
-    Ctx.Ini->beginGroup(Section);
-    readSection(*Ctx.Ini, Node);
-    if (Ctx.Defaults && Ctx.Ini->contains(QStringLiteral("Default")))
-        Ctx.Defaults->insert(&Node, defaultKey(*Ctx.Ini));
-    Ctx.Ini->endGroup();
+    return ::qHash(Key.Name, Seed) ^ ::qHash(Key.Parent, Seed);
 }
 
-/// Places section `Components` (already split at "-") below `Node`, from component `Depth` on.
-void placeSection(TLoadContext &Ctx, const QStringList &Components, int Depth, TParamNode &Node)
-{
-    const QString Component = Components.at(Depth);
-    const QString Prefix = QStringList(Components.mid(0, Depth + 1)).join(QLatin1Char('-'));
-    const bool Last = Depth == Components.size() - 1;
-    const QString Section = Components.join(QLatin1Char('-'));
-
-    if (!Prefix.endsWith(QLatin1Char('#'))) {
-        TParamNode *Child = findOrAddChild(Node, Component);
-        if (Last)
-            applySection(Ctx, Section, *Child);
-        else
-            placeSection(Ctx, Components, Depth + 1, *Child);
-        return;
+/// Places the sections of a file in the tree. The nodes each section name prefix stands for
+/// are kept, so that every later section below it starts from them, and the children of a
+/// node with many are found through a hash: the work stays in step with the nodes placed.
+class TPlacer {
+public:
+    TPlacer(TParamNode &Root, const TSections &Sections, QHash<const TParamNode *, QString> *Defaults)
+        : Sections(Sections), Defaults(Defaults), RootNodes{&Root}
+    {
     }
 
-    Ctx.Ini->beginGroup(Prefix);
-    const QStringList Bounds = textKey(*Ctx.Ini, QStringLiteral("Range")).split(QLatin1Char('|'));
-    Ctx.Ini->endGroup();
-    const qint64 First = rangeBound(Bounds, 0);
-    const qint64 LastNo = rangeBound(Bounds, 1);
-    if (LastNo - First + 1 > kMaxInstances)
-        return;
-    for (qint64 N = First; N <= LastNo; ++N) {
-        TParamNode *Instance = findOrAddChild(Node, Component + QString::number(N));
-        if (Last)
-            applySection(Ctx, Section, *Instance);
-        else
-            placeSection(Ctx, Components, Depth + 1, *Instance);
+    /// False when the file is to be refused; `Error` says why.
+    bool Place(const QString &Section, const TSectionKeys &Keys)
+    {
+        const QVector<QStringRef> Parts = Section.splitRef(QLatin1Char('-'));
+        if (Parts.size() > kMaxSchemaDepth) {
+            Error = QStringLiteral("section [%1] has more than %2 levels").arg(Section).arg(kMaxSchemaDepth);
+            return false;
+        }
+        TNodes Nodes = RootNodes;
+        int End = 0;
+        for (int D = 0; D < Parts.size(); ++D) {
+            End += (D > 0 ? 1 : 0) + Parts.at(D).size();
+            const QString Prefix = Section.left(End);
+            auto Found = Placed.constFind(Prefix);
+            if (Found == Placed.constEnd()) {
+                TNodes Next;
+                if (!expand(Prefix, Parts.at(D).toString(), Nodes, Next))
+                    return false;
+                Found = Placed.insert(Prefix, Next);
+            }
+            Nodes = Found.value();
+        }
+        for (TParamNode *Node : qAsConst(Nodes)) {
+            applyKeys(Keys, *Node);
+            if (Defaults && Keys.HasDefault)
+                Defaults->insert(Node, Keys.Default);
+        }
+        return true;
     }
-}
 
-int loadInto(TParamNode &Root, const QString &Path, QHash<const TParamNode *, QString> *Defaults)
+    QString Error;
+
+private:
+    using TNodes = QVector<TParamNode *>;
+
+    /// The nodes of one more level: the child named `Component` of every parent, or for a
+    /// repeated level its instances.
+    bool expand(const QString &Prefix, const QString &Component, const TNodes &Parents, TNodes &Next)
+    {
+        if (!Prefix.endsWith(QLatin1Char('#'))) {
+            if (!count(Parents.size()))
+                return false;
+            Next.reserve(Parents.size());
+            for (TParamNode *Parent : Parents)
+                Next << child(Parent, Component);
+            return true;
+        }
+        const auto Section = Sections.constFind(Prefix);
+        const QStringList Bounds = Section == Sections.constEnd() ? QStringList()
+                                                                  : Section.value().Range.split(QLatin1Char('|'));
+        const qint64 First = rangeBound(Bounds, 0);
+        const qint64 Instances = rangeBound(Bounds, 1) - First + 1;
+        if (Instances <= 0 || Instances > kMaxInstances)
+            return true;
+        if (!count(Parents.size() * Instances))
+            return false;
+        // One name per number, shared by the instances below every parent.
+        QStringList Names;
+        Names.reserve(int(Instances));
+        for (qint64 N = First; N < First + Instances; ++N)
+            Names << Component + QString::number(N);
+        Next.reserve(int(Parents.size() * Instances));
+        for (TParamNode *Parent : Parents) {
+            Parent->Children.reserve(Parent->Children.size() + int(Instances));
+            for (const QString &Name : qAsConst(Names))
+                Next << child(Parent, Name);
+        }
+        return true;
+    }
+
+    bool count(qint64 Nodes)
+    {
+        Placements += Nodes;
+        if (Placements <= kMaxSchemaNodes)
+            return true;
+        Error = QStringLiteral("the file would build more than %1 nodes").arg(kMaxSchemaNodes);
+        return false;
+    }
+
+    TParamNode *child(TParamNode *Parent, const QString &Name)
+    {
+        if (Parent->Children.size() <= kLinearChildren) {
+            for (TParamNode *Child : qAsConst(Parent->Children))
+                if (Child->Name == Name)
+                    return Child;
+        } else if (TParamNode *Found = ChildIndex.value(TChildKey{Parent, Name})) {
+            return Found;
+        }
+        auto *Child = new TParamNode;
+        Child->Name = Name;
+        Child->Parent = Parent;
+        Parent->Children.append(Child);
+        const int Size = Parent->Children.size();
+        if (Size == kLinearChildren + 1) {
+            for (TParamNode *Sibling : qAsConst(Parent->Children))
+                ChildIndex.insert(TChildKey{Parent, Sibling->Name}, Sibling);
+        } else if (Size > kLinearChildren + 1) {
+            ChildIndex.insert(TChildKey{Parent, Name}, Child);
+        }
+        return Child;
+    }
+
+    const TSections &Sections;
+    QHash<const TParamNode *, QString> *Defaults;
+    const TNodes RootNodes;
+    QHash<QString, TNodes> Placed;
+    QHash<TChildKey, TParamNode *> ChildIndex;
+    qint64 Placements = 0;
+};
+
+/// What a loading pass hands back besides the tree; null fields are not wanted.
+struct TLoadOut {
+    TCmdIndex *Index = nullptr;
+    QString *Error = nullptr;
+    QHash<const TParamNode *, QString> *Defaults = nullptr;
+};
+
+int loadInto(TParamNode &Root, const QString &Path, const TLoadOut &Out)
 {
     Root.Clear();
+    if (Out.Index)
+        Out.Index->Clear();
+    if (Out.Error)
+        Out.Error->clear();
     if (Path.isEmpty())
         return 0;
     InitSchemaResources();
     QSettings Ini(Path, QSettings::IniFormat);
-    TLoadContext Ctx;
-    Ctx.Ini = &Ini;
-    Ctx.Defaults = Defaults;
-    const QStringList Sections = Ini.childGroups();
-    for (const QString &Section : Sections)
-        placeSection(Ctx, Section.split(QLatin1Char('-')), 0, Root);
+    const TSections Sections = readSections(Ini, Out.Defaults != nullptr);
+    TPlacer Placer(Root, Sections, Out.Defaults);
+    for (auto It = Sections.cbegin(); It != Sections.cend(); ++It) {
+        if (Placer.Place(It.key(), It.value()))
+            continue;
+        Root.Clear();
+        if (Out.Defaults)
+            Out.Defaults->clear();
+        if (Out.Error)
+            *Out.Error = Path + QStringLiteral(": ") + Placer.Error;
+        return 0;
+    }
+    if (Out.Index)
+        Out.Index->Build(Root);
     return Sections.size();
 }
 
@@ -239,14 +418,17 @@ QString SchemaResourcePath(int DvcType)
     return QStringLiteral(":/Resource/Ini/") + File;
 }
 
-int LoadSchemaFile(TParamNode &Root, const QString &Path)
+int LoadSchemaFile(TParamNode &Root, const QString &Path, TCmdIndex *Index, QString *Error)
 {
-    return loadInto(Root, Path, nullptr);
+    TLoadOut Out;
+    Out.Index = Index;
+    Out.Error = Error;
+    return loadInto(Root, Path, Out);
 }
 
-int LoadDeviceSchema(TParamNode &Root, int DvcType)
+int LoadDeviceSchema(TParamNode &Root, int DvcType, TCmdIndex *Index, QString *Error)
 {
-    return loadInto(Root, SchemaResourcePath(DvcType), nullptr);
+    return LoadSchemaFile(Root, SchemaResourcePath(DvcType), Index, Error);
 }
 
 int CountNodes(const TParamNode &Root)
@@ -261,7 +443,9 @@ QHash<QString, QString> SchemaDefaultsFromFile(const QString &Path)
 {
     TParamNode Root;
     QHash<const TParamNode *, QString> Defaults;
-    loadInto(Root, Path, &Defaults);
+    TLoadOut Load;
+    Load.Defaults = &Defaults;
+    loadInto(Root, Path, Load);
     QHash<QString, QString> Out;
     collectDefaults(Root, Defaults, Out);
     return Out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CmdIndex.h"
 #include "model/ParamNode.h"
 
 #include <QHash>
@@ -15,13 +16,24 @@ QString SchemaFileName(int DvcType);
 /// The built-in resource path of a device type's schema (":/Resource/Ini/<file>"); empty when none.
 QString SchemaResourcePath(int DvcType);
 
-/// Clears `Root` and builds the tree of the schema file at `Path` below it.
-/// Returns the number of sections read; 0 for a missing or empty file (the tree stays empty).
-int LoadSchemaFile(TParamNode &Root, const QString &Path);
+/// The most nodes a file may place: every node it builds, instances included, counted once
+/// for each section that names it. The largest built-in file builds 2367.
+constexpr int kMaxSchemaNodes = 100000;
+/// The most levels a section name may have; the built-in files use five.
+constexpr int kMaxSchemaDepth = 32;
+
+/// Clears `Root` and builds the tree of the schema file at `Path` below it, and, when
+/// `Index` is given, the index of its command names. Returns the number of sections read;
+/// 0 for a missing or empty file, and for a file refused because it would build more than
+/// `kMaxSchemaNodes` nodes or nest deeper than `kMaxSchemaDepth` levels (the tree stays
+/// empty; `Error`, when given, says why).
+int LoadSchemaFile(TParamNode &Root, const QString &Path, TCmdIndex *Index = nullptr,
+                   QString *Error = nullptr);
 
 /// Clears `Root` and builds the built-in schema of a device type below it; a type without
 /// a schema leaves the tree empty. Returns the number of sections read.
-int LoadDeviceSchema(TParamNode &Root, int DvcType);
+int LoadDeviceSchema(TParamNode &Root, int DvcType, TCmdIndex *Index = nullptr,
+                     QString *Error = nullptr);
 
 /// The number of nodes below `Root`, instances included, the root itself not counted.
 int CountNodes(const TParamNode &Root);

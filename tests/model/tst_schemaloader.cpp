@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -48,6 +49,39 @@ void collectNodes(const TParamNode &Node, QList<const TParamNode *> &Out)
         Out << Child;
         collectNodes(*Child, Out);
     }
+}
+
+/// A schema file written for one test.
+QString writeSchema(const QTemporaryDir &Dir, const QString &Text)
+{
+    const QString Path = Dir.filePath(QStringLiteral("schema.ini"));
+    QFile File(Path);
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    File.write(Text.toUtf8());
+    return Path;
+}
+
+/// `Instances` instances of one level, each with `Children` parameters.
+QString wideSchema(int Instances, int Children)
+{
+    QString Text = QStringLiteral("[A#]\nRange=1|%1\n").arg(Instances);
+    for (int C = 0; C < Children; ++C)
+        Text += QStringLiteral("[A#-C%1]\nType=Int\nUSBName=C%1\n").arg(C);
+    return Text;
+}
+
+/// Names a reply might carry that no node has, or that only a full search would settle:
+/// near misses of every name (cut, extended, renumbered), bare codes and stray dashes.
+QStringList missNames(const QStringList &Names)
+{
+    QStringList Out = {QString(), QStringLiteral("-"), QStringLiteral("--"), QStringLiteral("ZSN-999"),
+                       QStringLiteral("ZSN-"), QStringLiteral("zbr-5"), QStringLiteral("ZBR-05")};
+    for (const QString &Name : Names) {
+        Out << Name + QStringLiteral("-1") << Name + QStringLiteral("0") << Name.left(Name.size() - 1)
+            << Name.section(QLatin1Char('-'), 0, 0) << Name + QStringLiteral("-") << QStringLiteral("-") + Name;
+    }
+    return Out;
 }
 
 /// Decimal numbers joined by ",", each within [0, Max].
@@ -134,6 +168,14 @@ private slots:
     void uuidAndCharId();
     void withoutBomCyrillicIsGarbled();
     void missingFileAndReload();
+    void indexMatchesFullSearch_data();
+    void indexMatchesFullSearch();
+    void indexKeepsFirstDepthFirst();
+    void nestedRangesAreRefused();
+    void nodeCap_data();
+    void nodeCap();
+    void depthCap_data();
+    void depthCap();
     void defaultsFromFixture();
 
     // The built-in schema files; one row per file.
@@ -393,6 +435,141 @@ void TSchemaLoaderTest::missingFileAndReload()
     QVERIFY(Root.Children.isEmpty());
     QVERIFY(SchemaDefaults(0).isEmpty());
     QVERIFY(SchemaDefaults(9).isEmpty());
+}
+
+void TSchemaLoaderTest::indexMatchesFullSearch_data()
+{
+    QTest::addColumn<QString>("Path");
+    for (int DvcType = 1; DvcType <= 4; ++DvcType)
+        QTest::addRow("%s", qPrintable(SchemaFileName(DvcType))) << SchemaResourcePath(DvcType);
+    QTest::addRow("repeated levels") << fixture("loader-repeat.ini");
+    QTest::addRow("shared names") << fixture("loader-shared-names.ini");
+}
+
+void TSchemaLoaderTest::indexMatchesFullSearch()
+{
+    QFETCH(QString, Path);
+    TParamNode Root;
+    TCmdIndex Index;
+    QVERIFY(LoadSchemaFile(Root, Path, &Index) > 0);
+    QStringList Names;
+    collectCmds(Root, Names);
+    QVERIFY(!Names.isEmpty());
+    for (const QString &Name : Names) {
+        const TParamNode *Found = Index.Find(Name);
+        QVERIFY2(Found, qPrintable(Name));
+        QVERIFY2(Found == nodeByCmd(Root, Name), qPrintable(Name));
+    }
+    QCOMPARE(Index.Size(), QSet<QString>(Names.begin(), Names.end()).size());
+    // For the near misses the full search is taken once for all: the first node of each
+    // name in depth-first order (the order `collectCmds` walks).
+    QList<const TParamNode *> Nodes;
+    collectNodes(Root, Nodes);
+    QHash<QString, const TParamNode *> FirstOfName;
+    for (const TParamNode *Node : qAsConst(Nodes)) {
+        const QString Name = CommandName(*Node);
+        if (!Name.isEmpty() && !FirstOfName.contains(Name))
+            FirstOfName.insert(Name, Node);
+    }
+    for (const QString &Name : missNames(Names))
+        QVERIFY2(Index.Find(Name) == FirstOfName.value(Name), qPrintable(Name));
+}
+
+void TSchemaLoaderTest::indexKeepsFirstDepthFirst()
+{
+    TParamNode Root;
+    TCmdIndex Index;
+    LoadSchemaFile(Root, fixture("loader-shared-names.ini"), &Index);
+    QCOMPARE(Index.Find(QStringLiteral("Q-1")), NodeAt(Root, {"0Top"}));
+    QCOMPARE(Index.Find(QStringLiteral("Q-2")), NodeAt(Root, {"2B", "Zone#1", "0Y#2"}));
+    QVERIFY(NodeAt(Root, {"2B", "Zone#2", "1X"}));
+    QVERIFY(!Index.Find(QStringLiteral("Q")));
+
+    // Loading again, or a file without codes, leaves nothing of the old index behind.
+    LoadSchemaFile(Root, fixture("loader-parts.ini"), &Index);
+    QVERIFY(!Index.Find(QStringLiteral("Q-1")));
+    QVERIFY(Index.Find(QStringLiteral("PTP-6")));
+    LoadSchemaFile(Root, QStringLiteral("/nonexistent/none.ini"), &Index);
+    QCOMPARE(Index.Size(), 0);
+    QVERIFY(!Index.Find(QStringLiteral("PTP-6")));
+}
+
+void TSchemaLoaderTest::nestedRangesAreRefused()
+{
+    // 41 bytes that plan 10^8 nodes: each level is within its own bound, the product is not.
+    const QString Path = fixture("loader-nested-ranges.ini");
+    QCOMPARE(QFileInfo(Path).size(), qint64(41));
+    TParamNode Root;
+    LoadSchemaFile(Root, fixture("loader-parts.ini"));
+    TCmdIndex Index;
+    QString Error;
+    QCOMPARE(LoadSchemaFile(Root, Path, &Index, &Error), 0);
+    QVERIFY(Root.Children.isEmpty());
+    QCOMPARE(Index.Size(), 0);
+    QVERIFY2(Error.contains(QStringLiteral("more than 100000 nodes")), qPrintable(Error));
+    QVERIFY(Error.startsWith(Path));
+}
+
+void TSchemaLoaderTest::nodeCap_data()
+{
+    QTest::addColumn<int>("Children");
+    QTest::addColumn<bool>("Loads");
+    // 10,000 instances, each with its parameters: 10,000 * (1 + children) nodes.
+    QTest::addRow("at the cap") << 9 << true;
+    QTest::addRow("one level past it") << 10 << false;
+}
+
+void TSchemaLoaderTest::nodeCap()
+{
+    QFETCH(int, Children);
+    QFETCH(bool, Loads);
+    QTemporaryDir Dir;
+    const QString Path = writeSchema(Dir, wideSchema(10000, Children));
+    TParamNode Root;
+    TCmdIndex Index;
+    QString Error;
+    const int Sections = LoadSchemaFile(Root, Path, &Index, &Error);
+    if (!Loads) {
+        QCOMPARE(Sections, 0);
+        QVERIFY(Root.Children.isEmpty());
+        QVERIFY(!Error.isEmpty());
+        return;
+    }
+    QCOMPARE(Sections, 1 + Children);
+    QVERIFY2(Error.isEmpty(), qPrintable(Error));
+    QCOMPARE(CountNodes(Root), kMaxSchemaNodes);
+    QCOMPARE(Index.Size(), 10000 * Children);
+    // Instances keep their numeric order, each with its children in section order.
+    QCOMPARE(Root.Children.last()->Name, QStringLiteral("A#10000"));
+    QCOMPARE(ChildNames(*Root.Children.at(4999)).first(), QStringLiteral("C0"));
+    QCOMPARE(Index.Find(QStringLiteral("C8-10000")), Root.Children.last()->Children.last());
+    QCOMPARE(Index.Find(QStringLiteral("C0-1")), Root.Children.first()->Children.first());
+}
+
+void TSchemaLoaderTest::depthCap_data()
+{
+    QTest::addColumn<int>("Levels");
+    QTest::addColumn<bool>("Loads");
+    QTest::addRow("deepest allowed") << kMaxSchemaDepth << true;
+    QTest::addRow("one deeper") << kMaxSchemaDepth + 1 << false;
+}
+
+void TSchemaLoaderTest::depthCap()
+{
+    QFETCH(int, Levels);
+    QFETCH(bool, Loads);
+    QStringList Parts;
+    for (int L = 0; L < Levels; ++L)
+        Parts << QStringLiteral("L%1").arg(L);
+    QTemporaryDir Dir;
+    const QString Path = writeSchema(Dir, QStringLiteral("[%1]\nType=Int\nUSBName=DEP\n").arg(Parts.join(QLatin1Char('-'))));
+    TParamNode Root;
+    TCmdIndex Index;
+    QString Error;
+    QCOMPARE(LoadSchemaFile(Root, Path, &Index, &Error), Loads ? 1 : 0);
+    QCOMPARE(CountNodes(Root), Loads ? Levels : 0);
+    QCOMPARE(Index.Find(QStringLiteral("DEP")) != nullptr, Loads);
+    QCOMPARE(Error.isEmpty(), Loads);
 }
 
 void TSchemaLoaderTest::defaultsFromFixture()

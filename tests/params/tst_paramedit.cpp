@@ -4,6 +4,7 @@
 #include "params/ExtSlider.h"
 #include "params/IPEdit.h"
 #include "params/ParamEdit.h"
+#include "params/WiFiListModel.h"
 #include "params/SelectDialog.h"
 #include "tests/params/EditorRows.h"
 #include "tests/support/MessageBoxes.h"
@@ -375,7 +376,8 @@ private slots:
         QTest::mouseClick(VisibleButton(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
         QCOMPARE(WrittenBeforeOpen, QStringList{QStringLiteral("ZSN-1=0")});
         QCOMPARE(page(), int(TParamsWidget::WaitLinkPage));
-        QCOMPARE(Rig->Screen.WaitLinkScreen()->Calls(), QStringList{QStringLiteral("Start ZSN 1")});
+        QCOMPARE(LabelTexts(Rig->Screen.WaitLinkScreen()).value(0),
+                 QStringLiteral("<U><FONT COLOR=#00A000>Привязка радиодатчика к зоне 1"));
         FlushDeletions();
         QVERIFY(editor()->EditItems().isEmpty());
     }
@@ -408,10 +410,10 @@ private slots:
     void bindButtonsCodes_data()
     {
         QTest::addColumn<QString>("mapped");
-        QTest::addColumn<QString>("call");
-        QTest::newRow("code and number") << "UKY 5" << "Start UKY 5";
-        QTest::newRow("number in the code") << "UKF-0 " << "Start UKF 0";
-        QTest::newRow("code's number wins") << "UKF-0 7" << "Start UKF 0";
+        QTest::addColumn<QString>("title");
+        QTest::newRow("code and number") << "UTS 5" << "<U><FONT COLOR=#00A000>Привязка брелока пользователя 5.";
+        QTest::newRow("number in the code") << "UKF-0 " << "<U><FONT COLOR=#00A000>Привязка электронного ключа установщика.";
+        QTest::newRow("code's number wins") << "UKF-0 7" << "<U><FONT COLOR=#00A000>Привязка электронного ключа установщика.";
     }
     void bindButtonsCodes()
     {
@@ -419,7 +421,7 @@ private slots:
         QVERIFY(open(QStringLiteral("Задержка")));
         editor()->OnMappedButtonString(mapped);
         QCOMPARE(page(), int(TParamsWidget::WaitLinkPage));
-        QTEST(Rig->Screen.WaitLinkScreen()->Calls().value(0), "call");
+        QTEST(LabelTexts(Rig->Screen.WaitLinkScreen()).value(0), "title");
     }
 
     void bindAfterFailedSaveOpensNothing()
@@ -433,7 +435,7 @@ private slots:
         QTest::mouseClick(VisibleButton(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
         QCOMPARE(Rig->Recorder->Played.value(0), int(TSound::Error));
         QCOMPARE(page(), int(TParamsWidget::EditPage));
-        QVERIFY(Rig->Screen.WaitLinkScreen()->Calls().isEmpty());
+        QCOMPARE(LabelTexts(Rig->Screen.WaitLinkScreen()).value(0), QString());
     }
 
     void thermoCaptionNamesNoSensor()
@@ -463,7 +465,7 @@ private slots:
         input<TAppleSwitch>(QStringLiteral("P0"))->SetOn(false);
         QTest::mouseClick(input<QPushButton>(QStringLiteral("BtNetsWiFi")), Qt::LeftButton);
         QCOMPARE(page(), int(TParamsWidget::WiFiPage));
-        QCOMPARE(Rig->Screen.WiFiScreen()->Calls(), QStringList{QStringLiteral("StartWiFi")});
+        QVERIFY(Rig->Screen.WiFiScreen()->Model()->IsActive());
         QCOMPARE(writes(), QStringList());
     }
 
@@ -490,7 +492,7 @@ private slots:
         QCOMPARE(Sent.count(), 2);
         QCOMPARE(Sent.at(1).at(0).value<TCmdData>().Cmd, QStringLiteral("NW"));
         QCOMPARE(page(), int(TParamsWidget::PollsPage));
-        QCOMPARE(Rig->Screen.PollsScreen()->Calls(), QStringList{QStringLiteral("SetPollsMode 1")});
+        QCOMPARE(LabelTexts(Rig->Screen.PollsScreen()), QStringList{QStringLiteral("Ожидание подключения...")});
     }
 
     void backDiscardsWhatWasNotSaved()
