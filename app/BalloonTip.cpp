@@ -20,19 +20,19 @@ namespace {
 constexpr double kEdgeFactor = 0.04;
 const QColor kBalloonColour(255, 255, 225);
 
-int MarginPx() { return ScreenParams != nullptr ? ScreenParams->Margin() : 1; }
-int RadiusPx() { return ScreenParams != nullptr ? ScreenParams->Radius() : 0; }
-double ScreenDpr() { return ScreenParams != nullptr ? ScreenParams->Dpr : 1.0; }
+int marginPx() { return ScreenParams != nullptr ? ScreenParams->Margin() : 1; }
+int radiusPx() { return ScreenParams != nullptr ? ScreenParams->Radius() : 0; }
+double screenDpr() { return ScreenParams != nullptr ? ScreenParams->Dpr : 1.0; }
 
 // Horizontal placement follows the window width of the metrics.
-int WindowWidth(const QWidget *Parent)
+int windowWidth(const QWidget *Parent)
 {
     if (ScreenParams != nullptr && ScreenParams->WinSize.width() > 0)
         return ScreenParams->WinSize.width();
     return Parent != nullptr ? Parent->width() : 0;
 }
 
-QLabel *MakeLabel(QWidget *Parent)
+QLabel *makeLabel(QWidget *Parent)
 {
     auto *L = new QLabel(Parent);
     // A press anywhere on the balloon closes it, labels included.
@@ -42,9 +42,9 @@ QLabel *MakeLabel(QWidget *Parent)
 
 } // namespace
 
-TBalloonTip::TBalloonTip(const QIcon &Icon, const QString &Title, const QString &Text, Qt::Alignment F,
+TBalloonTip::TBalloonTip(const QIcon &Icon, const QString &Title, const QString &Text, Qt::Alignment Align,
                          int TimeMs, QWidget *Parent)
-    : QWidget(Parent, Qt::WindowStaysOnTopHint), Flags(F)
+    : QWidget(Parent, Qt::WindowStaysOnTopHint), Flags(Align)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette P = palette();
@@ -79,10 +79,10 @@ TBalloonTip::~TBalloonTip()
 
 void TBalloonTip::BuildLayout(const QIcon &Icon, const QString &Title, const QString &Text)
 {
-    const int M = MarginPx();
+    const int M = marginPx();
     QLabel *TitleLabel = nullptr;
     if (!Title.isEmpty()) {
-        TitleLabel = MakeLabel(this);
+        TitleLabel = makeLabel(this);
         TitleLabel->setTextFormat(Qt::PlainText);
         TitleLabel->setText(Title);
         QFont F = TitleLabel->font();
@@ -93,22 +93,22 @@ void TBalloonTip::BuildLayout(const QIcon &Icon, const QString &Title, const QSt
 
     QLabel *IconLabel = nullptr;
     if (!Icon.isNull()) {
-        IconLabel = MakeLabel(this);
+        IconLabel = makeLabel(this);
         const int S = ScreenParams != nullptr ? ScreenParams->IconSize(true) : 32;
         QPixmap Px = Icon.pixmap(QSize(S, S));
         if (Px.size() != QSize(S, S))
             Px = Px.scaled(S, S, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        Px.setDevicePixelRatio(ScreenDpr());
+        Px.setDevicePixelRatio(screenDpr());
         IconLabel->setPixmap(Px);
         IconLabel->setMargin(M);
         IconLabel->setAlignment(Qt::AlignCenter);
     }
 
-    auto *TextLabel = MakeLabel(this);
+    auto *TextLabel = makeLabel(this);
     TextLabel->setText(Text);
     TextLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     TextLabel->setMargin(M);
-    const int W = WindowWidth(parentWidget());
+    const int W = windowWidth(parentWidget());
     const int IconWidth = IconLabel != nullptr ? IconLabel->sizeHint().width() : 0;
     const int Limit = W - 2 * TScreenParams::Scaled(W, kEdgeFactor) - 4 * M - IconWidth;
     if (Limit > 0 && TextLabel->sizeHint().width() > Limit) {
@@ -140,12 +140,12 @@ void TBalloonTip::BuildLayout(const QIcon &Icon, const QString &Title, const QSt
 
 void TBalloonTip::DrawBackground()
 {
-    const qreal Dpr = ScreenDpr();
+    const qreal Dpr = screenDpr();
     Background = QPixmap(size() * Dpr);
     Background.setDevicePixelRatio(Dpr);
     Background.fill(Qt::transparent);
 
-    const int R = RadiusPx();
+    const int R = radiusPx();
     const QRectF Outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainter P(&Background);
     P.setRenderHint(QPainter::Antialiasing);
@@ -161,7 +161,7 @@ void TBalloonTip::DrawBackground()
 void TBalloonTip::Place()
 {
     QWidget *Parent = parentWidget();
-    const int W = WindowWidth(Parent);
+    const int W = windowWidth(Parent);
     const int H = Parent != nullptr ? Parent->height() : 0;
     const int Edge = TScreenParams::Scaled(W, kEdgeFactor);
     const int Unit = ScreenParams != nullptr ? ScreenParams->Unit : 0;

@@ -13,7 +13,7 @@ class TBalloonTip : public QWidget
 
 public:
     /// A negative time means the default time; zero keeps the balloon until it is pressed.
-    TBalloonTip(const QIcon &Icon, const QString &Title, const QString &Text, Qt::Alignment Flags,
+    TBalloonTip(const QIcon &Icon, const QString &Title, const QString &Text, Qt::Alignment Align,
                 int TimeMs, QWidget *Parent);
     ~TBalloonTip() override;
 

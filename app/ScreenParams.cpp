@@ -62,11 +62,11 @@ bool isDesktopPlatform(const QString &Platform)
 
 } // namespace
 
-bool TScreenParams::IsSmallScreen(const TScreenFacts &F)
+bool TScreenParams::IsSmallScreen(const TScreenFacts &Facts)
 {
-    if (!isDesktopPlatform(F.Platform) || !F.HasScreen)
+    if (!isDesktopPlatform(Facts.Platform) || !Facts.HasScreen)
         return true;
-    const double Larger = qMax(F.PhysicalSizeMm.width(), F.PhysicalSizeMm.height());
+    const double Larger = qMax(Facts.PhysicalSizeMm.width(), Facts.PhysicalSizeMm.height());
     return Larger <= kSmallScreenMaxMm;
 }
 

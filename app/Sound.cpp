@@ -12,7 +12,7 @@ const char *const kResources[] = {
 };
 }
 
-TSound::TSound(TSoundSink *S, QObject *Parent) : QObject(Parent), Sink(S)
+TSound::TSound(TSoundSink *Output, QObject *Parent) : QObject(Parent), Sink(Output)
 {
     InitMediaResources();
     for (int Id = Switch; Id <= Event; ++Id) {

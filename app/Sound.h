@@ -23,7 +23,7 @@ public:
     };
 
     /// Plays on the default audio output, or on the given sink (taken over).
-    explicit TSound(TSoundSink *Sink = nullptr, QObject *Parent = nullptr);
+    explicit TSound(TSoundSink *Output = nullptr, QObject *Parent = nullptr);
     ~TSound() override;
 
     /// Stops the sound playing and starts the one of the id; any other id only stops.

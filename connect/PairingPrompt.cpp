@@ -5,9 +5,9 @@
 
 #include <QMessageBox>
 
-TPairingPrompt::TPairingPrompt(QWidget *Parent, QObject *Owner)
-    : QObject(Owner)
-    , DialogParent(Parent)
+TPairingPrompt::TPairingPrompt(QWidget *Window, QObject *Parent)
+    : QObject(Parent)
+    , DialogParent(Window)
 {
 }
 

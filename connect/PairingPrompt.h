@@ -13,8 +13,8 @@ class TBTThread;
 class TPairingPrompt : public QObject {
     Q_OBJECT
 public:
-    /// DialogParent: the window the question is shown over (may be null).
-    explicit TPairingPrompt(QWidget *DialogParent = nullptr, QObject *Parent = nullptr);
+    /// Window: the window the question is shown over (may be null).
+    explicit TPairingPrompt(QWidget *Window = nullptr, QObject *Parent = nullptr);
 
     /// Connects the link's requests to this and the answers back to the link.
     void Attach(TBTThread *Thread);

@@ -16,8 +16,8 @@
 
 TPwdDialog *PwdDialog = nullptr;
 
-TPwdDialog::TPwdDialog(QWidget *parent, int Mode)
-    : QDialog(parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this))
+TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
+    : QDialog(Parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this))
 {
     PrepareDialogFrame(this);
 
@@ -41,6 +41,7 @@ TPwdDialog::TPwdDialog(QWidget *parent, int Mode)
     Edit->setContentsMargins(U, 0, U, 0);
     Edit->setEchoMode(QLineEdit::Password);
     Edit->setPlaceholderText(NetKey ? QStringLiteral("Ключ сети") : QStringLiteral("Пароль"));
+    Edit->setAccessibleName(Edit->placeholderText());
     Layout->addWidget(Edit);
 
     auto *SaveRow = new QHBoxLayout;
@@ -101,15 +102,15 @@ void TPwdDialog::OnCancelClick()
     Finish(false, QString(), false);
 }
 
-void TPwdDialog::keyPressEvent(QKeyEvent *e)
+void TPwdDialog::keyPressEvent(QKeyEvent *E)
 {
-    if (e->key() == Qt::Key_Back) {
-        e->accept();
+    if (E->key() == Qt::Key_Back) {
+        E->accept();
         OnCancelClick();
         return;
     }
     // Not the dialog handling: Escape and Enter have no meaning for the dialog itself.
-    QWidget::keyPressEvent(e);
+    QWidget::keyPressEvent(E);
 }
 
 void TPwdDialog::Finish(bool ok, const QString &R, bool Save)

@@ -20,7 +20,7 @@ public:
         NetKeyMode = 2       ///< WiFi network key; nothing is offered to remember
     };
 
-    TPwdDialog(QWidget *parent, int Mode);
+    TPwdDialog(QWidget *Parent, int Mode);
     ~TPwdDialog() override;
 
 signals:
@@ -32,7 +32,7 @@ public slots:
     void OnCancelClick();
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
+    void keyPressEvent(QKeyEvent *E) override;
 
 private:
     void Finish(bool ok, const QString &R, bool Save);

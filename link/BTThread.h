@@ -64,8 +64,8 @@ public:
 
     /// Filters: the model and link-kind filters to honour (null: none). MakeBackend: the
     /// platform to work with; by default TQtBtBackend.
-    explicit TBTThread(const TDvcFilters *Filters = nullptr, TBackendFactory MakeBackend = TBackendFactory(),
-                       const TTimings &Times = TTimings());
+    explicit TBTThread(const TDvcFilters *DvcFilters = nullptr, TBackendFactory BackendFactory = TBackendFactory(),
+                       const TTimings &Timings = TTimings());
     ~TBTThread() override;
     TBTThread(const TBTThread &) = delete;
     TBTThread &operator=(const TBTThread &) = delete;

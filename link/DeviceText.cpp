@@ -2,6 +2,21 @@
 
 #include <QTextCodec>
 
+namespace {
+
+bool nonEmptyAllOf(const QString &Text, bool (*Pred)(QChar))
+{
+    if (Text.isEmpty())
+        return false;
+    for (const QChar C : Text) {
+        if (!Pred(C))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QTextCodec *DeviceCodec()
 {
     QTextCodec *Codec = QTextCodec::codecForName("Windows-1251");
@@ -67,24 +82,12 @@ bool IsAsciiHexDigit(QChar C)
 
 bool IsAsciiNumber(const QString &Text)
 {
-    if (Text.isEmpty())
-        return false;
-    for (const QChar C : Text) {
-        if (!IsAsciiDigit(C))
-            return false;
-    }
-    return true;
+    return nonEmptyAllOf(Text, IsAsciiDigit);
 }
 
 bool IsAsciiHexNumber(const QString &Text)
 {
-    if (Text.isEmpty())
-        return false;
-    for (const QChar C : Text) {
-        if (!IsAsciiHexDigit(C))
-            return false;
-    }
-    return true;
+    return nonEmptyAllOf(Text, IsAsciiHexDigit);
 }
 
 bool ReadAsciiNumber(const QString &Text, quint64 &Out)

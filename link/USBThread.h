@@ -30,7 +30,7 @@ public:
 
     /// Filters: the model and link-kind filters to honour (null: none). MakePort: the port
     /// to work with; by default a TComPortWin on the system's serial ports.
-    explicit TUSBThread(const TDvcFilters *Filters = nullptr, TPortFactory MakePort = TPortFactory());
+    explicit TUSBThread(const TDvcFilters *DvcFilters = nullptr, TPortFactory PortFactory = TPortFactory());
     ~TUSBThread() override;
     TUSBThread(const TUSBThread &) = delete;
     TUSBThread &operator=(const TUSBThread &) = delete;

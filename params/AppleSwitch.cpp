@@ -8,7 +8,7 @@ namespace {
 const QColor kTextColour(0x00, 0x00, 0xFF);
 }
 
-TAppleSwitch::TAppleSwitch(QWidget *parent, const QStringList &Texts) : QCheckBox(parent)
+TAppleSwitch::TAppleSwitch(QWidget *Parent, const QStringList &Texts) : QCheckBox(Parent)
 {
     if (Texts.size() >= 2) {
         OffText = Texts.at(0);

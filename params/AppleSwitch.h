@@ -12,7 +12,7 @@ class TAppleSwitch : public QCheckBox
 
 public:
     /// Texts: entry 0 is shown when off, entry 1 when on; with fewer than two both are empty.
-    TAppleSwitch(QWidget *parent, const QStringList &Texts);
+    TAppleSwitch(QWidget *Parent, const QStringList &Texts);
 
     void SetOn(bool On);
     bool IsOn() const;

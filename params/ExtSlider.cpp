@@ -7,15 +7,15 @@
 #include <QLabel>
 #include <QSlider>
 
-TExtSlider::TExtSlider(QWidget *parent, int value, int minimum, int maximum, bool ZeroAsNone)
-    : QWidget(parent), Label(new QLabel(this)), Slider(new QSlider(Qt::Horizontal, this)),
+TExtSlider::TExtSlider(QWidget *Parent, int Start, int Minimum, int Maximum, bool ZeroAsNone)
+    : QWidget(Parent), Label(new QLabel(this)), Slider(new QSlider(Qt::Horizontal, this)),
       ZeroAsNone(ZeroAsNone)
 {
-    Slider->setRange(minimum, maximum);
+    Slider->setRange(Minimum, Maximum);
     Slider->setSingleStep(1);
     Slider->setPageStep(1);
     Slider->setTickPosition(QSlider::TicksAbove);
-    Slider->setValue(value);
+    Slider->setValue(Start);
 
     auto *Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -40,8 +40,8 @@ void TExtSlider::OnValueChanged(int value)
         Sound->Play(TSound::Tick);
 }
 
-void TExtSlider::ShowValue(int value)
+void TExtSlider::ShowValue(int Position)
 {
-    const QString Shown = ZeroAsNone && value == 0 ? QStringLiteral("Нет") : QString::number(value);
+    const QString Shown = ZeroAsNone && Position == 0 ? QStringLiteral("Нет") : QString::number(Position);
     Label->setText(QStringLiteral("<FONT COLOR=#0000FF>") + Shown);
 }

@@ -12,7 +12,7 @@ class TExtSlider : public QWidget
     Q_OBJECT
 
 public:
-    TExtSlider(QWidget *parent, int value, int minimum, int maximum, bool ZeroAsNone);
+    TExtSlider(QWidget *Parent, int Start, int Minimum, int Maximum, bool ZeroAsNone);
 
     int Value() const;
 
@@ -20,7 +20,7 @@ public slots:
     void OnValueChanged(int value);
 
 private:
-    void ShowValue(int value);
+    void ShowValue(int Position);
 
     QLabel *Label;
     QSlider *Slider;

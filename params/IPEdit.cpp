@@ -20,17 +20,17 @@ const QChar kDot = QLatin1Char('.');
 const QColor kTextColour(0x00, 0x00, 0xFF);
 const QColor kSeparatorColour(0x96, 0x96, 0x96);
 
-bool IsDotPlace(int p) { return p % 4 == 3; }
-int GroupEnd(int p) { return (p & ~3) + 2; }
+bool isDotPlace(int Pos) { return Pos % 4 == 3; }
+int groupEnd(int Pos) { return (Pos & ~3) + 2; }
 
 /// Splits a shown text into its parts, with the blanks read as spaces.
-QStringList SplitParts(QString Text)
+QStringList splitParts(QString Text)
 {
     return Text.replace(kBlank, QLatin1Char(' ')).split(kDot, Qt::KeepEmptyParts);
 }
-}
+} // namespace
 
-TIPEdit::TIPEdit(QWidget *parent) : QLineEdit(parent)
+TIPEdit::TIPEdit(QWidget *Parent) : QLineEdit(Parent)
 {
     QPalette Pal = palette();
     Pal.setColor(QPalette::All, QPalette::Text, kTextColour);
@@ -40,14 +40,14 @@ TIPEdit::TIPEdit(QWidget *parent) : QLineEdit(parent)
     SetIPText(QString());
 }
 
-void TIPEdit::SetIPText(const QString &text)
+void TIPEdit::SetIPText(const QString &Text)
 {
-    const QStringList Parts = SplitParts(text);
+    const QStringList Parts = splitParts(Text);
     QStringList Groups;
     bool AllZero = true;
-    for (int i = 0; i < 4; ++i) {
+    for (int I = 0; I < 4; ++I) {
         quint64 Octet = 0;
-        if (i >= Parts.size() || !ReadAsciiNumber(Parts.at(i).trimmed(), Octet) || Octet > kMaxOctet)
+        if (I >= Parts.size() || !ReadAsciiNumber(Parts.at(I).trimmed(), Octet) || Octet > kMaxOctet)
             Octet = 0;
         AllZero = AllZero && Octet == 0;
         Groups << QString::number(Octet).leftJustified(3, kBlank);
@@ -72,103 +72,103 @@ void TIPEdit::OnTextEdited(const QString &text)
     MarkValid(true);
 }
 
-void TIPEdit::keyPressEvent(QKeyEvent *e)
+void TIPEdit::keyPressEvent(QKeyEvent *E)
 {
     if (isReadOnly()) {
-        QLineEdit::keyPressEvent(e);
+        QLineEdit::keyPressEvent(E);
         return;
     }
-    const int Key = e->key();
-    const int p = cursorPosition();
+    const int Key = E->key();
+    const int Pos = cursorPosition();
     if (Key >= Qt::Key_0 && Key <= Qt::Key_9)
-        TypeDigit(p, QLatin1Char(static_cast<char>('0' + (Key - Qt::Key_0))));
+        TypeDigit(Pos, QLatin1Char(static_cast<char>('0' + (Key - Qt::Key_0))));
     else if (Key == Qt::Key_Backspace)
-        Erase(p);
+        Erase(Pos);
     else if (Key == Qt::Key_Delete)
-        DeleteAt(p);
+        DeleteAt(Pos);
     else if (Key >= kFirstNamedKey) {
-        QLineEdit::keyPressEvent(e);
+        QLineEdit::keyPressEvent(E);
         return;
     } else
-        TypeChar(p, QChar());
-    e->accept();
+        TypeChar(Pos, QChar());
+    E->accept();
 }
 
-void TIPEdit::inputMethodEvent(QInputMethodEvent *e)
+void TIPEdit::inputMethodEvent(QInputMethodEvent *E)
 {
     // On-screen keyboards commit what is typed instead of sending keys. A single character, or
     // the erasing of the one before the cursor, is handled as its key would be, so that typing
     // on a phone fills the groups as a keyboard does; anything longer is formatted as an edit.
-    const QString Commit = e->commitString();
-    const bool Plain = !isReadOnly() && e->preeditString().isEmpty() && e->attributes().isEmpty();
-    if (Plain && e->replacementLength() == 0 && Commit.size() == 1) {
+    const QString Commit = E->commitString();
+    const bool Plain = !isReadOnly() && E->preeditString().isEmpty() && E->attributes().isEmpty();
+    if (Plain && E->replacementLength() == 0 && Commit.size() == 1) {
         TypeChar(cursorPosition(), Commit.at(0));
-        e->accept();
+        E->accept();
         return;
     }
-    if (Plain && Commit.isEmpty() && e->replacementStart() == -1 && e->replacementLength() == 1) {
+    if (Plain && Commit.isEmpty() && E->replacementStart() == -1 && E->replacementLength() == 1) {
         Erase(cursorPosition());
-        e->accept();
+        E->accept();
         return;
     }
-    QLineEdit::inputMethodEvent(e);
+    QLineEdit::inputMethodEvent(E);
 }
 
-void TIPEdit::TypeChar(int p, QChar C)
+void TIPEdit::TypeChar(int Pos, QChar C)
 {
     if (IsAsciiDigit(C)) {
-        TypeDigit(p, C);
+        TypeDigit(Pos, C);
         return;
     }
     // Anything else typed (a dot, a letter) moves on to the next group.
-    if (p <= kLastPlace)
-        setCursorPosition(qMin((p | 3) + 1, kTextLength));
+    if (Pos <= kLastPlace)
+        setCursorPosition(qMin((Pos | 3) + 1, kTextLength));
     // Recolouring also ends any composition a keyboard had left on show.
     ColourSeparators();
 }
 
-void TIPEdit::TypeDigit(int p, QChar Digit)
+void TIPEdit::TypeDigit(int Pos, QChar Digit)
 {
     if (text().length() != kTextLength)
         SetIPText(text());
     QString T = text();
-    if (p <= kLastPlace) {
+    if (Pos <= kLastPlace) {
         // A digit typed on a dot goes into the next group; the dots stay where they are.
-        if (IsDotPlace(p))
-            ++p;
-        T[p] = Digit;
-        for (int i = p + 1; i <= GroupEnd(p); ++i)
-            T[i] = kBlank;
-        const int Next = p + 1 < kTextLength && T.at(p + 1) == kDot ? p + 2 : p + 1;
+        if (isDotPlace(Pos))
+            ++Pos;
+        T[Pos] = Digit;
+        for (int I = Pos + 1; I <= groupEnd(Pos); ++I)
+            T[I] = kBlank;
+        const int Next = Pos + 1 < kTextLength && T.at(Pos + 1) == kDot ? Pos + 2 : Pos + 1;
         ShowEdited(T, Next);
         return;
     }
-    ShowEdited(T, p);
+    ShowEdited(T, Pos);
 }
 
-void TIPEdit::Erase(int p)
+void TIPEdit::Erase(int Pos)
 {
     QString T = text();
-    if (p <= 0) {
-        ShowEdited(T, p);
+    if (Pos <= 0) {
+        ShowEdited(T, Pos);
         return;
     }
     // From the start of a group the cursor only steps back onto the dot.
-    if (p % 4 != 0 && p - 1 < T.length())
-        T[p - 1] = kBlank;
-    ShowEdited(T, p - 1);
+    if (Pos % 4 != 0 && Pos - 1 < T.length())
+        T[Pos - 1] = kBlank;
+    ShowEdited(T, Pos - 1);
 }
 
-void TIPEdit::DeleteAt(int p)
+void TIPEdit::DeleteAt(int Pos)
 {
     QString T = text();
-    if (p <= kLastPlace && T.length() == kTextLength && T.at(p) != kDot) {
-        const int End = GroupEnd(p);
-        for (int i = p; i < End; ++i)
-            T[i] = T.at(i + 1);
+    if (Pos <= kLastPlace && T.length() == kTextLength && T.at(Pos) != kDot) {
+        const int End = groupEnd(Pos);
+        for (int I = Pos; I < End; ++I)
+            T[I] = T.at(I + 1);
         T[End] = kBlank;
     }
-    ShowEdited(T, p);
+    ShowEdited(T, Pos);
 }
 
 void TIPEdit::ShowEdited(const QString &Text, int Cursor)
@@ -189,9 +189,9 @@ void TIPEdit::ColourSeparators()
     QTextCharFormat Grey;
     Grey.setForeground(QBrush(kSeparatorColour));
     QList<QInputMethodEvent::Attribute> Attributes;
-    for (int i = 0; i < T.length(); ++i) {
-        if (T.at(i) == kDot || T.at(i) == kBlank)
-            Attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, i - Cursor, 1, Grey);
+    for (int I = 0; I < T.length(); ++I) {
+        if (T.at(I) == kDot || T.at(I) == kBlank)
+            Attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, I - Cursor, 1, Grey);
     }
     QInputMethodEvent Event(QString(), Attributes);
     QCoreApplication::sendEvent(this, &Event);

@@ -10,10 +10,10 @@ class TIPEdit : public QLineEdit
     Q_OBJECT
 
 public:
-    explicit TIPEdit(QWidget *parent = nullptr);
+    explicit TIPEdit(QWidget *Parent = nullptr);
 
     /// Shows an address; parts that do not read as 0 to 255 show as 0.
-    void SetIPText(const QString &text);
+    void SetIPText(const QString &Text);
     /// The address in dotted decimal, or empty (and the edit marked invalid) when the text is
     /// not four numbers 0 to 255.
     QString IPText();
@@ -22,14 +22,14 @@ public slots:
     void OnTextEdited(const QString &text);
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void inputMethodEvent(QInputMethodEvent *e) override;
+    void keyPressEvent(QKeyEvent *E) override;
+    void inputMethodEvent(QInputMethodEvent *E) override;
 
 private:
-    void TypeChar(int p, QChar C);
-    void TypeDigit(int p, QChar Digit);
-    void Erase(int p);
-    void DeleteAt(int p);
+    void TypeChar(int Pos, QChar C);
+    void TypeDigit(int Pos, QChar Digit);
+    void Erase(int Pos);
+    void DeleteAt(int Pos);
     void ShowEdited(const QString &Text, int Cursor);
     void ColourSeparators();
     void MarkValid(bool Valid);

@@ -77,6 +77,34 @@ TParamEdit::TParamEdit(QWidget *Area, TDvcParamsModel *Model)
     Box->addWidget(Save, 0, Qt::AlignHCenter);
     Box->addSpacing(b / 2);
     Box->addStretch();
+
+    if (Model)
+        connect(Model, &TDvcParamsModel::SignRefreshData, this, &TParamEdit::onRefresh);
+}
+
+// A row can be opened before the values of its bindings have arrived (they do not count for
+// its readiness); a binding shown empty takes its value when it comes, unless erased here.
+void TParamEdit::onRefresh(const QModelIndex &Changed)
+{
+    const TParamNode *Row = Model->NodeOf(Index);
+    const TParamNode *Node = Model->NodeOf(Changed);
+    if (!Row || !Node || (Node != Row && Node->Parent != Row))
+        return;
+    const QList<TParamEditItem> Fresh = ParseEditItems(Index.data(EditItemsRole).toStringList());
+    if (Fresh.size() != Items.size())
+        return;
+    for (int i = 0; i < Items.size(); ++i) {
+        TParamEditItem &Item = Items[i];
+        const int Kind = Item.EditKind;
+        if ((Kind != EditKind::BoundKey && Kind != EditKind::BoundRadioSensor && Kind != EditKind::BoundThermo)
+            || Item.NodeKey != Node->Name || Fresh.at(i).Value == Item.Value)
+            continue;
+        const QWidget *Erase = FindInput(QStringLiteral("P%1").arg(i));
+        if (!Erase || Erase->property("PropParamData").toString() != Item.Value)
+            continue;
+        Item.Value = Fresh.at(i).Value;
+        showBinding(i);
+    }
 }
 
 void TParamEdit::StartEdit(const QModelIndex &Index)

@@ -70,6 +70,9 @@ private:
     void buildTextEdit(int i);
     void buildAddress(int i);
     void buildBinding(int i);
+    /// Shows the binding's value in its caption and buttons.
+    void showBinding(int i);
+    void onRefresh(const QModelIndex &Changed);
     void buildWiFi(int i);
     QLineEdit *lineEdit(int i);
     QPushButton *button(const QString &Text, const QString &Name);

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalMapper>
-#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,12 +48,6 @@ QString inputName(int i)
 bool isSet(const QString &Value)
 {
     return Value.trimmed().toULongLong() != 0;
-}
-
-/// The plain text of a rich caption, for accessible names.
-QString plain(const QString &Rich)
-{
-    return QTextDocumentFragment::fromHtml(Rich).toPlainText().trimmed();
 }
 } // namespace
 
@@ -125,6 +118,10 @@ QLabel *TParamEdit::caption(const QString &Label)
     if (!Label.isEmpty())
         L->setText(kCaptionTag + Label.toHtmlEscaped() + QStringLiteral(":"));
     L->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A long caption wraps rather than pushing its input out of the window; placed by its
+    // own alignment, not the row's, so that the row grows with its lines.
+    L->setWordWrap(true);
+    L->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return L;
 }
 
@@ -162,14 +159,17 @@ void TParamEdit::buildNumber(int i)
     const TParamEditItem &Item = Items.at(i);
     QBoxLayout *Row = addRow();
     QLabel *Caption = caption(Item.Label);
-    Row->addWidget(Caption, kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+    Row->addWidget(Caption, kCaptionStretch);
     if (Item.HasFlag(UseSlider)) {
         const int k = SliderScale(Item);
         auto *Slider = new TExtSlider(this, Item.Value.toInt() * k, 0, Item.MaxVal * k, Item.HasFlag(ZeroAsNo));
         Slider->setProperty(kNameProp, inputName(i));
         Slider->setAccessibleName(Item.Label);
         Caption->setWordWrap(true);
-        Caption->setFixedWidth(qMax(0, winWidth() - b() - Slider->sizeHint().width()));
+        const int Width = qMax(0, winWidth() - b() - Slider->sizeHint().width());
+        Caption->setFixedWidth(Width);
+        // Beside an aligned slider the row would give the caption one line's height only.
+        Caption->setMinimumHeight(Caption->heightForWidth(Width));
         Row->addWidget(Slider, 0, Qt::AlignRight | Qt::AlignVCenter);
         return;
     }
@@ -204,12 +204,11 @@ void TParamEdit::buildChoice(int i)
     if (Needed <= TScreenParams::Scaled(winWidth(), kOneRowShare)) {
         QBoxLayout *Row = addRow();
         Row->setSpacing(b() / 2);
-        Row->addWidget(Caption, kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+        Row->addWidget(Caption, kCaptionStretch);
         Row->addWidget(Link, 0, Qt::AlignRight | Qt::AlignVCenter);
         return;
     }
-    Caption->setWordWrap(true);
-    Content->addWidget(Caption, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    Content->addWidget(Caption);
     Content->addWidget(Link, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -217,7 +216,7 @@ void TParamEdit::buildSwitch(int i)
 {
     const TParamEditItem &Item = Items.at(i);
     QBoxLayout *Row = addRow();
-    Row->addWidget(caption(Item.Label), kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+    Row->addWidget(caption(Item.Label), kCaptionStretch);
     auto *S = new TAppleSwitch(this, Item.Items);
     S->setProperty(kNameProp, inputName(i));
     S->setAccessibleName(Item.Label);
@@ -232,7 +231,7 @@ void TParamEdit::buildBitSet(int i)
     for (int j = 0; j < Item.Elements.size(); ++j) {
         QBoxLayout *Row = addRow();
         const QString Label = Item.Label + QStringLiteral(" ") + Item.Elements.at(j);
-        Row->addWidget(caption(Label), kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+        Row->addWidget(caption(Label), kCaptionStretch);
         auto *S = new TAppleSwitch(this, Item.Items);
         S->setProperty(kNameProp, QStringLiteral("P%1-%2").arg(i).arg(j));
         S->setAccessibleName(Label);
@@ -245,7 +244,7 @@ void TParamEdit::buildTextEdit(int i)
 {
     const TParamEditItem &Item = Items.at(i);
     QBoxLayout *Row = addRow();
-    Row->addWidget(caption(Item.Label), kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+    Row->addWidget(caption(Item.Label), kCaptionStretch);
     QLineEdit *E = lineEdit(i);
     E->setText(Item.Value);
     Row->addWidget(E, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -255,7 +254,7 @@ void TParamEdit::buildAddress(int i)
 {
     const TParamEditItem &Item = Items.at(i);
     QBoxLayout *Row = addRow();
-    Row->addWidget(caption(Item.Label), kCaptionStretch, Qt::AlignLeft | Qt::AlignVCenter);
+    Row->addWidget(caption(Item.Label), kCaptionStretch);
     auto *E = new TIPEdit(this);
     E->setProperty(kNameProp, inputName(i));
     E->setAccessibleName(Item.Label);
@@ -283,18 +282,12 @@ void TParamEdit::buildBinding(int i)
     Content->addLayout(Group);
 
     auto *Caption = new QLabel(this);
+    Caption->setProperty(kNameProp, QStringLiteral("CAPTIONP%1").arg(i));
     Caption->setTextFormat(Qt::RichText);
     Caption->setWordWrap(true);
     Caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    if (!Item.Label.isEmpty()) {
-        QString Text = kCaptionTag + Item.Label.toHtmlEscaped() + QStringLiteral(":</I>  <FONT COLOR=BLACK>");
-        if (Item.EditKind == EditKind::BoundThermo) {
-            const quint64 Code = Item.Value.trimmed().toULongLong();
-            Text += Code == 0 ? ValueText::No : ThermoSensorName(Code).toHtmlEscaped();
-        }
-        Caption->setText(Text);
-    }
-    Group->addWidget(Caption, kCaptionStretch, Qt::AlignLeft | Qt::AlignTop);
+    Caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Group->addWidget(Caption);
 
     auto *Row = new QHBoxLayout;
     Row->setContentsMargins(0, 0, 0, 0);
@@ -307,25 +300,45 @@ void TParamEdit::buildBinding(int i)
     };
 
     QPushButton *Bind = button(QStringLiteral("Привязать"), QString());
-    Bind->setAccessibleName(QStringLiteral("Привязать: ") + plain(Caption->text()));
+    Bind->setAccessibleName(QStringLiteral("Привязать: ") + Item.Label);
     connect(Bind, &QPushButton::clicked, ButtonMapper, qOverload<>(&QSignalMapper::map));
     ButtonMapper->setMapping(Bind, Item.USBName + QStringLiteral(" ") + Number);
     add(Bind);
 
-    const bool Bound = isSet(Item.Value);
     if (Item.EditKind == EditKind::BoundRadioSensor) {
         QPushButton *Params = button(QStringLiteral("Параметры"), QStringLiteral("SPARAMP%1").arg(i));
-        Params->setEnabled(Bound);
         connect(Params, &QPushButton::clicked, ButtonMapper, qOverload<>(&QSignalMapper::map));
         ButtonMapper->setMapping(Params, QStringLiteral("USBNAME_SENS_PARAM ") + Number);
         add(Params);
     }
 
     QPushButton *Erase = button(QStringLiteral("Стереть"), inputName(i));
-    Erase->setProperty(kDataProp, Item.Value);
-    Erase->setEnabled(Bound);
     connect(Erase, &QPushButton::clicked, this, &TParamEdit::OnClearKeyClick);
     add(Erase);
+    showBinding(i);
+}
+
+void TParamEdit::showBinding(int i)
+{
+    const TParamEditItem &Item = Items.at(i);
+    if (auto *Caption = qobject_cast<QLabel *>(FindInput(QStringLiteral("CAPTIONP%1").arg(i)))) {
+        QString Text;
+        if (!Item.Label.isEmpty()) {
+            Text = kCaptionTag + Item.Label.toHtmlEscaped() + QStringLiteral(":</I>  <FONT COLOR=BLACK>");
+            if (Item.EditKind == EditKind::BoundThermo) {
+                const quint64 Code = Item.Value.trimmed().toULongLong();
+                Text += Code == 0 ? ValueText::No : ThermoSensorName(Code).toHtmlEscaped();
+            }
+        }
+        Caption->setText(Text);
+    }
+    const bool Bound = isSet(Item.Value);
+    if (QWidget *Params = FindInput(QStringLiteral("SPARAMP%1").arg(i)))
+        Params->setEnabled(Bound);
+    if (QWidget *Erase = FindInput(inputName(i))) {
+        Erase->setProperty(kDataProp, Item.Value);
+        Erase->setEnabled(Bound);
+    }
 }
 
 void TParamEdit::buildWiFi(int i)
@@ -341,7 +354,8 @@ void TParamEdit::buildWiFi(int i)
     if (!Item.Label.isEmpty())
         Caption->setText(kCaptionTag + QStringLiteral("Подключение к точке доступа:"));
     Caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    Group->addWidget(Caption, kCaptionStretch, Qt::AlignLeft | Qt::AlignTop);
+    Caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Group->addWidget(Caption);
 
     auto *Row = new QHBoxLayout;
     Row->setContentsMargins(0, 0, 0, 0);

@@ -41,7 +41,21 @@ TParamsWidget::TParamsWidget(TDvcParamsModel *Model, QWidget *Parent)
     connect(Edit, &TParamEdit::SignBack, this, &TParamsWidget::OnBack);
     connect(Edit, &TParamEdit::SignStartWaitForm, this, &TParamsWidget::OnStartWaitForm);
     connect(Edit, &TParamEdit::SignStartPoolsForm, this, &TParamsWidget::OnStartPollsForm);
+    if (Model)
+        connect(Model, &QAbstractItemModel::modelReset, this, &TParamsWidget::onModelReset);
     connectLinks();
+}
+
+// A new tree (a disconnection, another device) leaves nothing of the old one open: the
+// next connection starts on the tree with the menu button.
+void TParamsWidget::onModelReset()
+{
+    Tree->Frame()->hide();
+    if (Stack->currentIndex() == TreePage)
+        return;
+    stopPage(Stack->currentIndex());
+    Stack->setCurrentIndex(TreePage);
+    emit SignSetSysMenu(SysMenuOpen);
 }
 
 void TParamsWidget::createEditPage()
@@ -61,11 +75,11 @@ void TParamsWidget::createEditPage()
 // The one place the sub-screens are made, in page order.
 void TParamsWidget::createSubScreens()
 {
-    WaitLink = new TWaitLinkPage(QStringLiteral("Привязка"), this);
-    WiFi = new TWiFiPage(QStringLiteral("Сети WiFi"), this);
-    Polls = new TPollsPage(QStringLiteral("Подключение к WiFi"), this);
-    SensParam = new TSensParamPage(QStringLiteral("Параметры радиодатчика"), this);
-    Termo = new TTermoPage(QStringLiteral("Привязка термодатчика"), this);
+    WaitLink = new TWaitLinkPage(this);
+    WiFi = new TWiFiPage(this);
+    Polls = new TPollsPage(this);
+    SensParam = new TSensParamPage(this);
+    Termo = new TTermoPage(this);
     for (QWidget *Page : {static_cast<QWidget *>(WaitLink), static_cast<QWidget *>(WiFi),
                           static_cast<QWidget *>(Polls), static_cast<QWidget *>(SensParam),
                           static_cast<QWidget *>(Termo)})
@@ -75,14 +89,34 @@ void TParamsWidget::createSubScreens()
     connect(WiFi, &TWiFiPage::SignBack, this, &TParamsWidget::OnBack);
     connect(SensParam, &TSensParamPage::SignBack, this, &TParamsWidget::OnBack);
     connect(Termo, &TTermoPage::SignBack, this, &TParamsWidget::OnBack);
+    // What the binding screen stored reaches the model as if read from the device.
+    if (Model)
+        connect(WaitLink, &TWaitLinkPage::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult);
+}
+
+/// Ties a screen's commands to a link and the link's results to the screen, both queued.
+template <typename TLink, typename TScreen> void TParamsWidget::tieToLink(TLink *Link, TScreen *Screen)
+{
+    connect(Screen, &TScreen::SignSendCmd, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
+    connect(Link, &TLink::SignCmdResult, Screen, &TScreen::OnCmdResult, Qt::QueuedConnection);
+}
+
+template <typename TLink> void TParamsWidget::tieScreensTo(TLink *Link)
+{
+    connect(Edit, &TParamEdit::SignSendCmd, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
+    tieToLink(Link, WaitLink);
+    tieToLink(Link, WiFi);
+    tieToLink(Link, Polls);
+    tieToLink(Link, SensParam);
+    tieToLink(Link, Termo);
 }
 
 void TParamsWidget::connectLinks()
 {
     if (USBThread)
-        connect(Edit, &TParamEdit::SignSendCmd, USBThread, &TUSBThread::OnSendCmd, Qt::QueuedConnection);
+        tieScreensTo(USBThread);
     if (BTThread)
-        connect(Edit, &TParamEdit::SignSendCmd, BTThread, &TBTThread::OnSendCmd, Qt::QueuedConnection);
+        tieScreensTo(BTThread);
 }
 
 int TParamsWidget::CurrentPage() const

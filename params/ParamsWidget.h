@@ -59,7 +59,10 @@ private:
     void createEditPage();
     void createSubScreens();
     void connectLinks();
+    template <typename TLink> void tieScreensTo(TLink *Link);
+    template <typename TLink, typename TScreen> void tieToLink(TLink *Link, TScreen *Screen);
     void stopPage(int Page);
+    void onModelReset();
 
     TDvcParamsModel *Model;
     QStackedLayout *Stack;

@@ -17,8 +17,8 @@ constexpr double kSidePadShare = 0.03;   // of the longer window side, on each s
 const char *const kSelectIdxProp = "PropSelectIdx";
 }
 
-TSelectDialog::TSelectDialog(QWidget *parent, const QStringList &Items, const QString &Title)
-    : QDialog(parent), Layout(new QVBoxLayout(this))
+TSelectDialog::TSelectDialog(QWidget *Parent, const QStringList &Items, const QString &Title)
+    : QDialog(Parent), Layout(new QVBoxLayout(this))
 {
     PrepareDialogFrame(this);
 
@@ -41,10 +41,10 @@ TSelectDialog::TSelectDialog(QWidget *parent, const QStringList &Items, const QS
     Layout->addWidget(TitleLabel);
     Layout->addSpacing(b / 4);
 
-    for (int i = 0; i < Items.size(); ++i) {
-        auto *Button = new QRadioButton(Items.at(i), this);
+    for (int I = 0; I < Items.size(); ++I) {
+        auto *Button = new QRadioButton(Items.at(I), this);
         Button->setFixedHeight(SP.RowPx());
-        Button->setProperty(kSelectIdxProp, i);
+        Button->setProperty(kSelectIdxProp, I);
         connect(Button, &QRadioButton::clicked, this, &TSelectDialog::OnClicked);
         Layout->addWidget(Button);
     }
@@ -62,8 +62,8 @@ TSelectDialog::~TSelectDialog()
 
 void TSelectDialog::SelectIndex(int Idx)
 {
-    for (int i = 0; i < Layout->count(); ++i) {
-        auto *Button = qobject_cast<QRadioButton *>(Layout->itemAt(i)->widget());
+    for (int I = 0; I < Layout->count(); ++I) {
+        auto *Button = qobject_cast<QRadioButton *>(Layout->itemAt(I)->widget());
         if (!Button)
             continue;
         // Exclusive buttons refuse to be unchecked, so exclusivity is lifted while setting.
@@ -75,8 +75,8 @@ void TSelectDialog::SelectIndex(int Idx)
 
 void TSelectDialog::OnClicked(bool)
 {
-    for (int i = 0; i < Layout->count(); ++i) {
-        auto *Button = qobject_cast<QRadioButton *>(Layout->itemAt(i)->widget());
+    for (int I = 0; I < Layout->count(); ++I) {
+        auto *Button = qobject_cast<QRadioButton *>(Layout->itemAt(I)->widget());
         if (Button && Button->isChecked()) {
             Finish(true, Button->property(kSelectIdxProp).toInt());
             return;
@@ -85,22 +85,22 @@ void TSelectDialog::OnClicked(bool)
     Finish(false, -1);
 }
 
-void TSelectDialog::keyPressEvent(QKeyEvent *e)
+void TSelectDialog::keyPressEvent(QKeyEvent *E)
 {
-    switch (e->key()) {
+    switch (E->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Back:
-        e->accept();
+        E->accept();
         Finish(false, 0);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        e->accept();
+        E->accept();
         OnClicked(false);
         return;
     default:
         // Not the dialog handling: Escape and Return mean nothing more than above.
-        QWidget::keyPressEvent(e);
+        QWidget::keyPressEvent(E);
     }
 }
 

@@ -13,7 +13,7 @@ class TSelectDialog : public QDialog
     Q_OBJECT
 
 public:
-    TSelectDialog(QWidget *parent, const QStringList &Items, const QString &Title);
+    TSelectDialog(QWidget *Parent, const QStringList &Items, const QString &Title);
     ~TSelectDialog() override;
 
     /// Marks the entry at Idx as selected, emitting nothing; any other Idx selects none.
@@ -26,7 +26,7 @@ public slots:
     void OnClicked(bool);
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
+    void keyPressEvent(QKeyEvent *E) override;
 
 private:
     void Finish(bool ok, int idx);

@@ -12,7 +12,7 @@
 
 namespace {
 
-QIcon SquareIcon()
+QIcon squareIcon()
 {
     QPixmap P(64, 64);
     P.fill(Qt::red);
@@ -69,7 +69,7 @@ private slots:
         QFETCH(int, flags);
         QFETCH(QString, x);
         QFETCH(QString, y);
-        ShowBalloon(SquareIcon(), QStringLiteral("Ошибка записи"), QStringLiteral("Нет ответа"),
+        ShowBalloon(squareIcon(), QStringLiteral("Ошибка записи"), QStringLiteral("Нет ответа"),
                     Qt::Alignment(flags), 3000, Win);
         QVERIFY(BalloonTip != nullptr);
         QCOMPARE(BalloonTip->parentWidget(), Win);
@@ -92,7 +92,7 @@ private slots:
 
     void contents()
     {
-        ShowBalloon(SquareIcon(), QStringLiteral("Ошибка записи"), QStringLiteral("<b>Нет</b> ответа"), Qt::AlignTop,
+        ShowBalloon(squareIcon(), QStringLiteral("Ошибка записи"), QStringLiteral("<b>Нет</b> ответа"), Qt::AlignTop,
                     3000, Win);
         QVERIFY(BalloonTip != nullptr);
         const QList<QLabel *> Labels = BalloonTip->findChildren<QLabel *>();
@@ -121,7 +121,7 @@ private slots:
         const int M = Metrics->Margin();
         // With a title: one column with margins M inside the balloon's own 2 × M; the row of
         // icon and title inside it adds none of its own.
-        ShowBalloon(SquareIcon(), QStringLiteral("Ошибка записи"), QStringLiteral("Нет ответа"), Qt::AlignTop, 3000,
+        ShowBalloon(squareIcon(), QStringLiteral("Ошибка записи"), QStringLiteral("Нет ответа"), Qt::AlignTop, 3000,
                     Win);
         QVERIFY(BalloonTip != nullptr);
         QLabel *Icon = nullptr;
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(BalloonTip->height() - Text->geometry().bottom() - 1, 3 * M);
 
         // Without a title: one row with margins M.
-        ShowBalloon(SquareIcon(), QString(), QStringLiteral("Нет ответа"), Qt::AlignTop, 3000, Win);
+        ShowBalloon(squareIcon(), QString(), QStringLiteral("Нет ответа"), Qt::AlignTop, 3000, Win);
         QVERIFY(BalloonTip != nullptr);
         for (QLabel *L : BalloonTip->findChildren<QLabel *>()) {
             if (!L->pixmap(Qt::ReturnByValue).isNull())
@@ -178,7 +178,7 @@ private slots:
     {
         ShowBalloon(QIcon(), QStringLiteral("Один"), QStringLiteral("Текст"), Qt::AlignTop, 3000, Win);
         QPointer<TBalloonTip> First = BalloonTip;
-        ShowBalloon(SquareIcon(), QString(), QString(), Qt::AlignTop, 3000, Win);
+        ShowBalloon(squareIcon(), QString(), QString(), Qt::AlignTop, 3000, Win);
         QVERIFY(First.isNull());
         QVERIFY(BalloonTip == nullptr);
         QVERIFY(Win->findChildren<TBalloonTip *>().isEmpty());

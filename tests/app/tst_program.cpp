@@ -8,6 +8,7 @@
 #include "link/LinkTypes.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
@@ -117,53 +118,32 @@ QHash<const void *, int> publishedObjects()
     return Objects;
 }
 
-/// Runs the whole program on the seams. Drive runs once it has started, inside it; the event
-/// loop then ends with ExitCode, also when a check in Drive failed.
+/// Runs the whole program on the seams, with the lives of the published objects logged.
+/// Drive runs once it has started, inside it; the event loop then ends with ExitCode, also
+/// when a check in Drive failed.
 int runProgram(TProgramSeams Seams, const std::function<void()> &Drive, int ExitCode = 0)
 {
     Seams.KeyringService = kKeyring;
-    Seams.OnStarted = [&Drive, ExitCode] {
-        struct TQuitAfter {
-            int Code;
-            ~TQuitAfter()
-            {
-                // Queued: the event loop has not begun yet.
-                QMetaObject::invokeMethod(
-                    qApp, [C = Code] { QCoreApplication::exit(C); }, Qt::QueuedConnection);
-            }
-        } Quit{ExitCode};
+    Seams.OnStarted = [] {
         if (Life)
             Life->Tracked = publishedObjects();
-        Drive();
     };
-    static char Name[] = "tst_program";
-    static char *Argv[] = {Name, nullptr};
-    int Argc = 1;
-    return RunProgram(Argc, Argv, Seams);
+    return ProgramRig::Run(Seams, Drive, ExitCode);
 }
 
-/// In-process ports with the device (if any) behind the first one; the test keeps the device.
 TUSBThread::TPortFactory portsWith(std::shared_ptr<TSimDevice> Device)
 {
-    return [Device] {
-        auto Ports = std::make_unique<TSimPorts>();
-        if (Device)
-            Ports->AddDevice(Device);
-        return Ports;
-    };
+    return ProgramRig::PortsWith(std::move(Device));
 }
 
 TBTThread::TBackendFactory backendOn(std::shared_ptr<TSimBtAir> Air)
 {
-    return [Air] { return std::make_unique<TSimBtBackend>(Air); };
+    return ProgramRig::BackendOn(std::move(Air));
 }
 
 QBluetoothDeviceInfo classicInfo(const QString &Address, const QString &Name)
 {
-    constexpr quint32 kClassOfDevice = 0x001f00;
-    QBluetoothDeviceInfo Info{QBluetoothAddress(Address), Name, kClassOfDevice};
-    Info.setCoreConfigurations(QBluetoothDeviceInfo::BaseRateCoreConfiguration);
-    return Info;
+    return ProgramRig::ClassicInfo(Address, Name);
 }
 
 TDvcSelInfo selection(TDvcLink Link, const QString &Address)

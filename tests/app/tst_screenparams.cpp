@@ -9,7 +9,7 @@
 
 namespace {
 
-TScreenFacts Phone()
+TScreenFacts phoneFacts()
 {
     TScreenFacts F;
     F.Platform = QStringLiteral("android");
@@ -98,7 +98,7 @@ private slots:
 
     void phone()
     {
-        const TScreenParams SP(Phone());
+        const TScreenParams SP(phoneFacts());
         QVERIFY(SP.IsSmallScreen());
         QCOMPARE(SP.WinSize, QSize(1080, 2160));
         QCOMPARE(SP.Unit, 194);
@@ -210,7 +210,7 @@ private slots:
 
     void sliderBorderAtLeastOne()
     {
-        TScreenParams SP(Phone());
+        TScreenParams SP(phoneFacts());
         // 2160 × 0.06 = 129: a border of 129 / 50 = 2 pixels.
         QVERIFY(AppStyleSheet(SP).contains(QStringLiteral("border: 2px solid #262626;height: 25px;")));
         SP.WinSize = QSize(540, 300);
@@ -219,7 +219,7 @@ private slots:
 
     void appFont()
     {
-        const TScreenParams SP(Phone());
+        const TScreenParams SP(phoneFacts());
         QFont Base(QStringLiteral("DejaVu Sans"));
         Base.setPointSize(9);
         const QFont F = AppFont(SP, Base);
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(Win.minimumSize(), Win.maximumSize());
         QCOMPARE(Win.pos(), QPoint((1920 - 540) / 2, (1040 - 880) / 2));
 
-        TScreenParams Small(Phone());
+        TScreenParams Small(phoneFacts());
         Small.WinSize = QSize(1, 1);
         QWidget PhoneWin;
         Small.PlaceWindow(&PhoneWin);

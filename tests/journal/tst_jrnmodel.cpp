@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <ctime>
+
 #include <memory>
 
 namespace {
@@ -114,6 +116,18 @@ private slots:
         QCOMPARE(R.SmsPhones, Sms);
         QCOMPARE(R.Tag, Tag);
         QCOMPARE(R.Text, Event);
+    }
+
+    void timeReadsInTheHourLocalClocksSkip()
+    {
+        // 02:30 on the last Sunday of March does not exist on a Berlin clock; as UTC it does.
+        const QByteArray Zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const TJrnRecord R = TJrnRecord::Decode(QStringLiteral("26-03-23 02:30:00 xphn xnew E1"));
+        qputenv("TZ", Zone);
+        tzset();
+        QCOMPARE(R.Time, QDateTime(QDate(2023, 3, 26), QTime(2, 30), Qt::UTC));
     }
 
     void newRecordIsEmpty()

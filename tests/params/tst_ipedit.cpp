@@ -15,10 +15,10 @@
 namespace {
 const QString kEmpty = QStringLiteral("___.___.___.___");
 
-bool IsMarked(const TIPEdit &E) { return E.palette().color(QPalette::Base) == InvalidInputColour; }
-bool IsWhite(const TIPEdit &E) { return E.palette().color(QPalette::Base) == QColor(Qt::white); }
+bool isMarked(const TIPEdit &E) { return E.palette().color(QPalette::Base) == InvalidInputColour; }
+bool isWhite(const TIPEdit &E) { return E.palette().color(QPalette::Base) == QColor(Qt::white); }
 
-int CountPixels(const QImage &Image, QRgb Colour)
+int countPixels(const QImage &Image, QRgb Colour)
 {
     int N = 0;
     for (int y = 0; y < Image.height(); ++y) {
@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, address);
         Edit->setText(text);
         QCOMPARE(Edit->IPText(), address);
-        QCOMPARE(IsMarked(*Edit), address.isEmpty());
+        QCOMPARE(isMarked(*Edit), address.isEmpty());
     }
 
     void typing_data()
@@ -240,10 +240,10 @@ private slots:
     {
         Edit->setText(QStringLiteral("1.2.3"));
         QVERIFY(Edit->IPText().isEmpty());
-        QVERIFY(IsMarked(*Edit));
+        QVERIFY(isMarked(*Edit));
         Edit->setCursorPosition(0);
         QTest::keyClick(Edit.get(), Qt::Key_4);
-        QVERIFY(IsWhite(*Edit));
+        QVERIFY(isWhite(*Edit));
         QCOMPARE(Edit->IPText(), QStringLiteral("4.2.3.0"));
     }
 
@@ -272,9 +272,9 @@ private slots:
         const QRgb Blue = qRgb(0x00, 0x00, 0xFF);
         const QImage Mine = Edit->grab().toImage();
         const QImage Theirs = Plain.grab().toImage();
-        QCOMPARE(CountPixels(Theirs, Grey), 0);
-        QVERIFY(CountPixels(Mine, Grey) > 0);
-        QVERIFY(CountPixels(Mine, Blue) > 0);
+        QCOMPARE(countPixels(Theirs, Grey), 0);
+        QVERIFY(countPixels(Mine, Grey) > 0);
+        QVERIFY(countPixels(Mine, Blue) > 0);
     }
 };
 

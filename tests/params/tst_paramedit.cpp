@@ -4,6 +4,7 @@
 #include "params/ExtSlider.h"
 #include "params/IPEdit.h"
 #include "params/ParamEdit.h"
+#include "params/WiFiListModel.h"
 #include "params/SelectDialog.h"
 #include "tests/params/EditorRows.h"
 #include "tests/support/MessageBoxes.h"
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(writes(), (QStringList{QStringLiteral("NUM=3"), QStringLiteral("NUM=0")}));
     }
 
-    void numberConversions_data()
+    void typedValues_data()
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("typed");
@@ -181,8 +182,14 @@ private slots:
         QTest::newRow("beyond the limit") << "Задержка" << "1010" << "";
         QTest::newRow("not a number") << "Раздел" << "2a" << "";
         QTest::newRow("above its maximum") << "Раздел" << "9" << "";
+        QTest::newRow("name") << "Название" << "Офис 2" << "TXT=\"Офис 2\"";
+        QTest::newRow("name too long") << "Название" << "123456789" << "";
+        QTest::newRow("phone grouped") << "Телефон" << "8 (000) 765-4321" << "PHN=\"80007654321\"";
+        QTest::newRow("phone letters") << "Телефон" << "8000abc" << "";
+        QTest::newRow("MAC") << "MAC" << "00:73:11:0a:0b:0c" << "MCA=10,11,12";
+        QTest::newRow("MAC of another maker") << "MAC" << "00:11:22:0A:0B:0C" << "";
     }
-    void numberConversions()
+    void typedValues()
     {
         QFETCH(QString, row);
         QFETCH(QString, typed);
@@ -289,37 +296,6 @@ private slots:
         QCOMPARE(writes(), QStringList{QStringLiteral("BTF=6")});
     }
 
-    void textInputs_data()
-    {
-        QTest::addColumn<QString>("row");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("written"); // empty: refused
-        QTest::newRow("name") << "Название" << "Офис 2" << "TXT=\"Офис 2\"";
-        QTest::newRow("name too long") << "Название" << "123456789" << "";
-        QTest::newRow("phone grouped") << "Телефон" << "8 (000) 765-4321" << "PHN=\"80007654321\"";
-        QTest::newRow("phone letters") << "Телефон" << "8000abc" << "";
-        QTest::newRow("MAC") << "MAC" << "00:73:11:0a:0b:0c" << "MCA=10,11,12";
-        QTest::newRow("MAC of another maker") << "MAC" << "00:11:22:0A:0B:0C" << "";
-    }
-    void textInputs()
-    {
-        QFETCH(QString, row);
-        QFETCH(QString, typed);
-        QFETCH(QString, written);
-        QVERIFY(open(row));
-        auto *E = input<QLineEdit>(QStringLiteral("P0"));
-        typeInto(E, typed);
-        save();
-        if (written.isEmpty()) {
-            QVERIFY(refused());
-            QVERIFY(marked(E));
-            QCOMPARE(writes(), QStringList());
-            return;
-        }
-        QVERIFY(saved());
-        QCOMPARE(writes(), QStringList{written});
-    }
-
     void addressInput()
     {
         QVERIFY(open(QStringLiteral("Сервер")));
@@ -400,7 +376,8 @@ private slots:
         QTest::mouseClick(VisibleButton(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
         QCOMPARE(WrittenBeforeOpen, QStringList{QStringLiteral("ZSN-1=0")});
         QCOMPARE(page(), int(TParamsWidget::WaitLinkPage));
-        QCOMPARE(Rig->Screen.WaitLinkScreen()->Calls(), QStringList{QStringLiteral("Start ZSN 1")});
+        QCOMPARE(LabelTexts(Rig->Screen.WaitLinkScreen()).value(0),
+                 QStringLiteral("<U><FONT COLOR=#00A000>Привязка радиодатчика к зоне 1"));
         FlushDeletions();
         QVERIFY(editor()->EditItems().isEmpty());
     }
@@ -417,13 +394,26 @@ private slots:
         QCOMPARE(writes(), QStringList());
     }
 
+    void bindingArrivingAfterTheEditorOpened()
+    {
+        // The zone is ready before its sensor's value is there.
+        Rig->Device.HeldNames.insert(QStringLiteral("ZSN-1"));
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        auto *Erase = input<QPushButton>(QStringLiteral("P1"));
+        QVERIFY(!Erase->isEnabled());
+        Rig->Device.Release();
+        QTRY_VERIFY(Erase->isEnabled());
+        QVERIFY(input(QStringLiteral("SPARAMP1"))->isEnabled());
+        QCOMPARE(Erase->property("PropParamData").toString(), QStringLiteral("1234567"));
+    }
+
     void bindButtonsCodes_data()
     {
         QTest::addColumn<QString>("mapped");
-        QTest::addColumn<QString>("call");
-        QTest::newRow("code and number") << "UKY 5" << "Start UKY 5";
-        QTest::newRow("number in the code") << "UKF-0 " << "Start UKF 0";
-        QTest::newRow("code's number wins") << "UKF-0 7" << "Start UKF 0";
+        QTest::addColumn<QString>("title");
+        QTest::newRow("code and number") << "UTS 5" << "<U><FONT COLOR=#00A000>Привязка брелока пользователя 5.";
+        QTest::newRow("number in the code") << "UKF-0 " << "<U><FONT COLOR=#00A000>Привязка электронного ключа установщика.";
+        QTest::newRow("code's number wins") << "UKF-0 7" << "<U><FONT COLOR=#00A000>Привязка электронного ключа установщика.";
     }
     void bindButtonsCodes()
     {
@@ -431,7 +421,7 @@ private slots:
         QVERIFY(open(QStringLiteral("Задержка")));
         editor()->OnMappedButtonString(mapped);
         QCOMPARE(page(), int(TParamsWidget::WaitLinkPage));
-        QTEST(Rig->Screen.WaitLinkScreen()->Calls().value(0), "call");
+        QTEST(LabelTexts(Rig->Screen.WaitLinkScreen()).value(0), "title");
     }
 
     void bindAfterFailedSaveOpensNothing()
@@ -445,7 +435,7 @@ private slots:
         QTest::mouseClick(VisibleButton(editor(), QStringLiteral("Привязать")), Qt::LeftButton);
         QCOMPARE(Rig->Recorder->Played.value(0), int(TSound::Error));
         QCOMPARE(page(), int(TParamsWidget::EditPage));
-        QVERIFY(Rig->Screen.WaitLinkScreen()->Calls().isEmpty());
+        QCOMPARE(LabelTexts(Rig->Screen.WaitLinkScreen()).value(0), QString());
     }
 
     void thermoCaptionNamesNoSensor()
@@ -475,7 +465,7 @@ private slots:
         input<TAppleSwitch>(QStringLiteral("P0"))->SetOn(false);
         QTest::mouseClick(input<QPushButton>(QStringLiteral("BtNetsWiFi")), Qt::LeftButton);
         QCOMPARE(page(), int(TParamsWidget::WiFiPage));
-        QCOMPARE(Rig->Screen.WiFiScreen()->Calls(), QStringList{QStringLiteral("StartWiFi")});
+        QVERIFY(Rig->Screen.WiFiScreen()->Model()->IsActive());
         QCOMPARE(writes(), QStringList());
     }
 
@@ -502,7 +492,7 @@ private slots:
         QCOMPARE(Sent.count(), 2);
         QCOMPARE(Sent.at(1).at(0).value<TCmdData>().Cmd, QStringLiteral("NW"));
         QCOMPARE(page(), int(TParamsWidget::PollsPage));
-        QCOMPARE(Rig->Screen.PollsScreen()->Calls(), QStringList{QStringLiteral("SetPollsMode 1")});
+        QCOMPARE(LabelTexts(Rig->Screen.PollsScreen()), QStringList{QStringLiteral("Ожидание подключения...")});
     }
 
     void backDiscardsWhatWasNotSaved()

@@ -1,7 +1,6 @@
 // The parameters screen in the whole program: a Pelkan on the in-process serial ports,
 // connected through the selection screen and the password dialog, its zone edited and saved.
 
-#include "app/Program.h"
 #include "connect/DvcWidget.h"
 #include "link/LinkTypes.h"
 #include "params/ParamEdit.h"
@@ -10,10 +9,7 @@
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
-#include "tools/devsim/SimBtAir.h"
-#include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
-#include "tools/devsim/SimPorts.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -28,26 +24,9 @@ constexpr int kWaitMs = 10000;
 const QString kPassword = QStringLiteral("1234");
 const QStringList kZone1{QStringLiteral("Датчики"), QStringLiteral("Зоны охраны"), QStringLiteral("Зона 1")};
 
-/// Runs the whole program with the device on the in-process ports; Drive runs inside it.
 void runWith(std::shared_ptr<TSimDevice> Device, const std::function<void()> &Drive)
 {
-    TProgramSeams Seams;
-    Seams.KeyringService = QStringLiteral("KorvisaParamsProgramTest");
-    Seams.MakePort = [Device] {
-        auto Ports = std::make_unique<TSimPorts>();
-        Ports->AddDevice(Device);
-        return Ports;
-    };
-    auto Air = std::make_shared<TSimBtAir>();
-    Seams.MakeBackend = [Air] { return std::make_unique<TSimBtBackend>(Air); };
-    Seams.OnStarted = [&Drive] {
-        Drive();
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    };
-    static char Name[] = "tst_paramsprogram";
-    static char *Argv[] = {Name, nullptr};
-    int Argc = 1;
-    RunProgram(Argc, Argv, Seams);
+    ProgramRig::Run(ProgramRig::UsbSeams(std::move(Device)), Drive);
 }
 
 TParamsWidget *connectDevice()

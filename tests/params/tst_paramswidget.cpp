@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -199,52 +202,66 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("page");
-        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("sentOnStart");
+        QTest::addColumn<QStringList>("sentOnBack");
         QTest::newRow("WiFi list") << QStringLiteral("USBNAME_WIFI_LIST") << int(TParamsWidget::WiFiPage)
-                                   << QStringLiteral("StartWiFi");
+                                   << QStringList{"MW"} << QStringList{"MS"};
         QTest::newRow("sensor") << QStringLiteral("USBNAME_SENS_PARAM") << int(TParamsWidget::SensParamPage)
-                                << QStringLiteral("Start 5");
+                                << QStringList{"MP 5"} << QStringList{"MS"};
         QTest::newRow("thermo") << QStringLiteral("TMC") << int(TParamsWidget::TermoPage)
-                                << QStringLiteral("Start 5");
-        QTest::newRow("key") << QStringLiteral("UKY") << int(TParamsWidget::WaitLinkPage)
-                             << QStringLiteral("Start UKY 5");
+                                << QStringList{"TS"} << QStringList();
+        QTest::newRow("key") << QStringLiteral("UKF") << int(TParamsWidget::WaitLinkPage)
+                             << QStringList{"MK"} << QStringList{"MS"};
+        // A code no detection belongs to: the binding screen, which puts the device in no mode.
         QTest::newRow("other code") << QStringLiteral("XYZ") << int(TParamsWidget::WaitLinkPage)
-                                    << QStringLiteral("Start XYZ 5");
+                                    << QStringList() << QStringList{"MS"};
     }
     void routing()
     {
         QFETCH(QString, code);
         QFETCH(int, page);
-        QFETCH(QString, call);
+        QFETCH(QStringList, sentOnStart);
+        QFETCH(QStringList, sentOnBack);
         QVERIFY(OpenRow(*Screen, row({QStringLiteral("Задержка")})));
+        const QList<QWidget *> Subs{Screen->WaitLinkScreen(), Screen->WiFiScreen(), Screen->PollsScreen(),
+                                    Screen->SensParamScreen(), Screen->TermoScreen()};
+        QWidget *Shown = Subs.at(page - TParamsWidget::WaitLinkPage);
+        QSignalSpy Sent(Shown, SIGNAL(SignSendCmd(TCmdData)));
+        const auto sentCmds = [&Sent] {
+            QStringList Cmds;
+            for (const QList<QVariant> &Args : Sent)
+                Cmds << Args.at(0).value<TCmdData>().Cmd;
+            return Cmds;
+        };
         Screen->OnStartWaitForm(code, QStringLiteral("5"));
         QCOMPARE(Screen->CurrentPage(), page);
+        QVERIFY(Shown->isVisible());
         // The editor was cleared on the way.
         QVERIFY(Screen->Editor()->EditItems().isEmpty());
-        const QStringList Expected{call};
-        QList<const TPendingSubScreen *> Subs{Screen->WaitLinkScreen(), Screen->WiFiScreen(), Screen->PollsScreen(),
-                                              Screen->SensParamScreen(), Screen->TermoScreen()};
-        const TPendingSubScreen *Shown = Subs.at(page - TParamsWidget::WaitLinkPage);
-        QCOMPARE(Shown->Calls(), Expected);
+        QCOMPARE(sentCmds(), sentOnStart);
         // No new system menu state: the back button of the editor stays.
         QCOMPARE(SysMenu->count(), 1);
 
-        emit const_cast<TPendingSubScreen *>(Shown)->SignBack();
+        QVERIFY(QMetaObject::invokeMethod(Shown, "SignBack"));
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
-        QCOMPARE(Shown->Calls().size(), 2);
+        QCOMPARE(sentCmds(), sentOnStart + sentOnBack);
         QCOMPARE(SysMenu->last().at(0).value<TSysMenuMode>(), SysMenuOpen);
     }
 
     void pollsScreenOnlyForWiFiState()
     {
+        QWidget *Polls = Screen->PollsScreen();
+        const auto *Timer = Polls->findChild<QTimer *>();
         Screen->OnStartPollsForm(PollsNone);
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
-        QVERIFY(Screen->PollsScreen()->Calls().isEmpty());
+        QVERIFY(!Timer->isActive());
         Screen->OnStartPollsForm(PollsWiFiState);
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::PollsPage));
+        QCOMPARE(LabelTexts(Polls), QStringList{QStringLiteral("Ожидание подключения...")});
+        QVERIFY(Timer->isActive());
         Screen->OnBack();
-        QCOMPARE(Screen->PollsScreen()->Calls(),
-                 (QStringList{QStringLiteral("SetPollsMode 1"), QStringLiteral("SetPollsMode 0")}));
+        QCOMPARE(LabelTexts(Polls), QStringList{QString()});
+        QVERIFY(!Timer->isActive());
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
     }
 
@@ -261,6 +278,36 @@ private slots:
         Screen->OnBack();
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
         QVERIFY(Screen->Editor()->EditItems().isEmpty());
+    }
+
+    void newTreeLeavesNothingOpen()
+    {
+        QVERIFY(OpenRow(*Screen, row({QStringLiteral("Задержка")})));
+        Screen->OnStartWaitForm(QStringLiteral("UKY"), QStringLiteral("1"));
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::WaitLinkPage));
+        QSignalSpy Sent(Screen->WaitLinkScreen(), SIGNAL(SignSendCmd(TCmdData)));
+        Model->LoadSchema(0);
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
+        // The binding screen was stopped: it ends the device's detection mode.
+        QVERIFY(!Sent.isEmpty());
+        QCOMPARE(Sent.last().at(0).value<TCmdData>().Cmd, QStringLiteral("MS"));
+        QCOMPARE(SysMenu->last().at(0).value<TSysMenuMode>(), SysMenuOpen);
+        QVERIFY(!frame()->isVisible());
+    }
+
+    void kineticScrolling()
+    {
+        const QScrollerProperties Tree = QScroller::scroller(tree())->scrollerProperties();
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::MousePressEventDelay).toDouble(), 1.0);
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::MaximumVelocity).toDouble(), 0.5);
+        QCOMPARE(Tree.scrollMetric(QScrollerProperties::VerticalOvershootPolicy)
+                     .value<QScrollerProperties::OvershootPolicy>(),
+                 QScrollerProperties::OvershootAlwaysOff);
+        const QScrollerProperties Edit = QScroller::scroller(Screen->EditArea())->scrollerProperties();
+        QCOMPARE(Edit.scrollMetric(QScrollerProperties::MousePressEventDelay).toDouble(), 0.4);
+        QCOMPARE(Edit.scrollMetric(QScrollerProperties::DragStartDistance).toDouble(), 0.003);
+        QVERIFY(Screen->EditArea()->widgetResizable());
+        QCOMPARE(Screen->EditArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
     void refusedWriteShowsErrorAndIsReadAgainOnOpen()

@@ -20,3 +20,12 @@ inline TCmdData result(const QString &Cmd, const QString &Answer, int Error = 0)
     C.Error = Error;
     return C;
 }
+
+/// A monitoring poll's answer as the link hands it back, with the mode it was polled in.
+inline TCmdData pollResult(const QString &Answer, qint32 Mode)
+{
+    TCmdData C(QStringLiteral("GR"));
+    C.Number = Mode;
+    C.Answer = Answer;
+    return C;
+}

@@ -20,6 +20,7 @@ public:
     QSet<QString> RefusedWrites;    ///< command names whose writes fail with error 1
     QList<TCmdData> Sent;           ///< every command the model sent, in order
     bool Hold = false;
+    QSet<QString> HeldNames;        ///< commands for these names wait even without Hold
 
     explicit TParamResponder(TDvcParamsModel *Model) : Model(Model)
     {
@@ -30,6 +31,7 @@ public:
     void Release()
     {
         Hold = false;
+        HeldNames.clear();
         const QList<TCmdData> Held = Waiting;
         Waiting.clear();
         for (const TCmdData &C : Held)
@@ -58,7 +60,7 @@ private:
     void take(const TCmdData &C)
     {
         Sent << C;
-        if (Hold)
+        if (Hold || HeldNames.contains(C.Prm))
             Waiting << C;
         else
             answer(C);

@@ -20,7 +20,7 @@ class TSimLeStore;
 class TSimBtBackend : public TBtBackend {
     Q_OBJECT
 public:
-    explicit TSimBtBackend(std::shared_ptr<TSimBtAir> Air, QObject *Parent = nullptr);
+    explicit TSimBtBackend(std::shared_ptr<TSimBtAir> SimAir, QObject *Parent = nullptr);
 
     bool AdapterValid() const override;
     bool AdapterPowered() const override;

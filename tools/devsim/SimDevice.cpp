@@ -305,6 +305,18 @@ void TSimDevice::AddThermoSensor(quint64 RomCode)
         ThermoSensors << RomCode;
 }
 
+void TSimDevice::ClearThermoSensors()
+{
+    QMutexLocker L(&Mutex);
+    ThermoSensors.clear();
+}
+
+void TSimDevice::SetThermoReply(const QString &Text)
+{
+    QMutexLocker L(&Mutex);
+    ThermoOverride = Text;
+}
+
 void TSimDevice::SetRadioSensor(int Zone, const TSimRadioSensor &Sensor)
 {
     QMutexLocker L(&Mutex);

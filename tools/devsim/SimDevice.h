@@ -94,6 +94,10 @@ public:
     /// The network a WPS start ("NW") joins; empty: WPS finds nothing.
     void SetWpsNetwork(const QString &Name);
     void AddThermoSensor(quint64 RomCode);
+    void ClearThermoSensors();
+    /// Replaces the answer to "TS" by the text, as a faulty device would send it; empty:
+    /// the answer is made from the sensors again.
+    void SetThermoReply(const QString &Text);
     void SetRadioSensor(int Zone, const TSimRadioSensor &Sensor);
     bool HasRadioSensor(int Zone) const;
     TSimRadioSensor RadioSensor(int Zone) const;
@@ -122,7 +126,7 @@ public:
 
     // Faults. Whole device:
     /// Unplugged: the transport closes its end and the device hears nothing.
-    void SetPlugged(bool Plugged);
+    void SetPlugged(bool On);
     bool IsPlugged() const;
     /// How often the device has been pulled out; a port opened before the last time is dead.
     int UnplugCount() const;
@@ -148,7 +152,7 @@ public:
     void ClearLog();
     /// Called with a line for every request and reply; under the device mutex, so it must
     /// not call back into the device.
-    void SetLogger(std::function<void(const QString &)> Logger);
+    void SetLogger(std::function<void(const QString &)> Fn);
 
 private:
     struct TEvent {
@@ -219,6 +223,7 @@ private:
     QString WpsName;
     int WpsPolls = 0;
     QList<quint64> ThermoSensors;
+    QString ThermoOverride;
     QHash<int, TSimRadioSensor> RadioSensors;
 
     QList<TEvent> Events;

@@ -606,6 +606,8 @@ QString TSimDevice::wifiStateReply()
 
 QString TSimDevice::thermoReply() const
 {
+    if (!ThermoOverride.isEmpty())
+        return ThermoOverride;
     if (ThermoSensors.isEmpty())
         return QStringLiteral("NO");
     QStringList Entries;

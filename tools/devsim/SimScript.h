@@ -10,6 +10,6 @@ class TSimScript {
 public:
     /// Runs one line on the device. Returns false, with the reason in Reply, when the line
     /// is not understood; Reply may carry output (a value, the mistakes) otherwise.
-    static bool Run(TSimDevice &Device, const QString &Line, QString *Reply = nullptr);
+    static bool Run(TSimDevice &D, const QString &Line, QString *Reply = nullptr);
     static QString Help();
 };

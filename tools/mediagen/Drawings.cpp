@@ -9,20 +9,20 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-QImage Blank(int W, int H)
+QImage blank(int W, int H)
 {
     QImage I(W, H, QImage::Format_ARGB32_Premultiplied);
     I.fill(Qt::transparent);
     return I;
 }
 
-void Smooth(QPainter &P)
+void smooth(QPainter &P)
 {
     P.setRenderHint(QPainter::Antialiasing);
     P.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-QPen RoundPen(const QColor &C, double Width)
+QPen roundPen(const QColor &C, double Width)
 {
     return QPen(C, Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
@@ -33,14 +33,14 @@ namespace Drawings {
 
 QImage ErrorIcon(int Side)
 {
-    QImage I = Blank(Side, Side);
+    QImage I = blank(Side, Side);
     QPainter P(&I);
-    Smooth(P);
+    smooth(P);
     const double S = Side;
     P.setPen(Qt::NoPen);
     P.setBrush(QColor(0xD9, 0x36, 0x36));
     P.drawEllipse(QRectF(S * 0.04, S * 0.04, S * 0.92, S * 0.92));
-    P.setPen(RoundPen(Qt::white, S * 0.11));
+    P.setPen(roundPen(Qt::white, S * 0.11));
     const double A = S * 0.33;
     const double B = S * 0.67;
     P.drawLine(QPointF(A, A), QPointF(B, B));
@@ -50,9 +50,9 @@ QImage ErrorIcon(int Side)
 
 QImage WarningIcon(int Side)
 {
-    QImage I = Blank(Side, Side);
+    QImage I = blank(Side, Side);
     QPainter P(&I);
-    Smooth(P);
+    smooth(P);
     const double S = Side;
     QPainterPath Triangle;
     Triangle.moveTo(S * 0.5, S * 0.1);
@@ -60,10 +60,10 @@ QImage WarningIcon(int Side)
     Triangle.lineTo(S * 0.06, S * 0.88);
     Triangle.closeSubpath();
     // Rounded corners from a thick pen of the fill colour.
-    P.setPen(RoundPen(QColor(0xF2, 0xB1, 0x1E), S * 0.08));
+    P.setPen(roundPen(QColor(0xF2, 0xB1, 0x1E), S * 0.08));
     P.setBrush(QColor(0xF2, 0xB1, 0x1E));
     P.drawPath(Triangle);
-    P.setPen(RoundPen(QColor(0x3A, 0x2A, 0x05), S * 0.1));
+    P.setPen(roundPen(QColor(0x3A, 0x2A, 0x05), S * 0.1));
     P.drawLine(QPointF(S * 0.5, S * 0.37), QPointF(S * 0.5, S * 0.6));
     P.setPen(Qt::NoPen);
     P.setBrush(QColor(0x3A, 0x2A, 0x05));
@@ -76,9 +76,9 @@ QImage Switch(bool On)
     // Same proportions as the indicator of the style sheet (0.088 by 0.055).
     const int W = 176;
     const int H = 110;
-    QImage I = Blank(W, H);
+    QImage I = blank(W, H);
     QPainter P(&I);
-    Smooth(P);
+    smooth(P);
     const QRectF Track(3, 3, W - 6, H - 6);
     const double R = Track.height() / 2;
     P.setPen(On ? QPen(QColor(0x4F, 0xAE, 0x50), 3) : QPen(QColor(0xC8, 0xC8, 0xC8), 3));
@@ -99,10 +99,10 @@ QImage Switch(bool On)
 QImage BranchArrow(bool Open)
 {
     const int S = 64;
-    QImage I = Blank(S, S);
+    QImage I = blank(S, S);
     QPainter P(&I);
-    Smooth(P);
-    P.setPen(RoundPen(QColor(0x50, 0x50, 0x5A), 9));
+    smooth(P);
+    P.setPen(roundPen(QColor(0x50, 0x50, 0x5A), 9));
     P.setBrush(Qt::NoBrush);
     QPainterPath Chevron;
     if (Open) {
@@ -121,9 +121,9 @@ QImage BranchArrow(bool Open)
 QImage Lamp(const QColor &Colour)
 {
     const int S = 192;
-    QImage I = Blank(S, S);
+    QImage I = blank(S, S);
     QPainter P(&I);
-    Smooth(P);
+    smooth(P);
     const QRectF Body(20, 20, S - 40, S - 40);
     P.setPen(QPen(Colour.darker(150), 6));
     QRadialGradient Fill(QPointF(S * 0.42, S * 0.38), S * 0.5);
@@ -141,10 +141,10 @@ QImage Lamp(const QColor &Colour)
 QImage MenuButton()
 {
     const int S = 192;
-    QImage I = Blank(S, S);
+    QImage I = blank(S, S);
     QPainter P(&I);
-    Smooth(P);
-    P.setPen(RoundPen(Qt::white, 20));
+    smooth(P);
+    P.setPen(roundPen(Qt::white, 20));
     for (const int Y : {52, 96, 140})
         P.drawLine(QPointF(40, Y), QPointF(152, Y));
     return I;
@@ -153,10 +153,10 @@ QImage MenuButton()
 QImage BackButton()
 {
     const int S = 192;
-    QImage I = Blank(S, S);
+    QImage I = blank(S, S);
     QPainter P(&I);
-    Smooth(P);
-    P.setPen(RoundPen(Qt::white, 20));
+    smooth(P);
+    P.setPen(roundPen(Qt::white, 20));
     P.setBrush(Qt::NoBrush);
     QPainterPath Arrow;
     Arrow.moveTo(92, 44);
@@ -170,11 +170,11 @@ QImage BackButton()
 QImage Lock()
 {
     const int S = 128;
-    QImage I = Blank(S, S);
+    QImage I = blank(S, S);
     QPainter P(&I);
-    Smooth(P);
+    smooth(P);
     const QColor Ink(0x55, 0x55, 0x60);
-    P.setPen(RoundPen(Ink, 12));
+    P.setPen(roundPen(Ink, 12));
     P.setBrush(Qt::NoBrush);
     P.drawArc(QRectF(36, 14, 56, 60), 0, 180 * 16);
     P.drawLine(QPointF(36, 44), QPointF(36, 60));
@@ -192,12 +192,12 @@ QImage Connected()
 {
     // The Wi-Fi fan in green: this network is the one joined.
     const int S = 128;
-    QImage I = Blank(S, S);
+    QImage I = blank(S, S);
     QPainter P(&I);
-    Smooth(P);
+    smooth(P);
     const QColor Ink(0x00, 0x8C, 0x1E);
     const QPointF Centre(64, 104);
-    P.setPen(RoundPen(Ink, 12));
+    P.setPen(roundPen(Ink, 12));
     P.setBrush(Qt::NoBrush);
     for (const double R : {30.0, 56.0, 82.0})
         P.drawArc(QRectF(Centre.x() - R, Centre.y() - R, 2 * R, 2 * R), 45 * 16, 90 * 16);
@@ -216,7 +216,7 @@ QList<QImage> WaitingFrames(const QColor &Background)
         QImage I(S, S, QImage::Format_RGB32);
         I.fill(Background);
         QPainter P(&I);
-        Smooth(P);
+        smooth(P);
         P.setPen(Qt::NoPen);
         for (int D = 0; D < Dots; ++D) {
             // The head dot is darkest; the ones behind it fade out.
@@ -245,7 +245,7 @@ QList<QImage> WaiterFrames(const QColor &Background)
         QImage I(W, H, QImage::Format_RGB32);
         I.fill(Background);
         QPainter P(&I);
-        Smooth(P);
+        smooth(P);
         P.setPen(Qt::NoPen);
         for (int D = 0; D < 3; ++D) {
             // Each dot swells in turn, a third of the cycle after the one before.

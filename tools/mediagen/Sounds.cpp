@@ -24,7 +24,7 @@ struct TNote {
     double Harmonic3 = 0.0;
 };
 
-std::vector<double> Render(const std::vector<TNote> &Notes, double TotalS)
+std::vector<double> render(const std::vector<TNote> &Notes, double TotalS)
 {
     const int Count = static_cast<int>(TotalS * kRate);
     std::vector<double> Out(static_cast<size_t>(Count), 0.0);
@@ -54,7 +54,7 @@ std::vector<double> Render(const std::vector<TNote> &Notes, double TotalS)
     return Out;
 }
 
-QByteArray ToPcm(const std::vector<double> &Mono)
+QByteArray toPcm(const std::vector<double> &Mono)
 {
     QByteArray Pcm(static_cast<int>(Mono.size() * 4), '\0');
     auto *P = reinterpret_cast<uchar *>(Pcm.data());
@@ -74,7 +74,7 @@ namespace Sounds {
 QByteArray Switch()
 {
     // A soft wooden click: a short high note with a low body.
-    return ToPcm(Render({{0.0, 1760.0, 0.045, 0.45, 0.002, 90.0, 0.2},
+    return toPcm(render({{0.0, 1760.0, 0.045, 0.45, 0.002, 90.0, 0.2},
                          {0.0, 660.0, 0.05, 0.25, 0.002, 70.0}},
                         0.055));
 }
@@ -82,7 +82,7 @@ QByteArray Switch()
 QByteArray Cmd()
 {
     // Two quick rising notes.
-    return ToPcm(Render({{0.0, 880.0, 0.07, 0.4, 0.004, 30.0, 0.15},
+    return toPcm(render({{0.0, 880.0, 0.07, 0.4, 0.004, 30.0, 0.15},
                          {0.06, 1318.5, 0.09, 0.4, 0.004, 30.0, 0.15}},
                         0.16));
 }
@@ -90,13 +90,13 @@ QByteArray Cmd()
 QByteArray Tick()
 {
     // Barely there: a slider detent.
-    return ToPcm(Render({{0.0, 2637.0, 0.022, 0.3, 0.001, 160.0}}, 0.025));
+    return toPcm(render({{0.0, 2637.0, 0.022, 0.3, 0.001, 160.0}}, 0.025));
 }
 
 QByteArray Error()
 {
     // Two falling low notes, warm rather than harsh.
-    return ToPcm(Render({{0.0, 392.0, 0.16, 0.5, 0.008, 8.0, 0.3, 0.12},
+    return toPcm(render({{0.0, 392.0, 0.16, 0.5, 0.008, 8.0, 0.3, 0.12},
                          {0.15, 311.1, 0.24, 0.5, 0.008, 9.0, 0.3, 0.12}},
                         0.4));
 }
@@ -104,7 +104,7 @@ QByteArray Error()
 QByteArray Event()
 {
     // A bright two-note chime.
-    return ToPcm(Render({{0.0, 1318.5, 0.3, 0.38, 0.003, 11.0, 0.25, 0.05},
+    return toPcm(render({{0.0, 1318.5, 0.3, 0.38, 0.003, 11.0, 0.25, 0.05},
                          {0.11, 1975.5, 0.34, 0.32, 0.003, 10.0, 0.2, 0.04}},
                         0.46));
 }

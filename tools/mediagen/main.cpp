@@ -11,7 +11,7 @@
 
 namespace {
 
-bool SaveImage(const QImage &I, const QString &Path)
+bool saveImage(const QImage &I, const QString &Path)
 {
     if (I.save(Path, "PNG"))
         return true;
@@ -19,7 +19,7 @@ bool SaveImage(const QImage &I, const QString &Path)
     return false;
 }
 
-bool SaveBytes(const QByteArray &Data, const QString &Path)
+bool saveBytes(const QByteArray &Data, const QString &Path)
 {
     QFile F(Path);
     if (F.open(QIODevice::WriteOnly) && F.write(Data) == Data.size())
@@ -28,12 +28,12 @@ bool SaveBytes(const QByteArray &Data, const QString &Path)
     return false;
 }
 
-bool SaveFrames(const QList<QImage> &Frames, const QString &Folder)
+bool saveFrames(const QList<QImage> &Frames, const QString &Folder)
 {
     QDir().mkpath(Folder);
     bool Ok = true;
     for (int I = 0; I < Frames.size(); ++I)
-        Ok = SaveImage(Frames[I], QStringLiteral("%1/%2.png").arg(Folder).arg(I, 3, 10, QLatin1Char('0'))) && Ok;
+        Ok = saveImage(Frames[I], QStringLiteral("%1/%2.png").arg(Folder).arg(I, 3, 10, QLatin1Char('0'))) && Ok;
     return Ok;
 }
 
@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
         QDir().mkpath(D);
 
     bool Ok = true;
-    auto Image = [&](const QImage &I, const QString &Name) { Ok = SaveImage(I, Images + QLatin1Char('/') + Name) && Ok; };
+    auto Image = [&](const QImage &I, const QString &Name) { Ok = saveImage(I, Images + QLatin1Char('/') + Name) && Ok; };
     for (const int S : {32, 48, 64, 96, 128, 192}) {
         Image(Drawings::ErrorIcon(S), QStringLiteral("Error%1.png").arg(S));
         Image(Drawings::WarningIcon(S), QStringLiteral("Warning%1.png").arg(S));
@@ -73,10 +73,10 @@ int main(int argc, char *argv[])
     Image(Drawings::Connected(), QStringLiteral("Wing.png"));
 
     // The selection screen is white; the binding screens are RGB(255, 244, 255).
-    Ok = SaveFrames(Drawings::WaitingFrames(Qt::white), FramesDir + QStringLiteral("/Waiting")) && Ok;
-    Ok = SaveFrames(Drawings::WaiterFrames(QColor(255, 244, 255)), FramesDir + QStringLiteral("/WaiterUOO")) && Ok;
+    Ok = saveFrames(Drawings::WaitingFrames(Qt::white), FramesDir + QStringLiteral("/Waiting")) && Ok;
+    Ok = saveFrames(Drawings::WaiterFrames(QColor(255, 244, 255)), FramesDir + QStringLiteral("/WaiterUOO")) && Ok;
 
-    auto Pcm = [&](const QByteArray &Data, const QString &Name) { Ok = SaveBytes(Data, SoundDir + QLatin1Char('/') + Name) && Ok; };
+    auto Pcm = [&](const QByteArray &Data, const QString &Name) { Ok = saveBytes(Data, SoundDir + QLatin1Char('/') + Name) && Ok; };
     Pcm(Sounds::Switch(), QStringLiteral("Switch.pcm"));
     Pcm(Sounds::Cmd(), QStringLiteral("Cmd.pcm"));
     Pcm(Sounds::Tick(), QStringLiteral("Tick.pcm"));

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the real program on an Xvfb screen of 1920 x 1080 against a devsim device given with
+# --port, inside a private D-Bus session with an unlocked keyring, and hands it to a driver
+# script that works the window (xdotool) and takes screenshots (import).
+#   scripts/xvfb-session.sh BUILD MODEL DRIVER [devsim options...]
+# The driver runs with: W (window id), WX, WY (its top-left corner on the screen), SIM_LOG
+# (the simulator's log) and OUT (docs/screens). Needs xvfb, xauth, x11-utils, xdotool and
+# imagemagick.
+set -euo pipefail
+build=$(realpath "$1")
+model=$2
+driver=$(realpath "$3")
+shift 3
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+work=$(mktemp -d)
+sim=
+cleanup() {
+  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/tools/devsim/devsim" --model "$model" --serial 00042 --password 1234 "$@" >"$work/devsim.log" 2>&1 &
+sim=$!
+for _ in $(seq 1 100); do
+  pty=$(head -n 1 "$work/devsim.log" 2>/dev/null || true)
+  case "$pty" in /dev/*) break ;; esac
+  sleep 0.1
+done
+case "$pty" in /dev/*) ;; *) echo "devsim printed no terminal"; cat "$work/devsim.log"; exit 1 ;; esac
+
+cat >"$work/session.sh" <<SCRIPT
+set -eu
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+mkdir -p "\$HOME"
+eval "\$(printf %s shots | gnome-keyring-daemon --unlock --components=secrets)"
+eval "\$(gnome-keyring-daemon --start --components=secrets)"
+unset QT_QPA_PLATFORM
+"$build/app/korvisa-device" --port "$pty" >"$work/program.log" 2>&1 &
+p=\$!
+for _ in \$(seq 1 150); do xwininfo -name Korvisa >/dev/null 2>&1 && break; sleep 0.1; done
+info=\$(xwininfo -name Korvisa)
+export W=\$(echo "\$info" | awk '/Window id/ {print \$4}')
+export WX=\$(echo "\$info" | awk '/Absolute upper-left X/ {print \$4}')
+export WY=\$(echo "\$info" | awk '/Absolute upper-left Y/ {print \$4}')
+export SIM_LOG="$work/devsim.log" OUT="$root/docs/screens"
+status=0
+bash "$driver" || status=\$?
+kill -TERM \$p 2>/dev/null || true
+wait \$p 2>/dev/null || true
+exit \$status
+SCRIPT
+
+if ! dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/session.sh"; then
+  echo "--- program"; cat "$work/program.log" 2>/dev/null || true
+  echo "--- devsim"; head -n 20 "$work/devsim.log"
+  exit 1
+fi
