@@ -6,8 +6,7 @@
 #include "connect/SelDvcWidget.h"
 #include "app/Program.h"
 #include "params/ParamsWidget.h"
-#include "tools/devsim/SimBtAir.h"
-#include "tools/devsim/SimBtBackend.h"
+#include "tools/demo/DemoSeams.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
 #include "tests/support/ParamsScreen.h"
@@ -34,22 +33,6 @@ template <typename Cond> bool WaitUntil(Cond Done, int TimeoutMs)
         QThread::msleep(5);
     }
     return Done();
-}
-
-/// The program's platform: the device on the in-process serial ports, Bluetooth with nothing
-/// on the air, the remembered passwords under their own keyring service.
-inline TProgramSeams SimulatorSeams(std::shared_ptr<TSimDevice> Device, const QString &KeyringService)
-{
-    TProgramSeams Seams;
-    Seams.KeyringService = KeyringService;
-    Seams.MakePort = [Device] {
-        auto Ports = std::make_unique<TSimPorts>();
-        Ports->AddDevice(Device);
-        return Ports;
-    };
-    auto Air = std::make_shared<TSimBtAir>();
-    Seams.MakeBackend = [Air] { return std::make_unique<TSimBtBackend>(Air); };
-    return Seams;
 }
 
 /// Connects to the first device the selection screen lists, giving the password if it is
