@@ -50,6 +50,7 @@ TBTThread::TBTThread(const TDvcFilters *DvcFilters, TBackendFactory BackendFacto
 TBTThread::~TBTThread()
 {
     RunState = LinkState == kLinkReady ? kRunStopRequested : kRunFinish;
+    WakeUp();
     wait();
     if (BTThread == this)
         BTThread = nullptr;
@@ -107,10 +108,22 @@ void TBTThread::run()
     Parser = nullptr;
 }
 
+int TBTThread::turnWaitMs() const
+{
+    if (RunState != kRunActive)
+        return kTurnMs;
+    // Without an adapter, or with USB only, nothing happens until the setting changes
+    // (it is read, not signalled) or a queued call comes.
+    if ((!btAllowed() || AdapterState != kAdapterPresent) && LinkState == kLinkNone)
+        return kMaxIdleWaitMs;
+    if (LinkState == kLinkReady && !Queue.isEmpty() && !ClearRequested)
+        return 0;
+    return kTurnMs;
+}
+
 void TBTThread::turn()
 {
-    msleep(kTurnMs);
-    QCoreApplication::processEvents();
+    WaitForWork(turnWaitMs());
     // A disconnect that is still pending gets its writes and saves out before the stop
     // takes the queue away.
     if (RunState == kRunStopRequested && ClearRequested && btAllowed())

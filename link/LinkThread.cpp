@@ -2,6 +2,10 @@
 
 #include "link/LinkTypes.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace {
 
 bool isMonitoringCmd(const QString &Cmd)
@@ -93,6 +97,25 @@ void TLinkThread::Pause(int Ms)
 {
     if (Ms > 0)
         QThread::msleep(static_cast<unsigned long>(Ms));
+}
+
+void TLinkThread::WaitForWork(int Ms)
+{
+    if (Ms <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    // The timer bounds the wait; a queued slot call or WakeUp ends it sooner.
+    QTimer Due;
+    Due.setSingleShot(true);
+    Due.start(Ms);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TLinkThread::WakeUp()
+{
+    if (QAbstractEventDispatcher *Dispatcher = QAbstractEventDispatcher::instance(this))
+        Dispatcher->wakeUp();
 }
 
 void TLinkThread::HandleStopRequest(bool MayQueueClose)

@@ -62,6 +62,11 @@ protected:
     virtual bool RestartsTimer(const TCmdData &C) const;
     /// The wait before a busy retry. Default: sleeps without processing events.
     virtual void Pause(int Ms);
+    /// One turn's wait: processes the thread's pending events, first waiting up to Ms for
+    /// one (a queued command or selection, a wake-up) when Ms is above 0.
+    void WaitForWork(int Ms);
+    /// Ends a WaitForWork at once; for the destructor, from the main thread.
+    void WakeUp();
     /// Shortens the busy pause, for tests that drive a whole link.
     void SetBusyPauseMs(int Ms) { BusyPauseMs = Ms; }
 

@@ -143,10 +143,7 @@ TBTThread::TBackendFactory backendOn(std::shared_ptr<TSimBtAir> Air)
 
 QBluetoothDeviceInfo classicInfo(const QString &Address, const QString &Name)
 {
-    constexpr quint32 kClassOfDevice = 0x001f00;
-    QBluetoothDeviceInfo Info{QBluetoothAddress(Address), Name, kClassOfDevice};
-    Info.setCoreConfigurations(QBluetoothDeviceInfo::BaseRateCoreConfiguration);
-    return Info;
+    return ProgramRig::ClassicInfo(Address, Name);
 }
 
 TDvcSelInfo selection(TDvcLink Link, const QString &Address)

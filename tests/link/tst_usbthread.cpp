@@ -99,10 +99,12 @@ private slots:
     void deviceTypeFilter_data();
     void deviceTypeFilter();
     void unplugDuringCommandAndBack();
+    void pluggedDeviceIsAnnouncedWithinASecond();
     void busyIsRetriedEightTimes_data();
     void busyIsRetriedEightTimes();
     void refusalsGiveTheirStates_data();
     void refusalsGiveTheirStates();
+    void deviceErrorKeepsTheLink();
     void monitoringPollsUntilEnded();
 
 private:
@@ -523,6 +525,28 @@ void TestUSBThread::unplugDuringCommandAndBack()
     QCOMPARE(States.last(), DvcStat::Ok);
 }
 
+void TestUSBThread::pluggedDeviceIsAnnouncedWithinASecond()
+{
+    Device = std::make_shared<TSimDevice>(DvcModel::Ramsel, kSerial, kPassword);
+    Dir = std::make_unique<QTemporaryDir>();
+    Server = std::make_unique<TPtyServer>(Device, Dir->filePath(QStringLiteral("usb")));
+    QVERIFY(Server->Start());
+    Server->Unplug();
+    startLink({Server->LinkPath()});
+    // Let the link settle into probing an empty port.
+    QTest::qWait(kQuietMs);
+    QVERIFY(Devices.isEmpty());
+
+    QElapsedTimer Clock;
+    Clock.start();
+    Server->Plug();
+    QVERIFY(waitFor([&] { return !Devices.isEmpty(); }));
+    const qint64 Ms = Clock.elapsed();
+    QCOMPARE(Devices.last().DvcType, int(DvcModel::Ramsel));
+    QCOMPARE(Devices.last().State, DvcPresence::Found);
+    QVERIFY2(Ms <= 1000, qPrintable(QStringLiteral("announced after %1 ms").arg(Ms)));
+}
+
 void TestUSBThread::busyIsRetriedEightTimes_data()
 {
     QTest::addColumn<int>("BusyFor");
@@ -598,6 +622,35 @@ void TestUSBThread::refusalsGiveTheirStates()
     QVERIFY(lastResult(Cmd).Answer.isEmpty());
     QVERIFY(waitFor([&] { return States.last() == State; }));
     QCOMPARE(Device->Param(QStringLiteral("TST")), QStringLiteral("5"));
+}
+
+void TestUSBThread::deviceErrorKeepsTheLink()
+{
+    Ports = std::make_shared<TSimPorts>();
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
+    Ports->AddDevice(Device);
+    startLink();
+    QVERIFY(selectFound(DvcModel::Pelkan));
+
+    // A parameter this firmware does not know, then one it does.
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("NOP")));
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
+    QVERIFY(waitFor([&] { return std::count_if(Results.begin(), Results.end(), [](const TCmdData &C) { return C.Cmd == QLatin1String("R"); }) == 2; }));
+    const auto Reads = std::find_if(Results.begin(), Results.end(), [](const TCmdData &C) { return C.Cmd == QLatin1String("R"); });
+    QCOMPARE(Reads->Prm, QStringLiteral("NOP"));
+    QVERIFY(Reads->Error > 0 && Reads->Error < LinkErr::NoReply);
+    QCOMPARE(lastResult(QStringLiteral("R")).Prm, QStringLiteral("TST"));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, 0);
+    QCOMPARE(lastResult(QStringLiteral("R")).Answer, QStringLiteral("5"));
+
+    // The device answered, so it is still linked: the next read went out at once, not
+    // after a probe had found it again.
+    const QStringList Frames = Device->Requests();
+    const int Refused = int(std::find_if(Frames.begin(), Frames.end(), [](const QString &F) { return F.contains(QLatin1String("NOP")); }) - Frames.begin());
+    QVERIFY(Refused + 1 < Frames.size());
+    QVERIFY2(Frames.at(Refused + 1).contains(QLatin1String("TST")), qPrintable(Frames.join(QLatin1Char(' '))));
+    QVERIFY(Devices.last().State == DvcPresence::Found);
 }
 
 void TestUSBThread::monitoringPollsUntilEnded()

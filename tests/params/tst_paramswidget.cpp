@@ -284,6 +284,7 @@ private slots:
     {
         QVERIFY(OpenRow(*Screen, row({QStringLiteral("Задержка")})));
         Screen->OnStartWaitForm(QStringLiteral("UKY"), QStringLiteral("1"));
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::WaitLinkPage));
         QSignalSpy Sent(Screen->WaitLinkScreen(), SIGNAL(SignSendCmd(TCmdData)));
         Model->LoadSchema(0);
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));

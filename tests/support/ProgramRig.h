@@ -17,6 +17,8 @@
 #include "tools/devsim/SimPorts.h"
 
 #include <QAbstractItemModel>
+#include <QBluetoothAddress>
+#include <QBluetoothDeviceInfo>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -52,6 +54,15 @@ inline TUSBThread::TPortFactory PortsWith(std::shared_ptr<TSimDevice> Device)
 inline TBTThread::TBackendFactory BackendOn(std::shared_ptr<TSimBtAir> Air = std::make_shared<TSimBtAir>())
 {
     return [Air] { return std::make_unique<TSimBtBackend>(Air); };
+}
+
+/// A classic Bluetooth device as it advertises itself ("Pelkan00042").
+inline QBluetoothDeviceInfo ClassicInfo(const QString &Address, const QString &Name)
+{
+    constexpr quint32 kClassOfDevice = 0x001f00;
+    QBluetoothDeviceInfo Info{QBluetoothAddress(Address), Name, kClassOfDevice};
+    Info.setCoreConfigurations(QBluetoothDeviceInfo::BaseRateCoreConfiguration);
+    return Info;
 }
 
 /// Runs the whole program on the seams (keyring service kKeyring unless one is given).

@@ -6,6 +6,7 @@
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
 #include "tests/support/CmdRecords.h"
+#include "tests/support/SimExamples.h"
 #include "model/SchemaLoader.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
@@ -320,15 +321,7 @@ void TestSimDevice::bindingSave()
 void TestSimDevice::sensorStatusAndWrite()
 {
     TBench B(DvcModel::Pelkan);
-    TSimRadioSensor S;
-    S.Type = 17;
-    S.Version = QStringLiteral("1.2");
-    S.Signal = -71;
-    S.Serial = 1234567;
-    S.Status = 33;
-    S.BatteryMv = 2950;
-    S.ModeFlags = 128;
-    S.Options = {0, 1, 0, 2};
+    TSimRadioSensor S = ExampleRadioSensor();
     B.Device->SetRadioSensor(4, S);
 
     TCmdData Status = cmd(QStringLiteral("MP 4"));

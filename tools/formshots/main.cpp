@@ -1,145 +1,178 @@
-// Writes docs/screens/bind.png, sensor.png, thermo.png, wifi.png and polls.png: each screen
-// at the desktop window size, driven against a simulated Pelkan on the in-process USB link
-// into the state an installer sees in the field. Usage: formshots OUTPUT_DIR (offscreen).
-#include "app/AppStyle.h"
+// formshots OUTDIR: connects the whole program to a simulated Pelkan on the in-process serial
+// ports, goes from the parameter editor to the binding, sensor, thermo, WiFi and polling
+// screens as an installer does, with the simulator playing the device's events, and saves
+// bind.png, sensor.png, thermo.png, wifi.png and polls.png of the program window.
+// Run it offscreen: QT_QPA_PLATFORM=offscreen formshots docs/screens
+
+#include "app/MainWin.h"
 #include "forms/SensParamWidget.h"
 #include "forms/TermoWidget.h"
 #include "forms/WaitLinkWiget.h"
+#include "params/ParamEdit.h"
 #include "params/PollsWidget.h"
 #include "params/WiFiListModel.h"
 #include "params/WiFiWidget.h"
-#include "tests/support/SimBench.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/ParamsScreen.h"
+#include "tests/support/ProgramDriver.h"
+#include "tests/support/ProgramRig.h"
+#include "tests/support/SimExamples.h"
+#include "tools/devsim/SimDevice.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QListView>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTextStream>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
+constexpr int kWaitMs = 10000;
+const QString kPassword = QStringLiteral("1234");
+const QStringList kZones{QStringLiteral("Датчики"), QStringLiteral("Зоны охраны")};
+const QStringList kWiFiNets{QStringLiteral("Связь"), QStringLiteral("WiFi"), QStringLiteral("Сети WiFi")};
 
-bool waitFor(const std::function<bool()> &Cond)
+bool save(const QString &Dir, const QString &Name)
 {
-    return QTest::qWaitFor(Cond, TSimBench::kWaitMs);
-}
-
-
-bool save(QWidget *W, const QString &Dir, const QString &Name)
-{
-    QTest::qWait(100);
-    const QString Path = QDir(Dir).filePath(Name);
-    const bool Ok = W->grab().save(Path, "PNG");
-    QTextStream(stdout) << (Ok ? "wrote " : "FAILED ") << Path << '\n';
+    QCoreApplication::processEvents();
+    const bool Ok = MainWin->grab().save(QDir(Dir).filePath(Name));
+    std::printf("%s %s\n", Ok ? "saved" : "FAILED", qPrintable(Name));
     return Ok;
 }
 
-bool bindShot(TSimBench &Bench, const QString &Dir)
+/// What the simulated device holds and sees for the shots.
+void stage(TSimDevice &Device)
 {
-    Bench.Device->SetBinding(QStringLiteral("S"), QStringLiteral("1234567"), QStringLiteral("2"));
-    auto *Form = Bench.Place<TWaitLinkWiget>();
-    Form->Start(QStringLiteral("ZSN"), QStringLiteral("4"));
-    if (!waitFor([&] { return Bench.Device->Mode() == TSimDevice::ModeRadioSensor; }))
+    Device.SetBinding(QStringLiteral("S"), QStringLiteral("1234567"), QStringLiteral("2"));
+    Device.SetParam(QStringLiteral("ZSN-2"), QStringLiteral("1"));
+    TSimRadioSensor Sensor = ExampleRadioSensor();
+    Sensor.Serial = 2310045;
+    Device.SetRadioSensor(3, Sensor);
+    Device.SetParam(QStringLiteral("ZSN-3"), QString::number(Sensor.Serial));
+    Device.AddThermoSensor(6485183495025857064ULL);
+    Device.AddThermoSensor(12322168836459178786ULL);
+    Device.AddThermoSensor(1234);
+    Device.SetParam(QStringLiteral("TMC-201"), QStringLiteral("1234"));
+    Device.AddWiFiNetwork(SimNetwork(QStringLiteral("Office"), 3, -45, QStringLiteral("key")));
+    Device.AddWiFiNetwork(SimNetwork(QStringLiteral("Склад-2"), 2, -63, QStringLiteral("key")));
+    Device.AddWiFiNetwork(SimNetwork(QStringLiteral("Guest"), 0, -71));
+    Device.AddWiFiNetwork(SimNetwork(QStringLiteral("Kafe_Na_Uglu_5GHz_Extender"), 3, -84, QStringLiteral("key")));
+    Device.SetWpsNetwork(QStringLiteral("Office"));
+}
+
+/// Presses a button of the binding group of an item of the row's editor.
+bool press(TParamsWidget &Screen, const QStringList &Row, const QString &USBName, const QString &Button)
+{
+    TParamEdit *Edit = OpenRowAt(Screen, Row, kWaitMs);
+    QAbstractButton *B = Edit ? BindingButton(Edit, USBName, Button) : nullptr;
+    if (!B)
         return false;
-    Bench.Device->QueueSensor(1234567, 17);
-    QPushButton *Save = Form->findChildren<QPushButton *>().last();
-    const bool Ok = waitFor([&] { return Save->isVisible(); }) && save(Form, Dir, QStringLiteral("bind.png"));
-    Form->Stop();
-    delete Form;
+    B->click();
+    return true;
+}
+
+bool bindShot(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir)
+{
+    if (!press(Screen, kZones + QStringList{QStringLiteral("Зона 4")}, QStringLiteral("ZSN"), QStringLiteral("Привязать"))
+        || !WaitUntil([&] { return Device.Mode() == TSimDevice::ModeRadioSensor; }, kWaitMs))
+        return false;
+    Device.QueueSensor(1234567, 17);
+    TWaitLinkWiget *Form = Screen.WaitLinkScreen();
+    const bool Ok = WaitUntil([&] { return VisibleButton(Form, QStringLiteral("Сохранить")) != nullptr; }, kWaitMs)
+        && save(Dir, QStringLiteral("bind.png"));
+    Screen.OnBack();
     return Ok;
 }
 
-bool sensorShot(TSimBench &Bench, const QString &Dir)
+bool sensorShot(TParamsWidget &Screen, const QString &Dir)
 {
-    Bench.Device->SetRadioSensor(4, ExampleRadioSensor());
-    auto *Form = Bench.Place<TSensParamWidget>();
-    Form->Start(QStringLiteral("4"));
-    const bool Ok = waitFor([&] { return Form->State() == TSensParamWidget::Shown; })
-        && save(Form, Dir, QStringLiteral("sensor.png"));
-    Form->Stop();
-    delete Form;
+    if (!press(Screen, kZones + QStringList{QStringLiteral("Зона 3")}, QStringLiteral("ZSN"), QStringLiteral("Параметры")))
+        return false;
+    TSensParamWidget *Form = Screen.SensParamScreen();
+    const bool Ok = WaitUntil([&] { return Form->State() == TSensParamWidget::Shown; }, kWaitMs)
+        && save(Dir, QStringLiteral("sensor.png"));
+    Screen.OnBack();
     return Ok;
 }
 
-bool thermoShot(TSimBench &Bench, const QString &Dir)
+bool thermoShot(TParamsWidget &Screen, const QString &Dir)
 {
-    Bench.Device->AddThermoSensor(6485183495025857064ULL);
-    Bench.Device->AddThermoSensor(12322168836459178786ULL);
-    Bench.Device->AddThermoSensor(1234);
-    Bench.Device->SetParam(QStringLiteral("TMC-201"), QStringLiteral("1234"));
-    auto *Form = Bench.Place<TTermoWidget>();
-    Form->Start(QStringLiteral("202"));
-    if (!waitFor([&] { return Form->findChildren<QRadioButton *>().size() == 2; }))
+    const QStringList Row{QStringLiteral("Датчики"), QStringLiteral("Термодатчики"), QStringLiteral("Термодатчик 202")};
+    if (!press(Screen, Row, QStringLiteral("TMC"), QStringLiteral("Привязать")))
+        return false;
+    TTermoWidget *Form = Screen.TermoScreen();
+    if (!WaitUntil([&] { return Form->findChildren<QRadioButton *>().size() == 2; }, kWaitMs))
         return false;
     Form->findChildren<QRadioButton *>().first()->click();
-    const bool Ok = save(Form, Dir, QStringLiteral("thermo.png"));
-    Form->Stop();
-    delete Form;
+    const bool Ok = save(Dir, QStringLiteral("thermo.png"));
+    Screen.OnBack();
     return Ok;
 }
 
-
-bool wifiShot(TSimBench &Bench, const QString &Dir)
+bool wifiShot(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir)
 {
-    Bench.Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Office"), 3, -45, QStringLiteral("key")));
-    Bench.Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Склад-2"), 2, -63, QStringLiteral("key")));
-    Bench.Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Guest"), 0, -71, QStringLiteral("key")));
-    Bench.Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Kafe_Na_Uglu_5GHz_Extender"), 3, -84, QStringLiteral("key")));
-    auto *Form = Bench.Place<TWiFiWidget>();
-    Form->StartWiFi();
-    // Joined already: the device reports it connected.
-    if (!waitFor([&] { return Bench.Device->Mode() == TSimDevice::ModeWiFi; }))
+    TParamEdit *Edit = OpenRowAt(Screen, kWiFiNets, kWaitMs);
+    if (!Edit)
         return false;
-    Bench.Device->QueueRaw(QStringLiteral("N \"Office\",3,-45,OK"), TSimDevice::ModeWiFi);
-    if (!waitFor([&] { return Form->Model()->rowCount() == 4 && Form->Model()->Network(0).Connected; }))
+    qobject_cast<QAbstractButton *>(Edit->FindInput(QStringLiteral("BtNetsWiFi")))->click();
+    TWiFiWidget *Form = Screen.WiFiScreen();
+    if (!WaitUntil([&] { return Device.Mode() == TSimDevice::ModeWiFi; }, kWaitMs))
+        return false;
+    // Joined already: the device reports it connected.
+    Device.QueueRaw(QStringLiteral("N \"Office\",3,-45,OK"), TSimDevice::ModeWiFi);
+    if (!WaitUntil([&] { return Form->Model()->rowCount() == 4 && Form->Model()->Network(0).Connected; }, kWaitMs))
         return false;
     auto *View = Form->findChild<QListView *>();
+    // The picked row shows while the list has the focus, as after a tap on it.
+    QApplication::setActiveWindow(MainWin);
     View->setFocus();
     View->setCurrentIndex(Form->Model()->index(1));
-    const bool Ok = save(Form, Dir, QStringLiteral("wifi.png"));
-    Form->StopWiFi();
-    delete Form;
+    const bool Ok = save(Dir, QStringLiteral("wifi.png"));
+    Screen.OnBack();
     return Ok;
 }
 
-bool pollsShot(TSimBench &Bench, const QString &Dir)
+bool pollsShot(TParamsWidget &Screen, const QString &Dir)
 {
-    Bench.Device->SetWpsNetwork(QStringLiteral("Office"));
-    TUSBThread *L = Bench.Link.get();
-    QMetaObject::invokeMethod(L, [L] { L->OnSendCmd(TCmdData(QStringLiteral("NW"))); }, Qt::QueuedConnection);
-    auto *Form = Bench.Place<TPollsWidget>();
-    Form->SetPollsMode(1);
-    auto *Status = Form->findChild<QLabel *>();
-    const bool Ok = QTest::qWaitFor([&] { return Status->text().startsWith(QStringLiteral("Подключено")); }, 3 * TSimBench::kWaitMs)
-        && save(Form, Dir, QStringLiteral("polls.png"));
-    Form->SetPollsMode(0);
-    delete Form;
+    TParamEdit *Edit = OpenRowAt(Screen, kWiFiNets, kWaitMs);
+    if (!Edit)
+        return false;
+    WhenMessageBoxShown([](QMessageBox *Box) { Box->button(QMessageBox::Ok)->click(); });
+    qobject_cast<QAbstractButton *>(Edit->FindInput(QStringLiteral("BtWPSWiFi")))->click();
+    auto *Status = Screen.PollsScreen()->findChild<QLabel *>();
+    const bool Ok = WaitUntil([&] { return Status->text().startsWith(QStringLiteral("Подключено")); }, 2 * kWaitMs)
+        && save(Dir, QStringLiteral("polls.png"));
+    Screen.OnBack();
     return Ok;
 }
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication App(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: formshots OUTPUT_DIR\n");
-        return 2;
-    }
-    const QString Dir = QString::fromLocal8Bit(argv[1]);
+    const QString Dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screens");
     QDir().mkpath(Dir);
-    TSimBench Bench;
-    App.setStyleSheet(AppStyleSheet(Bench.Screen.Params));
-    QApplication::setFont(AppFont(Bench.Screen.Params, QApplication::font()));
-    if (!Bench.Connect()) {
-        std::fprintf(stderr, "formshots: the simulated device did not connect\n");
-        return 1;
-    }
-    const bool Ok = bindShot(Bench, Dir) && sensorShot(Bench, Dir) && thermoShot(Bench, Dir) && wifiShot(Bench, Dir)
-        && pollsShot(Bench, Dir);
+    // The settings of the session stay out of the developer's own.
+    QTemporaryDir Home;
+    qputenv("XDG_CONFIG_HOME", Home.path().toLocal8Bit());
+
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), kPassword);
+    stage(*Device);
+    bool Ok = false;
+    ProgramRig::Run(SimulatorSeams(Device, QStringLiteral("KorvisaFormShots")), [&] {
+        MainWin->show();
+        TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs);
+        if (!Screen) {
+            std::printf("could not connect\n");
+            return;
+        }
+        Ok = bindShot(*Device, *Screen, Dir);
+        Ok = sensorShot(*Screen, Dir) && Ok;
+        Ok = thermoShot(*Screen, Dir) && Ok;
+        Ok = wifiShot(*Device, *Screen, Dir) && Ok;
+        Ok = pollsShot(*Screen, Dir) && Ok;
+    });
     return Ok ? 0 : 1;
 }

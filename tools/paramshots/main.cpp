@@ -115,7 +115,7 @@ bool shootEditor(TSimDevice &Device, TParamsWidget &Screen, const TShot &Shot, c
         return false;
     }
     // The values of bindings may come just after the row is ready.
-    WaitUntil([] { return false; }, kLateValuesMs);
+    QTest::qWait(kLateValuesMs);
     if (Shot.AtEnd) {
         QScrollBar *Bar = Screen.EditArea()->verticalScrollBar();
         Bar->setValue(Bar->maximum());
@@ -131,7 +131,7 @@ bool shootTree(TParamsWidget &Screen, const QString &Dir)
                                                     QStringLiteral("Зона 2")});
     if (!SelectReadyRow(Screen, Zone, kWaitMs))
         return false;
-    WaitUntil([] { return false; }, kTreeAnimationMs);
+    QTest::qWait(kTreeAnimationMs);
     return save(Dir, QStringLiteral("params-tree.png"));
 }
 
@@ -139,20 +139,14 @@ bool shootTree(TParamsWidget &Screen, const QString &Dir)
 bool session(int DvcType, const std::function<bool(TSimDevice &, TParamsWidget &)> &Drive)
 {
     auto Device = std::make_shared<TSimDevice>(DvcType, QStringLiteral("00042"), kPassword);
-    TProgramSeams Seams = SimulatorSeams(Device, QStringLiteral("KorvisaParamShots"));
     bool Ok = false;
-    Seams.OnStarted = [&] {
+    ProgramRig::Run(ProgramRig::UsbSeams(Device), [&] {
         MainWin->show();
         if (TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs))
             Ok = Drive(*Device, *Screen);
         else
             std::printf("could not connect\n");
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    };
-    static char Name[] = "paramshots";
-    static char *Argv[] = {Name, nullptr};
-    int Argc = 1;
-    RunProgram(Argc, Argv, Seams);
+    });
     return Ok;
 }
 } // namespace
