@@ -175,7 +175,7 @@ void TBTThread::OnSetDvcConnect(TDvcSelInfo DI)
 
 void TBTThread::OnSendCmd(TCmdData C)
 {
-    if (accepts())
+    if (accepts() && !KeyRefused)
         Queue.append(C);
 }
 
@@ -300,7 +300,7 @@ void TBTThread::authenticate()
 
 void TBTThread::keepAlive()
 {
-    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts())
+    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts() || KeyRefused)
         return;
     if (Parser->PollNumber != 0) {
         TCmdData Poll(QStringLiteral("GR"));

@@ -84,9 +84,9 @@ void TUSBThread::run()
         if (Parser->ProbeDue())
             probe();
 
-        if (linkedToSelected())
-            ExecuteOneCmd();
-        else if (RunState == kRunCloseQueued)
+        // With nothing left to run (no closing "D" could be queued) a stop ends here too.
+        const bool Ran = linkedToSelected() && ExecuteOneCmd();
+        if (!Ran && RunState == kRunCloseQueued)
             RunState = kRunFinish;
     }
 
@@ -231,7 +231,7 @@ bool TUSBThread::loopEnds() const
 
 bool TUSBThread::accepts() const
 {
-    if (Selected.DvcType == DvcModel::None)
+    if (Selected.DvcType == DvcModel::None || KeyRefused)
         return false;
     if (Linked && Selected.DvcType == FoundType)
         return RunState != kRunFinish;

@@ -105,12 +105,16 @@ private slots:
     void refusalsGiveTheirStates_data();
     void refusalsGiveTheirStates();
     void deviceErrorKeepsTheLink();
+    void refusedKeyEndsTheSessionUntilSelectedAgain();
+    void stopAfterRefusedKeyEndsWithoutClose();
     void monitoringPollsUntilEnded();
 
 private:
     /// Starts a link over the in-process ports, or over the given port names (pty).
     void startLink(const QStringList &PtyNames = QStringList());
     bool waitFor(const std::function<bool()> &Cond, int Ms = kWaitMs) { return QTest::qWaitFor(Cond, Ms); }
+    /// A Pelkan with that password and "TST" = 5 behind the in-process ports, and the link.
+    void startWithPelkan(const QString &Password);
     bool waitFound(int Type);
     bool waitResult(const QString &Cmd);
     /// Selects the found device of the model, as the selection screen does, and waits
@@ -177,6 +181,15 @@ void TestUSBThread::startLink(const QStringList &PtyNames)
     connect(this, &TestUSBThread::SignSetDvcConnect, Link.get(), &TUSBThread::OnSetDvcConnect, Qt::QueuedConnection);
     connect(this, &TestUSBThread::SignClearDvcConnect, Link.get(), &TUSBThread::OnClearDvcConnect, Qt::QueuedConnection);
     Link->start();
+}
+
+void TestUSBThread::startWithPelkan(const QString &Password)
+{
+    Ports = std::make_shared<TSimPorts>();
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, Password);
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
+    Ports->AddDevice(Device);
+    startLink();
 }
 
 bool TestUSBThread::waitFound(int Type)
@@ -651,6 +664,61 @@ void TestUSBThread::deviceErrorKeepsTheLink()
     QVERIFY(Refused + 1 < Frames.size());
     QVERIFY2(Frames.at(Refused + 1).contains(QLatin1String("TST")), qPrintable(Frames.join(QLatin1Char(' '))));
     QVERIFY(Devices.last().State == DvcPresence::Found);
+}
+
+void TestUSBThread::refusedKeyEndsTheSessionUntilSelectedAgain()
+{
+    startWithPelkan(kPassword);
+    QVERIFY(waitFound(DvcModel::Pelkan));
+    TDvcSelInfo DI = Devices.last();
+    DI.Password = QStringLiteral("9999");
+    emit SignSetDvcConnect(DI);
+    QVERIFY(waitResult(QStringLiteral("V")));
+    Device->SetEncryptReplies(true);
+
+    // Two reads under the wrong key, then one sent after the refusal: only the first goes
+    // out (with its retries), and the refusal is reported once.
+    const TCmdData Read(QStringLiteral("R"), QStringLiteral("TST"));
+    emit SignSendCmd(Read);
+    emit SignSendCmd(Read);
+    QVERIFY(waitResult(QStringLiteral("R")));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, int(LinkErr::Decrypt));
+    emit SignSendCmd(Read);
+    QTest::qWait(kQuietMs);
+    QCOMPARE(countFrames(*Device, QStringLiteral("R ")), TLinkThread::kLinkErrMaxAttempt + 1);
+    QCOMPARE(States.count(int(DvcStat::WrongPwd)), 1);
+    QCOMPARE(States.last(), int(DvcStat::WrongPwd));
+
+    // The next selection, with the right key, is served again.
+    Results.clear();
+    DI.Password = kPassword;
+    emit SignSetDvcConnect(DI);
+    QVERIFY(waitResult(QStringLiteral("V")));
+    emit SignSendCmd(Read);
+    QVERIFY(waitResult(QStringLiteral("R")));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, 0);
+    QCOMPARE(lastResult(QStringLiteral("R")).Answer, QStringLiteral("5"));
+}
+
+void TestUSBThread::stopAfterRefusedKeyEndsWithoutClose()
+{
+    startWithPelkan(QStringLiteral("9999"));
+    QVERIFY(selectFound(DvcModel::Pelkan));
+    Device->SetEncryptReplies(true);
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
+    QVERIFY(waitResult(QStringLiteral("R")));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, int(LinkErr::Decrypt));
+    // A probe finds the device again, so the link counts as linked to the selection.
+    const int Probes = countFrames(*Device, QStringLiteral("FR"));
+    QVERIFY(waitFor([&] { return countFrames(*Device, QStringLiteral("FR")) > Probes; }));
+    Device->ClearLog();
+
+    // The device could not read the closing "D" under that key; nothing holds the end.
+    QElapsedTimer T;
+    T.start();
+    Link.reset();
+    QCOMPARE(countFrames(*Device, QStringLiteral("D")), 0);
+    QVERIFY2(T.elapsed() < TComPortWin::kLongIdleMs, qPrintable(QString::number(T.elapsed())));
 }
 
 void TestUSBThread::monitoringPollsUntilEnded()

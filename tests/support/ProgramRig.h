@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -31,6 +32,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -64,6 +66,22 @@ inline QBluetoothDeviceInfo ClassicInfo(const QString &Address, const QString &N
     QBluetoothDeviceInfo Info{QBluetoothAddress(Address), Name, kClassOfDevice};
     Info.setCoreConfigurations(QBluetoothDeviceInfo::BaseRateCoreConfiguration);
     return Info;
+}
+
+/// Waits until every event posted to the link threads so far has been taken up there, then
+/// takes in what they had posted back by then (results and state reports).
+inline bool LinksCaughtUp()
+{
+    auto Bt = std::make_shared<std::atomic<bool>>(false);
+    auto Usb = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(BTThread, [Bt] { *Bt = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(USBThread, [Usb] { *Usb = true; }, Qt::QueuedConnection);
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!(*Bt && *Usb) && !Clock.hasExpired(kWaitMs))
+        QTest::qWait(10);
+    QCoreApplication::processEvents();
+    return *Bt && *Usb;
 }
 
 /// Runs the whole program on the seams (keyring service kKeyring unless one is given).
