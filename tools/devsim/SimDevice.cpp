@@ -280,6 +280,13 @@ void TSimDevice::ClearWiFiNetworks()
     Networks.clear();
 }
 
+void TSimDevice::SetWiFiConnected(const QString &Name)
+{
+    QMutexLocker L(&Mutex);
+    WiFiConn = Name.isEmpty() ? 0 : 2;
+    WiFiName = Name;
+}
+
 int TSimDevice::WiFiState() const
 {
     QMutexLocker L(&Mutex);

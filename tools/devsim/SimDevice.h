@@ -91,6 +91,8 @@ public:
     /// WiFi connection as "BW" reports it: 0 not connected, 1 connecting, 2 connected.
     int WiFiState() const;
     QString WiFiConnected() const;
+    /// Joined to the network already, as a device that kept it from an earlier join.
+    void SetWiFiConnected(const QString &Name);
     /// The network a WPS start ("NW") joins; empty: WPS finds nothing.
     void SetWpsNetwork(const QString &Name);
     void AddThermoSensor(quint64 RomCode);

@@ -136,7 +136,7 @@ private slots:
     {
         TTempSettings Settings;
         bool Reached = false;
-        const int Code = RunDemo(Argc, Argv, DvcModel::Pelkan, [&] {
+        const int Code = RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
             MainWin->show();
             Reached = ConnectListedDevice(TDemoEvents::kPassword, 15000) != nullptr;
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
