@@ -55,6 +55,7 @@ public:
 
 private:
     bool identifies();
+    bool hungUp() const;
 
     const bool SystemPorts;
     const QStringList Names;
