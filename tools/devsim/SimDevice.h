@@ -190,7 +190,8 @@ private:
     void joinWiFi(const QString &Value);
     void queueWiFiScan();
     bool decryptText(const QString &Cmd, QString &Text, bool &IsError);
-    TSimReply shape(const QByteArray &Body);
+    /// The reply's bytes as the byte fault for the command puts them on the wire.
+    TSimReply shape(const QByteArray &Body, const QString &Cmd);
     void mistake(const QString &What);
     /// Records a frame the peer should not have sent and gives the device's error reply.
     QString malformed(int Code, const QString &What);
