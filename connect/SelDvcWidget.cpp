@@ -223,10 +223,7 @@ void TSelDvcWidget::SetConnected()
 void TSelDvcWidget::ResetConnection()
 {
     if (DvcParamsModel) {
-        // After a refused password the device cannot read a closing command either; its
-        // late refusal would hit the installer's next attempt and forget the new password.
-        if (!WrongPwd)
-            DvcParamsModel->CloseSession();
+        DvcParamsModel->CloseSession();
         DvcParamsModel->LoadSchema(DvcModel::None);
     }
     State = Idle;
@@ -438,6 +435,7 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
     State = Connecting;
     ConnDvc = D;
     ConnDvc.Password.clear();
+    LinkTookSession = false;
     if (C.Link == DvcLinkBT && AppParams)
         AppParams->AddBTDevice(C);
     OnUpdateControls();
@@ -446,6 +444,11 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
 
 void TSelDvcWidget::OnDvcStateChanged(int stat)
 {
+    // A link that has begun this connection says so first (a connect attempt, a command
+    // under way or done); what comes before is left over from the previous one.
+    if (State != Idle && (stat == DvcStat::Connecting || stat == DvcStat::Busy || stat == DvcStat::Ok))
+        LinkTookSession = true;
+
     switch (stat) {
     case DvcStat::Connecting:
         if (State != Idle)
@@ -460,9 +463,10 @@ void TSelDvcWidget::OnDvcStateChanged(int stat)
             State = Preparing;
         break;
     case DvcStat::WrongPwd:
-        // Only a connection under way can have been refused; a late report after a cancel
-        // must not forget the password of whichever device is listed first now.
-        if (State == Idle)
+        // Only a connection under way can have been refused. A late report after a cancel,
+        // or one of the previous session's commands still running, must not forget a
+        // password: not the one of whichever device is listed first now, nor the new one.
+        if (State == Idle || !LinkTookSession)
             break;
         if (AppParams)
             AppParams->SetPassword(PasswordKey(ConnDvc), QString());

@@ -85,6 +85,7 @@ private:
 
     int State = Idle;
     bool WrongPwd = false;
+    bool LinkTookSession = false; ///< a link has reported on the connection under way
     int SelMode = 0; ///< 0 none, 1 choosing the device type, 2 the interface
     QElapsedTimer Clock;
     TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password

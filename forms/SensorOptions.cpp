@@ -4,6 +4,11 @@
 
 namespace {
 constexpr uint kBindingModeBit = 0x80;
+// Sensor models with options of their own.
+constexpr uint kDorin = 16;
+constexpr uint kSagil = kSensorWithAntennaNote;
+constexpr uint kHamir = 18;
+constexpr uint kOrten = 19;
 constexpr uint kMainAlarm = 0x01;
 constexpr uint kExtraAlarms = 0x06;
 constexpr uint kTamperOpen = 0x10;
@@ -37,17 +42,17 @@ QList<QStringList> SensorOptions(uint SensorType)
 {
     const QStringList Power = option("Мощность:|Максимальная|-3дБ|-6дБ|-12дБ|-18дБ");
     switch (SensorType) {
-    case 16:
+    case kDorin:
         return {option("Чувствительность:|Сверхвысокая|Высокая|Средняя|Низкая"), Power};
-    case 17:
+    case kSagil:
         return {Power, option("Внешний контакт:|Не использ.|Замыкающий|Размыкающий"),
                 option("Геркон:|Не использ.|Используется"),
                 option("Режим:|Охрана|Счетчик воды|Счетчик воды Namur|Счт.воды Namur, контр.протечек")};
-    case 18:
+    case kHamir:
         return {Power, option("Детектор дыма:|Выкл.|Низк.чувствит.|Норм.чувствит.|Высок. чувствит."),
                 option("Детектор перегрева:|Выкл.|50град|60град|70град|80град|90град"),
                 option("Детектор скорости нагрева:|Выкл.|Включен")};
-    case 19:
+    case kOrten:
         return {option("Контроль:|Перемещения|Удары|Ориентация|Свободное падение"), Power,
                 option("Чувствительность:|0(высшая)|1|2|3|4|5|6|7|8|9(низшая)")};
     default:

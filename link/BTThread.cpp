@@ -50,6 +50,7 @@ TBTThread::TBTThread(const TDvcFilters *DvcFilters, TBackendFactory BackendFacto
 TBTThread::~TBTThread()
 {
     RunState = LinkState == kLinkReady ? kRunStopRequested : kRunFinish;
+    WakeUp();
     wait();
     if (BTThread == this)
         BTThread = nullptr;
@@ -107,10 +108,22 @@ void TBTThread::run()
     Parser = nullptr;
 }
 
+int TBTThread::turnWaitMs() const
+{
+    if (RunState != kRunActive)
+        return kTurnMs;
+    // Without an adapter, or with USB only, nothing happens until the setting changes
+    // (it is read, not signalled) or a queued call comes.
+    if ((!btAllowed() || AdapterState != kAdapterPresent) && LinkState == kLinkNone)
+        return kMaxIdleWaitMs;
+    if (LinkState == kLinkReady && !Queue.isEmpty() && !ClearRequested)
+        return 0;
+    return kTurnMs;
+}
+
 void TBTThread::turn()
 {
-    msleep(kTurnMs);
-    QCoreApplication::processEvents();
+    WaitForWork(turnWaitMs());
     // A disconnect that is still pending gets its writes and saves out before the stop
     // takes the queue away.
     if (RunState == kRunStopRequested && ClearRequested && btAllowed())
@@ -162,7 +175,7 @@ void TBTThread::OnSetDvcConnect(TDvcSelInfo DI)
 
 void TBTThread::OnSendCmd(TCmdData C)
 {
-    if (accepts())
+    if (accepts() && !KeyRefused)
         Queue.append(C);
 }
 
@@ -287,7 +300,7 @@ void TBTThread::authenticate()
 
 void TBTThread::keepAlive()
 {
-    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts())
+    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts() || KeyRefused)
         return;
     if (Parser->PollNumber != 0) {
         TCmdData Poll(QStringLiteral("GR"));

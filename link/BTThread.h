@@ -51,7 +51,8 @@ public:
     static constexpr int kAdapterAbsent = 2;
     static constexpr int kModuleUsbOnly = 3;
 
-    static constexpr int kTurnMs = 10;         ///< sleep of each run-loop turn
+    static constexpr int kTurnMs = 10;         ///< the wait of a run-loop turn with work in hand
+    static constexpr int kMaxIdleWaitMs = 250; ///< the wait of a turn with nothing to do
     static constexpr int kWaitPollMs = 20;     ///< event processing inside the blocking waits
     static constexpr int kMaxFrameBytes = 260; ///< longest classic reply frame
 
@@ -117,6 +118,7 @@ private slots:
 
 private:
     void turn();
+    int turnWaitMs() const;
     void connectLink();
     /// The stream (classic) or the service (Low Energy) is up.
     bool transportUp(bool Le) const;

@@ -2,6 +2,10 @@
 
 #include "link/LinkTypes.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace {
 
 bool isMonitoringCmd(const QString &Cmd)
@@ -60,6 +64,10 @@ bool TLinkThread::ExecuteOneCmd()
         C.Answer.clear();
         DvcState = stateForError(C.Error);
         const bool Retried = isRetried(C.Error, C.Attempt);
+        // An undecryptable reply may be a garbled one: while it is retried the key is not
+        // called wrong yet, or the screens would end the session on the first attempt.
+        if (Retried && DvcState == DvcStat::WrongPwd)
+            DvcState = DvcStat::Busy;
         if (Retried) {
             // A retry for a selection that has changed meanwhile is dropped.
             if (Generation == StartGeneration) {
@@ -69,6 +77,8 @@ bool TLinkThread::ExecuteOneCmd()
             }
         } else {
             emit SignCmdResult(C);
+            if (DvcState == DvcStat::WrongPwd)
+                refuseKey();
         }
         AfterFailure(C, Retried);
     }
@@ -93,6 +103,25 @@ void TLinkThread::Pause(int Ms)
 {
     if (Ms > 0)
         QThread::msleep(static_cast<unsigned long>(Ms));
+}
+
+void TLinkThread::WaitForWork(int Ms)
+{
+    if (Ms <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    // The timer bounds the wait; a queued slot call or WakeUp ends it sooner.
+    QTimer Due;
+    Due.setSingleShot(true);
+    Due.start(Ms);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TLinkThread::WakeUp()
+{
+    if (QAbstractEventDispatcher *Dispatcher = QAbstractEventDispatcher::instance(this))
+        Dispatcher->wakeUp();
 }
 
 void TLinkThread::HandleStopRequest(bool MayQueueClose)
@@ -125,10 +154,19 @@ void TLinkThread::FlushQueue(const std::function<bool()> &StillLinked)
     }
 }
 
+void TLinkThread::refuseKey()
+{
+    // Every further command would fail the same way and report the refusal again, late
+    // enough to hit the installer's next attempt with the right password.
+    KeyRefused = true;
+    Queue.clear();
+}
+
 void TLinkThread::TakeSelection(const TDvcSelInfo &DI)
 {
     ++Generation;
     Queue.clear();
+    KeyRefused = false;
     Selected = DI;
     if (Parser) {
         Parser->SetDevice(Selected);

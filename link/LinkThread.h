@@ -47,7 +47,9 @@ signals:
 protected:
     /// Runs the head of Queue through the command cycle: state 1 before it, the exchange,
     /// monitoring bookkeeping, silent retries of busy (21) and link errors (100 and up),
-    /// the result, the device-state code after it. False when Queue was empty.
+    /// the result, the device-state code after it. A refused key (state 3) is reported
+    /// only once the failure is final, and then ends the session's queue (KeyRefused).
+    /// False when Queue was empty.
     bool ExecuteOneCmd();
 
     /// Sends C and fills its Answer and Error from the reply; all else of C stays as it is.
@@ -62,6 +64,11 @@ protected:
     virtual bool RestartsTimer(const TCmdData &C) const;
     /// The wait before a busy retry. Default: sleeps without processing events.
     virtual void Pause(int Ms);
+    /// One turn's wait: processes the thread's pending events, first waiting up to Ms for
+    /// one (a queued command or selection, a wake-up) when Ms is above 0.
+    void WaitForWork(int Ms);
+    /// Ends a WaitForWork at once; for the destructor, from the main thread.
+    void WakeUp();
     /// Shortens the busy pause, for tests that drive a whole link.
     void SetBusyPauseMs(int Ms) { BusyPauseMs = Ms; }
 
@@ -80,12 +87,16 @@ protected:
     void DropSelection();
 
     TDvcSelInfo Selected;           ///< the device the user selected; DvcType 0 when none
+    /// The device refused the key of this selection: nothing more is queued for it, so no
+    /// late report of it can reach the next connection attempt. A new selection clears it.
+    bool KeyRefused = false;
     QList<TCmdData> Queue;          ///< pending commands, executed from the head
     int DvcState = DvcStat::Reset;  ///< current device-state code
     int Generation = 0;             ///< bumped whenever the selection is set or cleared
     TPacketParser *Parser = nullptr; ///< created by the derived run loop
 
 private:
+    void refuseKey();
     static int stateForError(int Error);
     static bool isRetried(int Error, int Attempt);
 

@@ -175,6 +175,13 @@ bool TPacketParser::ProbeDue() const
     return !Timer.isValid() || Timer.hasExpired(ProbePeriodMs());
 }
 
+qint64 TPacketParser::MsUntilProbeDue() const
+{
+    if (!Timer.isValid())
+        return 0;
+    return qMax<qint64>(0, ProbePeriodMs() - Timer.elapsed());
+}
+
 TAes128::TBlock TPacketParser::deriveKey(bool WithSerial) const
 {
     TAes128::TBlock K{};

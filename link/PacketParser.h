@@ -64,6 +64,8 @@ public:
     int ProbePeriodMs() const;
     /// Whether Timer has run longer than the probe period (or was never started).
     bool ProbeDue() const;
+    /// How long until ProbeDue holds; 0 when it does.
+    qint64 MsUntilProbeDue() const;
     /// Shortens the Bluetooth keep-alive period, for tests that drive a whole link.
     void SetKeepAlivePeriodMs(int Ms) { KeepAliveMs = Ms; }
 

@@ -4,7 +4,6 @@
 #include "link/LinkTypes.h"
 #include "model/Catalogues.h"
 
-#include <QCoreApplication>
 
 TUSBThread *USBThread = nullptr;
 
@@ -48,6 +47,7 @@ TUSBThread::TUSBThread(const TDvcFilters *DvcFilters, TPortFactory PortFactory)
 TUSBThread::~TUSBThread()
 {
     RunState = Linked ? kRunStopRequested : kRunFinish;
+    WakeUp();
     wait();
     if (USBThread == this)
         USBThread = nullptr;
@@ -61,8 +61,7 @@ void TUSBThread::run()
     Parser->Timer.start();
 
     while (!loopEnds()) {
-        msleep(kTurnMs);
-        QCoreApplication::processEvents();
+        WaitForWork(idleWaitMs());
 
         HandleStopRequest(Selected.Link == DvcLinkUSB && accepts());
 
@@ -85,9 +84,9 @@ void TUSBThread::run()
         if (Parser->ProbeDue())
             probe();
 
-        if (linkedToSelected())
-            ExecuteOneCmd();
-        else if (RunState == kRunCloseQueued)
+        // With nothing left to run (no closing "D" could be queued) a stop ends here too.
+        const bool Ran = linkedToSelected() && ExecuteOneCmd();
+        if (!Ran && RunState == kRunCloseQueued)
             RunState = kRunFinish;
     }
 
@@ -132,7 +131,9 @@ void TUSBThread::AfterSuccess(const TCmdData &)
 
 void TUSBThread::AfterFailure(const TCmdData &C, bool Retried)
 {
-    if (!Retried)
+    // A device that answered with an error code of its own is still there, so the next
+    // queued command need not wait for a probe; only link errors put the link in doubt.
+    if (!Retried && C.Error >= LinkErr::NoReply)
         Linked = false;
     if (isLossError(C.Error))
         deviceLost();
@@ -230,7 +231,7 @@ bool TUSBThread::loopEnds() const
 
 bool TUSBThread::accepts() const
 {
-    if (Selected.DvcType == DvcModel::None)
+    if (Selected.DvcType == DvcModel::None || KeyRefused)
         return false;
     if (Linked && Selected.DvcType == FoundType)
         return RunState != kRunFinish;
@@ -255,6 +256,17 @@ bool TUSBThread::typeShown(int Type) const
 {
     const int Wanted = Filters ? Filters->DvcType.load() : int(DvcModel::None);
     return Wanted == DvcModel::None || Wanted == Type;
+}
+
+int TUSBThread::idleWaitMs() const
+{
+    // A command ready to go, or a stop, is handled at once; otherwise nothing is due before
+    // the next probe unless a queued call (a command, a selection) comes first.
+    if (RunState != kRunActive || (linkedToSelected() && !Queue.isEmpty()))
+        return 0;
+    if (!usbAllowed() || ModuleState != kModulePresent || Selected.Link == DvcLinkBT)
+        return kMaxIdleWaitMs;
+    return int(qMin<qint64>(Parser->MsUntilProbeDue(), kMaxIdleWaitMs));
 }
 
 bool TUSBThread::reidentifyQueued() const

@@ -17,7 +17,8 @@
 class TUSBThread : public TLinkThread {
     Q_OBJECT
 public:
-    static constexpr int kTurnMs = 10; ///< sleep of each run-loop turn
+    /// The longest an idle turn waits: the filters are read, not signalled.
+    static constexpr int kMaxIdleWaitMs = 250;
 
     /// Values of ModuleState.
     static constexpr int kModuleUnchecked = 0;
@@ -63,6 +64,7 @@ private:
     bool usbAllowed() const;
     bool typeShown(int Type) const;
     bool reidentifyQueued() const;
+    int idleWaitMs() const;
 
     const TDvcFilters *const Filters;
     const TPortFactory MakePort;

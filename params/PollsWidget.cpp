@@ -61,7 +61,8 @@ void TPollsWidget::OnTimer()
 
 void TPollsWidget::OnCmdResult(TCmdData C)
 {
-    if (C.Cmd != kPollCmd || Mode != PollsWiFiState)
+    // With nothing asked since the page opened, the reply is a late one of an earlier visit.
+    if (C.Cmd != kPollCmd || Mode != PollsWiFiState || Counter == 0)
         return;
     Counter = 0;
     const TWiFiState S = ParseWiFiState(C.Answer);

@@ -83,6 +83,12 @@ void TWiFiWidget::StartWiFi()
 
 void TWiFiWidget::StopWiFi()
 {
+    // Left while the key is asked for: the question goes with the page.
+    if (KeyDialog) {
+        KeyDialog->disconnect(this);
+        KeyDialog->close();
+        HideScreenShadow();
+    }
     List->Clear();
     OnControlUpdate();
     SetMonitoring(false);
@@ -134,6 +140,7 @@ void TWiFiWidget::OnConnectClick()
     QWidget *Win = MainWin ? static_cast<QWidget *>(MainWin) : window();
     ShowScreenShadow(Win);
     PwdDialog = new TPwdDialog(Win, TPwdDialog::NetKeyMode);
+    KeyDialog = PwdDialog;
     connect(PwdDialog, &TPwdDialog::SignFinish, this, &TWiFiWidget::OnPwdFinish);
     PwdDialog->show();
 }
@@ -141,6 +148,9 @@ void TWiFiWidget::OnConnectClick()
 void TWiFiWidget::OnPwdFinish(bool ok, QString R, bool)
 {
     HideScreenShadow();
+    // Nothing is joined or monitored for a page that is no longer shown.
+    if (!List->IsActive())
+        return;
     const QModelIndex Cur = View->currentIndex();
     if (ok && Cur.isValid()) {
         const TWiFiNetwork Net = List->Network(Cur.row());

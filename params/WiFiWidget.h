@@ -3,10 +3,12 @@
 #include "link/CmdData.h"
 
 #include <QModelIndex>
+#include <QPointer>
 #include <QWidget>
 
 class QListView;
 class QPushButton;
+class TPwdDialog;
 class TWiFiListModel;
 
 /// The access points the device sees, while the device runs its WiFi monitoring, and
@@ -46,4 +48,5 @@ private:
     QListView *View;
     QPushButton *ConnectButton;
     bool Monitoring = false;
+    QPointer<TPwdDialog> KeyDialog; ///< the key dialog this screen opened, while it is open
 };

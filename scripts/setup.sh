@@ -8,8 +8,8 @@ packages=(
   qtbase5-dev libqt5serialport5-dev qtconnectivity5-dev qtmultimedia5-dev
   libqt5multimedia5-plugins qtkeychain-qt5-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
-  xvfb xauth x11-utils socat fonts-dejavu-core libbenchmark-dev
-  python3-dbusmock
+  xvfb xauth x11-utils xdotool socat fonts-dejavu-core libbenchmark-dev
+  python3-dbusmock desktop-file-utils appstream
 )
 
 missing=()

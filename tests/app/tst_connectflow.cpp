@@ -1,6 +1,7 @@
 // The road of a connection through the whole program: the simulated device on the USB
 // port, the selection screen, the password, the device panel and back.
 #include "app/AppParams.h"
+#include "connect/DvcListModel.h"
 #include "model/DvcParamsModel.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
@@ -141,6 +142,8 @@ private slots:
             QVERIFY(Ui.WaitSelection());
             QCOMPARE(Ui.Status(), QStringLiteral("Неверный пароль"));
             QCOMPARE(AppParams->GetPassword(kKey), QString());
+            // No waiting for the links here: a late refusal of the first attempt must not
+            // refuse the second one, however fast it comes.
 
             // The next attempt asks again and the right password connects.
             QTRY_VERIFY_WITH_TIMEOUT(Ui.ConnectButton()->isEnabled(), kWaitMs);
@@ -180,6 +183,46 @@ private slots:
             QVERIFY(Ui.WaitPanel());
             QCOMPARE(AppParams->GetPassword(kKey), QString());
         });
+    }
+
+    void cancelWhileConnectingOverBluetooth()
+    {
+        const QString Address = QStringLiteral("00:11:22:33:44:55");
+        auto Device = pelkan();
+        auto Air = std::make_shared<TSimBtAir>();
+        Air->AddClassic(ClassicInfo(Address, QStringLiteral("Pelkan") + kSerial), Device);
+        // The device never offers its serial port: the link keeps trying.
+        Air->SetServiceNotFound(Address, true);
+        TProgramSeams Seams;
+        Seams.MakePort = PortsWith(nullptr);
+        Seams.MakeBackend = BackendOn(Air);
+        Run(Seams, [&] {
+            QVERIFY(Ui.WaitListed(kRow));
+            QCOMPARE(Ui.List()->model()->index(0, 0).data(TDvcListModel::LinkNameRole).toString(),
+                     QStringLiteral("Bluetooth"));
+            Ui.Connect();
+            QVERIFY(Ui.EnterPassword(kPassword));
+            QCOMPARE(Ui.Status(), QStringLiteral("Подключение..."));
+            QCOMPARE(Ui.ConnectButton()->text(), QStringLiteral("Отмена"));
+            // Connecting remembers the device for the next runs.
+            TDvcSelInfo Saved;
+            QVERIFY(AppParams->GetBTDevice(0, Saved));
+            QCOMPARE(Saved.Address, Address);
+
+            // Too soon after the connect click: taken for a double click.
+            QTest::mouseClick(Ui.ConnectButton(), Qt::LeftButton);
+            QCOMPARE(Ui.Selection()->ConnState(), int(TSelDvcWidget::Connecting));
+            QTest::qWait(TSelDvcWidget::kCancelGuardMs + 100);
+            QTRY_VERIFY_WITH_TIMEOUT(Ui.ConnectButton()->isEnabled(), kWaitMs);
+            QTest::mouseClick(Ui.ConnectButton(), Qt::LeftButton);
+            QCOMPARE(Ui.Selection()->ConnState(), int(TSelDvcWidget::Idle));
+            QVERIFY(!Ui.PanelShown());
+            // Back to discovery: the entry is found again.
+            QTRY_COMPARE_WITH_TIMEOUT(Ui.List()->model()->index(0, 0).data(TDvcListModel::StateRole).toInt(),
+                                      int(DvcPresence::Found), kWaitMs);
+            QCOMPARE(Ui.ConnectButton()->text(), QStringLiteral("Подключиться"));
+        });
+        QCOMPARE(Device->Requests(), QStringList());
     }
 
     void unpluggedDeviceGoesAndComesBack()

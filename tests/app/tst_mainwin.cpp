@@ -44,7 +44,9 @@ class TestMainWin : public QObject {
         Bench->Announce(DI);
         Win->SelectionScreen()->OnConnectClick();
         QCOMPARE(Win->SelectionScreen()->ConnState(), int(TSelDvcWidget::Connecting));
+        Bench->ReportState(DvcStat::Busy);
         Bench->ReportResult(result(QStringLiteral("V"), Identity));
+        Bench->ReportState(DvcStat::Ok);
     }
 
 private slots:

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include <memory>
@@ -118,6 +119,23 @@ private slots:
         // Gone: the entry goes.
         Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042"), DvcPresence::Gone));
         QCOMPARE(listed(), QStringList{QStringLiteral("УОО Рамсел")});
+    }
+
+    void listModelKeepsViewsInStep()
+    {
+        open();
+        QAbstractItemModelTester Tester(list()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("1")));
+        Bench->Announce(BtDevice(DvcModel::Ramsel, QStringLiteral("2"), kBtAddress));
+        Bench->Announce(BtDevice(DvcModel::Ramsel, QStringLiteral("2"), kBtAddress));
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("1"), DvcPresence::Gone));
+        QCOMPARE(list()->model()->rowCount(), 1);
+        // The view shows what the model holds, the current row included.
+        QCOMPARE(currentRow(), 0);
+        QVERIFY(list()->visualRect(list()->model()->index(0, 0)).height() > 0);
+        QCOMPARE(list()->model()->index(0, 0).data(Qt::UserRole + 1), QVariant());
+        Screen->ResetConnection();
+        QCOMPARE(stateOf(0), int(DvcPresence::Remembered));
     }
 
     void typeFilterAddsAndRemoves()
@@ -338,11 +356,13 @@ private slots:
         QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QStringLiteral("1"));
 
         QSignalSpy Sent(&Bench->Model, &TDvcParamsModel::SignSendCmd);
+        Bench->ReportState(DvcStat::Busy);
         Bench->ReportState(DvcStat::WrongPwd);
         QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
         QCOMPARE(status(), QStringLiteral("Неверный пароль"));
-        // The device could not read a closing command either.
-        QCOMPARE(Sent.count(), 0);
+        // The session is closed as after any reset.
+        QCOMPARE(Sent.count(), 1);
+        QCOMPARE(Sent.first().first().value<TCmdData>().Cmd, QStringLiteral("D"));
         QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Idle));
         QCOMPARE(Clear.count(), 1);
         QCOMPARE(Wrong.count(), 1);
@@ -355,6 +375,21 @@ private slots:
         pressButton();
         QVERIFY(PwdDialog != nullptr);
         QVERIFY(status() != QStringLiteral("Неверный пароль"));
+    }
+
+    void wrongPasswordOfPreviousSessionIgnored()
+    {
+        open();
+        connectRemembered(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")), QStringLiteral("1234"));
+        // A command of the session before is still refused before the link takes this one up.
+        Bench->ReportState(DvcStat::WrongPwd);
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QStringLiteral("1234"));
+        QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Connecting));
+        // Once it has, a refusal is this connection's.
+        Bench->ReportState(DvcStat::Busy);
+        Bench->ReportState(DvcStat::WrongPwd);
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-00042")), QString());
+        QCOMPARE(status(), QStringLiteral("Неверный пароль"));
     }
 
     void lateWrongPasswordWhileIdleForgetsNothing()

@@ -72,8 +72,7 @@ private slots:
 
     void init()
     {
-        Bench->Device->ClearEvents();
-        Bench->Device->ClearLog();
+        Bench->Reset();
         Bench->Device->SetRadioSensor(4, ExampleRadioSensor());
         Bench->Sounds->Played.clear();
         Screen = new QWidget(&Bench->Screen.Page);

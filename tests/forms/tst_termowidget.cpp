@@ -57,7 +57,7 @@ private slots:
     {
         Bench->Device->ClearThermoSensors();
         Bench->Device->SetThermoReply(QString());
-        Bench->Device->ClearLog();
+        Bench->Reset();
         Form = Bench->Place<TTermoWidget>();
     }
     void cleanup()

@@ -61,9 +61,7 @@ private slots:
 
     void init()
     {
-        Bench->Device->ClearEvents();
-        Bench->Device->ClearLog();
-        Bench->Sounds->Played.clear();
+        Bench->Reset();
         Form = Bench->Place<TWaitLinkWiget>();
         connect(Form, &TWaitLinkWiget::SignCmdResult, &Bench->Model, &TDvcParamsModel::OnCmdResult);
     }

@@ -41,6 +41,8 @@ public:
     using TLinkThread::KeepOnlyClosingCmds;
     using TLinkThread::DvcState;
     using TLinkThread::Generation;
+    using TLinkThread::KeyRefused;
+    using TLinkThread::TakeSelection;
     using TLinkThread::Parser;
     using TLinkThread::Queue;
     using TLinkThread::SetBusyPauseMs;
@@ -166,6 +168,52 @@ private slots:
         QCOMPARE(L.Pauses.size(), Pauses);
         QCOMPARE(L.Pauses.count(1000), Pauses); // a busy device gets a second before each resend
         QVERIFY(L.Queue.isEmpty());
+    }
+
+    void refusedKeyIsReportedOnceAndEndsTheQueue()
+    {
+        TScriptedLink L;
+        L.Repeat = QStringLiteral("#$00\r\n");
+        QSignalSpy Results(&L, &TLinkThread::SignCmdResult);
+        QSignalSpy States(&L, &TLinkThread::SignDvcStateChanged);
+        TCmdData Write(QStringLiteral("W"), QStringLiteral("ZBR"));
+        Write.Value = QStringLiteral("1");
+        L.Queue << TCmdData(QStringLiteral("R"), QStringLiteral("ZBR")) << TCmdData(QStringLiteral("R"), QStringLiteral("ZZ"))
+                << Write;
+        L.RunAll();
+
+        // The first read and its retries only; a report of the refusal after this one would
+        // reach the screens after they have reset, as a refusal of the next attempt.
+        QCOMPARE(L.Frames.size(), TLinkThread::kLinkErrMaxAttempt + 1);
+        QCOMPARE(Results.count(), 1);
+        QCOMPARE(states(States).count(int(DvcStat::WrongPwd)), 1);
+        QCOMPARE(states(States).last(), int(DvcStat::WrongPwd));
+        QVERIFY(L.Queue.isEmpty());
+        QVERIFY(L.KeyRefused);
+
+        TDvcSelInfo Again;
+        Again.DvcType = DvcModel::Ramsel;
+        Again.Link = DvcLinkUSB;
+        L.TakeSelection(Again);
+        QVERIFY(!L.KeyRefused);
+    }
+
+    void garbledReplyRetriedIsNoRefusal()
+    {
+        TScriptedLink L;
+        L.Replies = QStringList{QStringLiteral("#$00\r\n")};
+        L.Repeat = QStringLiteral("#5\r\n");
+        QSignalSpy Results(&L, &TLinkThread::SignCmdResult);
+        QSignalSpy States(&L, &TLinkThread::SignDvcStateChanged);
+        L.Queue << TCmdData(QStringLiteral("R"), QStringLiteral("ZBR"));
+        L.RunAll();
+
+        QCOMPARE(L.Frames.size(), 2);
+        QCOMPARE(Results.count(), 1);
+        QCOMPARE(result(Results, 0).Error, 0);
+        QVERIFY(!states(States).contains(int(DvcStat::WrongPwd)));
+        QCOMPARE(L.DvcState, int(DvcStat::Ok));
+        QVERIFY(!L.KeyRefused);
     }
 
     void busyRetryWaitsBeforeResending()

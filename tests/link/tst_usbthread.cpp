@@ -99,16 +99,24 @@ private slots:
     void deviceTypeFilter_data();
     void deviceTypeFilter();
     void unplugDuringCommandAndBack();
+    void replyCutByHangUpIsLostNotAValue_data();
+    void replyCutByHangUpIsLostNotAValue();
+    void pluggedDeviceIsAnnouncedWithinASecond();
     void busyIsRetriedEightTimes_data();
     void busyIsRetriedEightTimes();
     void refusalsGiveTheirStates_data();
     void refusalsGiveTheirStates();
+    void deviceErrorKeepsTheLink();
+    void refusedKeyEndsTheSessionUntilSelectedAgain();
+    void stopAfterRefusedKeyEndsWithoutClose();
     void monitoringPollsUntilEnded();
 
 private:
     /// Starts a link over the in-process ports, or over the given port names (pty).
     void startLink(const QStringList &PtyNames = QStringList());
     bool waitFor(const std::function<bool()> &Cond, int Ms = kWaitMs) { return QTest::qWaitFor(Cond, Ms); }
+    /// A Pelkan with that password and "TST" = 5 behind the in-process ports, and the link.
+    void startWithPelkan(const QString &Password);
     bool waitFound(int Type);
     bool waitResult(const QString &Cmd);
     /// Selects the found device of the model, as the selection screen does, and waits
@@ -175,6 +183,15 @@ void TestUSBThread::startLink(const QStringList &PtyNames)
     connect(this, &TestUSBThread::SignSetDvcConnect, Link.get(), &TUSBThread::OnSetDvcConnect, Qt::QueuedConnection);
     connect(this, &TestUSBThread::SignClearDvcConnect, Link.get(), &TUSBThread::OnClearDvcConnect, Qt::QueuedConnection);
     Link->start();
+}
+
+void TestUSBThread::startWithPelkan(const QString &Password)
+{
+    Ports = std::make_shared<TSimPorts>();
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, Password);
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
+    Ports->AddDevice(Device);
+    startLink();
 }
 
 bool TestUSBThread::waitFound(int Type)
@@ -523,6 +540,79 @@ void TestUSBThread::unplugDuringCommandAndBack()
     QCOMPARE(States.last(), DvcStat::Ok);
 }
 
+void TestUSBThread::replyCutByHangUpIsLostNotAValue_data()
+{
+    QTest::addColumn<bool>("Pty");
+    QTest::newRow("pseudo-terminal") << true;
+    QTest::newRow("in-process port") << false;
+}
+
+void TestUSBThread::replyCutByHangUpIsLostNotAValue()
+{
+    QFETCH(bool, Pty);
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("123"));
+    if (Pty) {
+        Dir = std::make_unique<QTemporaryDir>();
+        Server = std::make_unique<TPtyServer>(Device, Dir->filePath(QStringLiteral("usb")));
+        QVERIFY(Server->Start());
+        startLink({Server->LinkPath()});
+    } else {
+        Ports = std::make_shared<TSimPorts>();
+        Ports->AddDevice(Device);
+        startLink();
+    }
+    QVERIFY(selectFound(DvcModel::Pelkan));
+    const int Announced = Devices.size();
+    Results.clear();
+
+    // "#12" of "#123" reaches the link, then the plug is pulled.
+    TSimByteFault F;
+    F.NoEnd = true;
+    F.HangUp = true;
+    F.Replies = 1;
+    F.Cmd = QStringLiteral("R");
+    Device->SetByteFault(F);
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
+    QVERIFY(waitFor([&] { return Devices.size() > Announced; }));
+    QCOMPARE(Devices.last().State, DvcPresence::Gone);
+    QVERIFY(waitFor([&] { return !States.isEmpty() && States.last() == DvcStat::NoLink; }));
+    // No value was taken from the torn reply.
+    QVERIFY(Results.isEmpty());
+
+    if (Pty)
+        Server->Plug();
+    else
+        Device->SetPlugged(true);
+    QVERIFY(waitResult(QStringLiteral("R")));
+    const TCmdData Read = lastResult(QStringLiteral("R"));
+    QCOMPARE(Read.Error, 0);
+    QCOMPARE(Read.Answer, QStringLiteral("123"));
+    QCOMPARE(Read.Attempt, 2);
+}
+
+void TestUSBThread::pluggedDeviceIsAnnouncedWithinASecond()
+{
+    Device = std::make_shared<TSimDevice>(DvcModel::Ramsel, kSerial, kPassword);
+    Dir = std::make_unique<QTemporaryDir>();
+    Server = std::make_unique<TPtyServer>(Device, Dir->filePath(QStringLiteral("usb")));
+    QVERIFY(Server->Start());
+    Server->Unplug();
+    startLink({Server->LinkPath()});
+    // Let the link settle into probing an empty port.
+    QTest::qWait(kQuietMs);
+    QVERIFY(Devices.isEmpty());
+
+    QElapsedTimer Clock;
+    Clock.start();
+    Server->Plug();
+    QVERIFY(waitFor([&] { return !Devices.isEmpty(); }));
+    const qint64 Ms = Clock.elapsed();
+    QCOMPARE(Devices.last().DvcType, int(DvcModel::Ramsel));
+    QCOMPARE(Devices.last().State, DvcPresence::Found);
+    QVERIFY2(Ms <= 1000, qPrintable(QStringLiteral("announced after %1 ms").arg(Ms)));
+}
+
 void TestUSBThread::busyIsRetriedEightTimes_data()
 {
     QTest::addColumn<int>("BusyFor");
@@ -598,6 +688,90 @@ void TestUSBThread::refusalsGiveTheirStates()
     QVERIFY(lastResult(Cmd).Answer.isEmpty());
     QVERIFY(waitFor([&] { return States.last() == State; }));
     QCOMPARE(Device->Param(QStringLiteral("TST")), QStringLiteral("5"));
+}
+
+void TestUSBThread::deviceErrorKeepsTheLink()
+{
+    Ports = std::make_shared<TSimPorts>();
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
+    Ports->AddDevice(Device);
+    startLink();
+    QVERIFY(selectFound(DvcModel::Pelkan));
+
+    // A parameter this firmware does not know, then one it does.
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("NOP")));
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
+    QVERIFY(waitFor([&] { return std::count_if(Results.begin(), Results.end(), [](const TCmdData &C) { return C.Cmd == QLatin1String("R"); }) == 2; }));
+    const auto Reads = std::find_if(Results.begin(), Results.end(), [](const TCmdData &C) { return C.Cmd == QLatin1String("R"); });
+    QCOMPARE(Reads->Prm, QStringLiteral("NOP"));
+    QVERIFY(Reads->Error > 0 && Reads->Error < LinkErr::NoReply);
+    QCOMPARE(lastResult(QStringLiteral("R")).Prm, QStringLiteral("TST"));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, 0);
+    QCOMPARE(lastResult(QStringLiteral("R")).Answer, QStringLiteral("5"));
+
+    // The device answered, so it is still linked: the next read went out at once, not
+    // after a probe had found it again.
+    const QStringList Frames = Device->Requests();
+    const int Refused = int(std::find_if(Frames.begin(), Frames.end(), [](const QString &F) { return F.contains(QLatin1String("NOP")); }) - Frames.begin());
+    QVERIFY(Refused + 1 < Frames.size());
+    QVERIFY2(Frames.at(Refused + 1).contains(QLatin1String("TST")), qPrintable(Frames.join(QLatin1Char(' '))));
+    QVERIFY(Devices.last().State == DvcPresence::Found);
+}
+
+void TestUSBThread::refusedKeyEndsTheSessionUntilSelectedAgain()
+{
+    startWithPelkan(kPassword);
+    QVERIFY(waitFound(DvcModel::Pelkan));
+    TDvcSelInfo DI = Devices.last();
+    DI.Password = QStringLiteral("9999");
+    emit SignSetDvcConnect(DI);
+    QVERIFY(waitResult(QStringLiteral("V")));
+    Device->SetEncryptReplies(true);
+
+    // Two reads under the wrong key, then one sent after the refusal: only the first goes
+    // out (with its retries), and the refusal is reported once.
+    const TCmdData Read(QStringLiteral("R"), QStringLiteral("TST"));
+    emit SignSendCmd(Read);
+    emit SignSendCmd(Read);
+    QVERIFY(waitResult(QStringLiteral("R")));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, int(LinkErr::Decrypt));
+    emit SignSendCmd(Read);
+    QTest::qWait(kQuietMs);
+    QCOMPARE(countFrames(*Device, QStringLiteral("R ")), TLinkThread::kLinkErrMaxAttempt + 1);
+    QCOMPARE(States.count(int(DvcStat::WrongPwd)), 1);
+    QCOMPARE(States.last(), int(DvcStat::WrongPwd));
+
+    // The next selection, with the right key, is served again.
+    Results.clear();
+    DI.Password = kPassword;
+    emit SignSetDvcConnect(DI);
+    QVERIFY(waitResult(QStringLiteral("V")));
+    emit SignSendCmd(Read);
+    QVERIFY(waitResult(QStringLiteral("R")));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, 0);
+    QCOMPARE(lastResult(QStringLiteral("R")).Answer, QStringLiteral("5"));
+}
+
+void TestUSBThread::stopAfterRefusedKeyEndsWithoutClose()
+{
+    startWithPelkan(QStringLiteral("9999"));
+    QVERIFY(selectFound(DvcModel::Pelkan));
+    Device->SetEncryptReplies(true);
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
+    QVERIFY(waitResult(QStringLiteral("R")));
+    QCOMPARE(lastResult(QStringLiteral("R")).Error, int(LinkErr::Decrypt));
+    // A probe finds the device again, so the link counts as linked to the selection.
+    const int Probes = countFrames(*Device, QStringLiteral("FR"));
+    QVERIFY(waitFor([&] { return countFrames(*Device, QStringLiteral("FR")) > Probes; }));
+    Device->ClearLog();
+
+    // The device could not read the closing "D" under that key; nothing holds the end.
+    QElapsedTimer T;
+    T.start();
+    Link.reset();
+    QCOMPARE(countFrames(*Device, QStringLiteral("D")), 0);
+    QVERIFY2(T.elapsed() < TComPortWin::kLongIdleMs, qPrintable(QString::number(T.elapsed())));
 }
 
 void TestUSBThread::monitoringPollsUntilEnded()

@@ -24,18 +24,9 @@ constexpr int kWaitMs = 10000;
 const QString kPassword = QStringLiteral("1234");
 const QStringList kZone1{QStringLiteral("Датчики"), QStringLiteral("Зоны охраны"), QStringLiteral("Зона 1")};
 
-/// Runs the whole program with the device on the in-process ports; Drive runs inside it.
 void runWith(std::shared_ptr<TSimDevice> Device, const std::function<void()> &Drive)
 {
-    TProgramSeams Seams = SimulatorSeams(Device, QStringLiteral("KorvisaParamsProgramTest"));
-    Seams.OnStarted = [&Drive] {
-        Drive();
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    };
-    static char Name[] = "tst_paramsprogram";
-    static char *Argv[] = {Name, nullptr};
-    int Argc = 1;
-    RunProgram(Argc, Argv, Seams);
+    ProgramRig::Run(ProgramRig::UsbSeams(std::move(Device)), Drive);
 }
 
 TParamsWidget *connectDevice()

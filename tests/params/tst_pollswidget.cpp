@@ -105,6 +105,7 @@ private slots:
     {
         QFETCH(QString, answer);
         Form->SetPollsMode(1);
+        Form->OnTimer();
         Form->OnCmdResult(result(QStringLiteral("BW"), answer));
         QTEST(status()->text(), "shown");
     }
@@ -118,8 +119,12 @@ private slots:
         Form->SetPollsMode(0);
         Form->OnCmdResult(result(QStringLiteral("BW"), QStringLiteral("2,0,2,\"Office\"")));
         QVERIFY(status()->text().isEmpty());
-        // Another command's result is no answer either.
+        // Opened again, the late reply of the earlier visit is no answer to this one.
         Form->SetPollsMode(1);
+        Form->OnCmdResult(result(QStringLiteral("BW"), QStringLiteral("2,0,0,\"\"")));
+        QCOMPARE(status()->text(), kWaiting);
+        // Another command's result is no answer either.
+        Form->OnTimer();
         TCmdData Other = result(QStringLiteral("BW"), QStringLiteral("2,0,2,\"Office\""));
         Other.Cmd = QStringLiteral("BG");
         Form->OnCmdResult(Other);
@@ -132,9 +137,9 @@ private slots:
         Bench->Device->SetWpsNetwork(QStringLiteral("Office"));
         // The editor starts WPS, then opens this page. Requests of the earlier tests are
         // answered before it, so their late replies find the page idle.
-        TUSBThread *L = Bench->Link.get();
+        TUSBThread *L = Bench->Usb.Link.get();
         QMetaObject::invokeMethod(L, [L] { L->OnSendCmd(TCmdData(QStringLiteral("NW"))); }, Qt::QueuedConnection);
-        QVERIFY(QTest::qWaitFor([&] { return Bench->Count(QStringLiteral("NW")) == 1; }, TSimBench::kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return Bench->Usb.CountResults(QStringLiteral("NW")) == 1; }, TSimBench::kWaitMs));
         Form->SetPollsMode(1);
         QVERIFY(QTest::qWaitFor([&] { return status()->text() != kWaiting; }, 3 * TSimBench::kWaitMs));
         QCOMPARE(status()->text(), kConnectedTo + QStringLiteral("Office"));

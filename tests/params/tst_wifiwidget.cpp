@@ -79,8 +79,7 @@ private slots:
     void init()
     {
         Bench->Device->ClearWiFiNetworks();
-        Bench->Device->ClearEvents();
-        Bench->Device->ClearLog();
+        Bench->Reset();
         Form = Bench->Place<TWiFiWidget>();
         Sent = std::make_unique<QSignalSpy>(Form, &TWiFiWidget::SignSendCmd);
     }
@@ -217,6 +216,21 @@ private slots:
         QVERIFY(!ScreenShadow);
         QCOMPARE(sentCmds(), (QStringList{QStringLiteral("MW"), QStringLiteral("MS"), QStringLiteral("MW")}));
         QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Mode() == TSimDevice::ModeWiFi; }, TSimBench::kWaitMs));
+    }
+
+    void leavingWhileTheKeyIsAskedClosesTheDialog()
+    {
+        Form->StartWiFi();
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Office\",3,-48,NO"), 4));
+        pick(QStringLiteral("Office"));
+        QTest::mouseClick(connectButton(), Qt::LeftButton);
+        QVERIFY(PwdDialog);
+        Form->StopWiFi();
+        FlushDeletions();
+        QVERIFY(!PwdDialog);
+        QVERIFY(!ScreenShadow);
+        // Monitoring stays off and nothing is joined.
+        QCOMPARE(sentCmds(), (QStringList{QStringLiteral("MW"), QStringLiteral("MS")}));
     }
 
     void malformedLinesAreIgnored_data()

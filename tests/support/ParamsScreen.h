@@ -4,6 +4,7 @@
 #include "app/Sound.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamDelegate.h"
+#include "params/ParamEdit.h"
 #include "params/ParamsWidget.h"
 #include "params/SelectedParamFrame.h"
 #include "params/ViewParamWidget.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QAbstractButton>
 #include <QStringList>
@@ -152,3 +154,43 @@ struct TParamsRig {
     TSelectedParamFrame *Frame() const { return Screen.View()->Frame(); }
     QModelIndex Row(const QStringList &Path) const { return RowAt(Model, Path); }
 };
+
+/// Opens the editor of the row at the path of captions; null when it did not open.
+inline TParamEdit *OpenRowAt(TParamsWidget &Screen, const QStringList &Path, int TimeoutMs = 5000)
+{
+    const QModelIndex Row = RowAt(*DvcParamsModel, Path);
+    if (!Row.isValid() || !OpenRow(Screen, Row, TimeoutMs))
+        return nullptr;
+    return Screen.Editor();
+}
+
+/// The layout, at any depth below L, that holds the widget itself; null when none does.
+inline QLayout *LayoutHolding(QLayout *L, const QWidget *W)
+{
+    for (int I = 0; L && I < L->count(); ++I) {
+        QLayoutItem *Item = L->itemAt(I);
+        if (Item->widget() == W)
+            return L;
+        if (QLayout *Found = LayoutHolding(Item->layout(), W))
+            return Found;
+    }
+    return nullptr;
+}
+
+/// A button of the binding group of the editor item with that parameter code: the one with
+/// the text in the row of the group's erase button.
+inline QAbstractButton *BindingButton(TParamEdit *Edit, const QString &USBName, const QString &Text)
+{
+    int Item = -1;
+    for (int I = 0; I < Edit->EditItems().size(); ++I)
+        if (Edit->EditItems().at(I).USBName == USBName)
+            Item = I;
+    QWidget *Erase = Edit->FindInput(QStringLiteral("P%1").arg(Item));
+    QLayout *Row = Erase ? LayoutHolding(Edit->layout(), Erase) : nullptr;
+    for (int I = 0; Row && I < Row->count(); ++I) {
+        auto *B = qobject_cast<QAbstractButton *>(Row->itemAt(I)->widget());
+        if (B && B->text() == Text)
+            return B;
+    }
+    return nullptr;
+}

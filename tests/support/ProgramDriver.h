@@ -1,77 +1,32 @@
 #pragma once
 
-#include "app/MainWin.h"
-#include "connect/DvcWidget.h"
-#include "connect/PwdDialog.h"
-#include "connect/SelDvcWidget.h"
-#include "app/Program.h"
-#include "params/ParamsWidget.h"
-#include "tools/devsim/SimBtAir.h"
-#include "tools/devsim/SimBtBackend.h"
-#include "tools/devsim/SimDevice.h"
-#include "tools/devsim/SimPorts.h"
-#include "tests/support/ParamsScreen.h"
+// Shorthands over the program rig for the whole-program tests of the work screens and for
+// the screenshot tools: connecting the listed device and waiting for what follows.
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QThread>
+#include "tests/support/ParamsScreen.h"
+#include "tests/support/ProgramRig.h"
 
 #include <memory>
-
-// Driving the whole program's window as an installer does, for tests and the screenshot tool.
 
 /// Lets the event loop run until the condition holds or the time is up.
 template <typename Cond> bool WaitUntil(Cond Done, int TimeoutMs)
 {
-    QElapsedTimer Clock;
-    Clock.start();
-    while (!Done() && !Clock.hasExpired(TimeoutMs)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return Done();
+    return QTest::qWaitFor(Done, TimeoutMs);
 }
 
-/// The program's platform: the device on the in-process serial ports, Bluetooth with nothing
-/// on the air, the remembered passwords under their own keyring service.
-inline TProgramSeams SimulatorSeams(std::shared_ptr<TSimDevice> Device, const QString &KeyringService)
-{
-    TProgramSeams Seams;
-    Seams.KeyringService = KeyringService;
-    Seams.MakePort = [Device] {
-        auto Ports = std::make_unique<TSimPorts>();
-        Ports->AddDevice(Device);
-        return Ports;
-    };
-    auto Air = std::make_shared<TSimBtAir>();
-    Seams.MakeBackend = [Air] { return std::make_unique<TSimBtBackend>(Air); };
-    return Seams;
-}
-
-/// Connects to the first device the selection screen lists, giving the password if it is
-/// asked for (without remembering it); the parameters screen of the device panel, or null.
+/// Connects to the first device the selection screen lists, giving the password when its
+/// type asks for one (without remembering it); the parameters screen of the device panel,
+/// or null.
 inline TParamsWidget *ConnectListedDevice(const QString &Password, int TimeoutMs)
 {
-    TSelDvcWidget *Sel = MainWin->SelectionScreen();
-    if (!WaitUntil([Sel] { return Sel->SelectedDevice().has_value(); }, TimeoutMs))
+    const ProgramRig::TWindowDriver Ui;
+    if (!WaitUntil([&] { return !Ui.Listed().isEmpty(); }, TimeoutMs))
         return nullptr;
-    QAbstractButton *Connect = VisibleButton(Sel, QStringLiteral("Подключиться"));
-    if (!Connect)
+    const std::optional<TDvcSelInfo> Listed = Ui.Selection()->SelectedDevice();
+    Ui.Connect();
+    if (Listed && TSelDvcWidget::NeedsPassword(Listed->DvcType) && !Ui.EnterPassword(Password, false))
         return nullptr;
-    Connect->click();
-    const auto Panel = [] { return MainWin->CurrentPage() == TMainWin::PanelPage; };
-    if (!WaitUntil([&] { return PwdDialog != nullptr || Panel(); }, TimeoutMs))
+    if (!Ui.WaitPanel(TimeoutMs))
         return nullptr;
-    if (PwdDialog) {
-        PwdDialog->findChild<QLineEdit *>()->setText(Password);
-        PwdDialog->findChild<QCheckBox *>()->setChecked(false);
-        VisibleButton(PwdDialog, QStringLiteral("OK"))->click();
-    }
-    if (!WaitUntil(Panel, TimeoutMs))
-        return nullptr;
-    return MainWin->DevicePanel()->findChild<TParamsWidget *>();
+    return Ui.Panel()->findChild<TParamsWidget *>();
 }
