@@ -1,3 +1,4 @@
+#include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 
 #include "link/DeviceText.h"

@@ -1,3 +1,4 @@
+#include "model/ConfigValues.h"
 #include "model/ParamSearch.h"
 
 #include "model/ParamNames.h"

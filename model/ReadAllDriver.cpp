@@ -1,3 +1,4 @@
+#include "model/ConfigValues.h"
 #include "model/ReadAllDriver.h"
 
 #include "model/DvcParamsModel.h"
