@@ -11,6 +11,7 @@
 #include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
 #include "tests/support/TestScreen.h"
+#include "tools/demo/DemoSeams.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
@@ -114,10 +115,7 @@ inline int Run(TProgramSeams Seams, const std::function<void()> &Drive, int Exit
 /// Seams of a program whose USB port has the device behind it.
 inline TProgramSeams UsbSeams(std::shared_ptr<TSimDevice> Device)
 {
-    TProgramSeams Seams;
-    Seams.MakePort = PortsWith(std::move(Device));
-    Seams.MakeBackend = BackendOn();
-    return Seams;
+    return DemoSeams(std::move(Device), QString());
 }
 
 /// What the installer sees and touches in the running program's main window.

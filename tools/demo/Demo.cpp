@@ -40,10 +40,9 @@ TDemoArgs TDemoArgs::Take(int &argc, char **argv)
     return A;
 }
 
-int RunDemo(int &argc, char **argv, int DvcType, const std::function<void()> &OnStarted)
+int RunDemo(int &argc, char **argv, std::shared_ptr<TSimDevice> Device, const std::function<void()> &OnStarted)
 {
-    const std::shared_ptr<TSimDevice> Device = TDemoEvents::MakeDevice(DvcType);
-    TProgramSeams Seams = SimulatorSeams(Device, QString::fromLatin1(kKeyringService));
+    TProgramSeams Seams = DemoSeams(Device, QString::fromLatin1(kKeyringService));
     Seams.OnStarted = [Device, OnStarted] {
         // The application owns the reports, so they stop before the links go.
         new TDemoEvents(Device, qApp);

@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class TSimDevice;
 
 /// The demo's own option, --model NAME (or --model=NAME), taken out of the command line;
 /// what is left goes to the program. DvcType is 0 when the name is not a model.
@@ -14,6 +17,6 @@ struct TDemoArgs {
     static TDemoArgs Take(int &argc, char **argv);
 };
 
-/// The whole program with the demo's device of the model on the in-process serial ports
-/// (its reports running while the event loop does); OnStarted runs just before the loop.
-int RunDemo(int &argc, char **argv, int DvcType, const std::function<void()> &OnStarted = {});
+/// The whole program with the demo's device (TDemoEvents::MakeDevice) on the in-process
+/// serial ports, its reports running with the event loop; OnStarted runs just before the loop.
+int RunDemo(int &argc, char **argv, std::shared_ptr<TSimDevice> Device, const std::function<void()> &OnStarted = {});

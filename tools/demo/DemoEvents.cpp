@@ -72,6 +72,7 @@ std::shared_ptr<TSimDevice> TDemoEvents::MakeDevice(int DvcType)
         for (const char *Line : kTivorState)
             TSimScript::Run(*Sim, QString::fromUtf8(Line));
     Sim->SetRadioSensor(4, demoSensor(4));
+    Sim->SetWiFiConnected(QStringLiteral("Office"));
     return Sim;
 }
 

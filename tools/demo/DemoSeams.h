@@ -13,7 +13,7 @@
 /// The program's platform with a simulated device: the device on the in-process serial
 /// ports, Bluetooth with nothing on the air, the remembered passwords under their own
 /// keyring service. Only the ports differ from the real program's.
-inline TProgramSeams SimulatorSeams(std::shared_ptr<TSimDevice> Device, const QString &KeyringService)
+inline TProgramSeams DemoSeams(std::shared_ptr<TSimDevice> Device, const QString &KeyringService)
 {
     TProgramSeams Seams;
     Seams.KeyringService = KeyringService;

@@ -2,6 +2,7 @@
 //   korvisa-device-demo [--model Ramsel|Tivor-II|Nemba-III|Pelkan] [program options]
 // The device is "№ 00042" with the installer password 1234.
 #include "tools/demo/Demo.h"
+#include "tools/demo/DemoEvents.h"
 
 #include <cstdio>
 
@@ -12,5 +13,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvisa-device-demo: --model must be Ramsel, Tivor-II, Nemba-III or Pelkan\n");
         return 2;
     }
-    return RunDemo(argc, argv, Demo.DvcType);
+    return RunDemo(argc, argv, TDemoEvents::MakeDevice(Demo.DvcType));
 }

@@ -12,9 +12,13 @@
 namespace {
 
 /// A frame as the link writes it to a Pelkan.
+/// A Pelkan frame: the command, a space, then its parameter (none here for most).
 QByteArray frame(const char *Text)
 {
-    return QByteArray("#") + Text + '\r';
+    QByteArray Body(Text);
+    if (!Body.contains(' '))
+        Body += ' ';
+    return QByteArray("#") + Body + '\r';
 }
 
 /// The text of the first event "GR" hands out, or empty.
@@ -136,7 +140,7 @@ private slots:
     {
         TTempSettings Settings;
         bool Reached = false;
-        const int Code = RunDemo(Argc, Argv, DvcModel::Pelkan, [&] {
+        const int Code = RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
             MainWin->show();
             Reached = ConnectListedDevice(TDemoEvents::kPassword, 15000) != nullptr;
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

@@ -43,20 +43,19 @@ private slots:
         const QString Log = QString::fromLocal8Bit(Tour.readAll());
         QVERIFY2(Tour.exitStatus() == QProcess::NormalExit && Tour.exitCode() == 0, qPrintable(Log));
 
+        QSet<QByteArray> Contents;
         for (const QString &Name : kScreens) {
-            const QImage Image(QDir(Out.path()).filePath(Name));
+            const QString Path = QDir(Out.path()).filePath(Name);
+            const QImage Image(Path);
             QVERIFY2(!Image.isNull(), qPrintable(Name + QStringLiteral(" missing or unreadable")));
             QVERIFY2(Image.width() >= 320 && Image.height() >= 320, qPrintable(Name));
             // Text, frames and controls: a picture of a screen has many shades.
             QVERIFY2(colours(Image) > 16, qPrintable(Name));
-        }
-        // Each picture is its own screen: no two files are the same.
-        QSet<QByteArray> Contents;
-        for (const QString &Name : kScreens) {
-            QFile F(QDir(Out.path()).filePath(Name));
+            QFile F(Path);
             QVERIFY(F.open(QIODevice::ReadOnly));
             Contents.insert(F.readAll());
         }
+        // Each picture is its own screen: no two files are the same.
         QCOMPARE(Contents.size(), kScreens.size());
         QVERIFY(Log.contains(QStringLiteral("screens %1").arg(kScreens.size())));
         // Nothing but the pictures is left behind.
