@@ -427,6 +427,8 @@ QString TSimDevice::onRead(const QString &Text, bool &IsError)
         return malformed(kErrFormat, QStringLiteral("read without a parameter name"));
     if (!Store.contains(Name))
         return errorReply(kErrParam);
+    if (RefusedParams.contains(Name))
+        return errorReply(DvcErr::NotAllowed);
     IsError = false;
     return Store.value(Name);
 }
