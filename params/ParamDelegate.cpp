@@ -52,7 +52,7 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->drawRect(r);
 
     QPen Rule(kRuleColour);
-    Rule.setWidthF(ScreenParams ? ScreenParams->InvDpr() : 1.0);
+    Rule.setWidthF(ScreenParams->InvDpr());
     painter->setPen(Rule);
     painter->drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
 
@@ -67,7 +67,7 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         Font.setWeight(kTopLevelWeight);
     painter->setFont(Font);
     painter->setPen(kTextColour);
-    const int Step = ScreenParams ? ScreenParams->Gap() : 2;
+    const int Step = ScreenParams->Gap();
     const QRect TextRect(QPoint(r.left() + kTextIndentSteps * Step, r.top()), r.bottomRight());
     painter->drawText(TextRect, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
 
@@ -76,7 +76,7 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 QSize TParamDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), ScreenParams ? ScreenParams->RowPx() : option.fontMetrics.height() * 2);
+    return QSize(option.rect.width(), ScreenParams->RowPx());
 }
 
 bool TParamDelegate::TookPress(const QModelIndex &Index)
@@ -103,8 +103,7 @@ bool TParamDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     PressTaken = index;
     emit SignSetCurrentIndex(index);
-    if (Sound)
-        Sound->Play(TSound::Switch);
+    PlaySound(TSound::Switch);
     emit SignSelectFrameClick();
     return true;
 }

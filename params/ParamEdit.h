@@ -38,6 +38,8 @@ public:
     const QList<TParamEditItem> &EditItems() const { return Items; }
     /// The input tagged with that "PropParamName", or null.
     QWidget *FindInput(const QString &Name) const;
+    /// The "PropParamName" of item i's input ("P3").
+    static QString InputName(int i);
 
 signals:
     void SignBack();
@@ -57,6 +59,10 @@ public slots:
     void OnWPSClick();
 
 private:
+    /// The editor's row unit (the screen's control size) and the window width.
+    static int RowUnit();
+    static int WindowWidth();
+
     // Building (ParamEditBuild.cpp).
     void buildItem(int i);
     void addHint(const QString &Hint);

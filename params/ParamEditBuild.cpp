@@ -30,21 +30,6 @@ constexpr double kBindButtonShare = 0.3; // of the window width
 const char *const kNameProp = "PropParamName";
 const char *const kDataProp = "PropParamData";
 
-int b()
-{
-    return ScreenParams ? ScreenParams->ControlPx() : 41;
-}
-
-int winWidth()
-{
-    return ScreenParams ? ScreenParams->WinSize.width() : 540;
-}
-
-QString inputName(int i)
-{
-    return QStringLiteral("P%1").arg(i);
-}
-
 bool isSet(const QString &Value)
 {
     return Value.trimmed().toULongLong() != 0;
@@ -94,7 +79,7 @@ void TParamEdit::addHint(const QString &Hint)
     L->setTextFormat(Qt::RichText);
     L->setAlignment(Qt::AlignJustify | Qt::AlignVCenter);
     L->setWordWrap(true);
-    L->setContentsMargins(b() / 8, b() / 8, b() / 8, 0);
+    L->setContentsMargins(RowUnit() / 8, RowUnit() / 8, RowUnit() / 8, 0);
     Content->addWidget(L);
 }
 
@@ -104,7 +89,7 @@ void TParamEdit::addSeparator()
     Line->setFrameShape(QFrame::HLine);
     Line->setFrameShadow(QFrame::Plain);
     Line->setLineWidth(1);
-    Line->setFixedHeight(b() / 2);
+    Line->setFixedHeight(RowUnit() / 2);
     QPalette P = Line->palette();
     P.setColor(QPalette::WindowText, kSeparator);
     Line->setPalette(P);
@@ -129,7 +114,7 @@ QBoxLayout *TParamEdit::addRow()
 {
     auto *Row = new QHBoxLayout;
     Row->setContentsMargins(0, 0, 0, 0);
-    Row->setSpacing(b() / 4);
+    Row->setSpacing(RowUnit() / 4);
     Content->addLayout(Row);
     return Row;
 }
@@ -138,7 +123,7 @@ QLineEdit *TParamEdit::lineEdit(int i)
 {
     const TParamEditItem &Item = Items.at(i);
     auto *E = new QLineEdit(this);
-    E->setProperty(kNameProp, inputName(i));
+    E->setProperty(kNameProp, InputName(i));
     E->setAccessibleName(Item.Label);
     QPalette P = E->palette();
     for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -163,10 +148,10 @@ void TParamEdit::buildNumber(int i)
     if (Item.HasFlag(UseSlider)) {
         const int k = SliderScale(Item);
         auto *Slider = new TExtSlider(this, Item.Value.toInt() * k, 0, Item.MaxVal * k, Item.HasFlag(ZeroAsNo));
-        Slider->setProperty(kNameProp, inputName(i));
+        Slider->setProperty(kNameProp, InputName(i));
         Slider->setAccessibleName(Item.Label);
         Caption->setWordWrap(true);
-        const int Width = qMax(0, winWidth() - b() - Slider->sizeHint().width());
+        const int Width = qMax(0, WindowWidth() - RowUnit() - Slider->sizeHint().width());
         Caption->setFixedWidth(Width);
         // Beside an aligned slider the row would give the caption one line's height only.
         Caption->setMinimumHeight(Caption->heightForWidth(Width));
@@ -193,7 +178,7 @@ void TParamEdit::buildChoice(int i)
     const TParamEditItem &Item = Items.at(i);
     QLabel *Caption = caption(Item.Label);
     auto *Link = new QLabel(choiceLink(i), this);
-    Link->setProperty(kNameProp, inputName(i));
+    Link->setProperty(kNameProp, InputName(i));
     Link->setAccessibleName(Item.Label);
     Link->setTextFormat(Qt::RichText);
     Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -201,9 +186,9 @@ void TParamEdit::buildChoice(int i)
 
     const QString CaptionText = Item.Label.isEmpty() ? QString() : Item.Label + QStringLiteral(":");
     const int Needed = WidestText(Item.Items, font()) + WidestText({CaptionText}, font());
-    if (Needed <= TScreenParams::Scaled(winWidth(), kOneRowShare)) {
+    if (Needed <= TScreenParams::Scaled(WindowWidth(), kOneRowShare)) {
         QBoxLayout *Row = addRow();
-        Row->setSpacing(b() / 2);
+        Row->setSpacing(RowUnit() / 2);
         Row->addWidget(Caption, kCaptionStretch);
         Row->addWidget(Link, 0, Qt::AlignRight | Qt::AlignVCenter);
         return;
@@ -218,7 +203,7 @@ void TParamEdit::buildSwitch(int i)
     QBoxLayout *Row = addRow();
     Row->addWidget(caption(Item.Label), kCaptionStretch);
     auto *S = new TAppleSwitch(this, Item.Items);
-    S->setProperty(kNameProp, inputName(i));
+    S->setProperty(kNameProp, InputName(i));
     S->setAccessibleName(Item.Label);
     S->SetOn(Item.Value.toInt() != 0);
     Row->addWidget(S, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -256,7 +241,7 @@ void TParamEdit::buildAddress(int i)
     QBoxLayout *Row = addRow();
     Row->addWidget(caption(Item.Label), kCaptionStretch);
     auto *E = new TIPEdit(this);
-    E->setProperty(kNameProp, inputName(i));
+    E->setProperty(kNameProp, InputName(i));
     E->setAccessibleName(Item.Label);
     E->SetIPText(Item.Value);
     E->setEnabled(!Item.HasFlag(OnlyRead));
@@ -267,7 +252,7 @@ QPushButton *TParamEdit::button(const QString &Text, const QString &Name)
 {
     auto *B = new QPushButton(Text, this);
     B->setAccessibleName(Text);
-    B->setFixedHeight(b());
+    B->setFixedHeight(RowUnit());
     if (!Name.isEmpty())
         B->setProperty(kNameProp, Name);
     return B;
@@ -278,7 +263,7 @@ void TParamEdit::buildBinding(int i)
     const TParamEditItem &Item = Items.at(i);
     auto *Group = new QVBoxLayout;
     Group->setContentsMargins(0, 0, 0, 0);
-    Group->setSpacing(b() / 4);
+    Group->setSpacing(RowUnit() / 4);
     Content->addLayout(Group);
 
     auto *Caption = new QLabel(this);
@@ -291,9 +276,9 @@ void TParamEdit::buildBinding(int i)
 
     auto *Row = new QHBoxLayout;
     Row->setContentsMargins(0, 0, 0, 0);
-    Row->setSpacing(b() / 4);
+    Row->setSpacing(RowUnit() / 4);
     Group->addLayout(Row);
-    const int MinWidth = TScreenParams::Scaled(winWidth(), kBindButtonShare);
+    const int MinWidth = TScreenParams::Scaled(WindowWidth(), kBindButtonShare);
     const auto add = [&](QPushButton *B) {
         B->setMinimumWidth(MinWidth);
         Row->addWidget(B, 0, Qt::AlignCenter);
@@ -312,7 +297,7 @@ void TParamEdit::buildBinding(int i)
         add(Params);
     }
 
-    QPushButton *Erase = button(QStringLiteral("Стереть"), inputName(i));
+    QPushButton *Erase = button(QStringLiteral("Стереть"), InputName(i));
     connect(Erase, &QPushButton::clicked, this, &TParamEdit::OnClearKeyClick);
     add(Erase);
     showBinding(i);
@@ -335,7 +320,7 @@ void TParamEdit::showBinding(int i)
     const bool Bound = isSet(Item.Value);
     if (QWidget *Params = FindInput(QStringLiteral("SPARAMP%1").arg(i)))
         Params->setEnabled(Bound);
-    if (QWidget *Erase = FindInput(inputName(i))) {
+    if (QWidget *Erase = FindInput(InputName(i))) {
         Erase->setProperty(kDataProp, Item.Value);
         Erase->setEnabled(Bound);
     }
@@ -346,7 +331,7 @@ void TParamEdit::buildWiFi(int i)
     const TParamEditItem &Item = Items.at(i);
     auto *Group = new QVBoxLayout;
     Group->setContentsMargins(0, 0, 0, 0);
-    Group->setSpacing(b() / 4);
+    Group->setSpacing(RowUnit() / 4);
     Content->addLayout(Group);
 
     auto *Caption = new QLabel(this);
@@ -359,9 +344,9 @@ void TParamEdit::buildWiFi(int i)
 
     auto *Row = new QHBoxLayout;
     Row->setContentsMargins(0, 0, 0, 0);
-    Row->setSpacing(b() / 4);
+    Row->setSpacing(RowUnit() / 4);
     Group->addLayout(Row);
-    const int Width = TScreenParams::Scaled(winWidth(), kBindButtonShare);
+    const int Width = TScreenParams::Scaled(WindowWidth(), kBindButtonShare);
     const struct {
         const char *Text;
         const char *Name;

@@ -56,7 +56,7 @@ void TViewParamWidget::setUpTree(QAbstractItemModel *Model)
     View->setSelectionBehavior(QAbstractItemView::SelectRows);
     View->setAnimated(true);
     View->setRootIsDecorated(true);
-    const int W = ScreenParams ? ScreenParams->WinSize.width() : 540;
+    const int W = ScreenParams->WinSize.width();
     View->setIndentation(TScreenParams::Scaled(W, kIndentShare));
     View->setFrameShape(QFrame::NoFrame);
     View->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -79,8 +79,7 @@ void TViewParamWidget::OnCmdExpandCollapse(QModelIndex index)
 
 void TViewParamWidget::OnNodeViewChanged(QModelIndex)
 {
-    if (Sound)
-        Sound->Play(TSound::Switch);
+    PlaySound(TSound::Switch);
 }
 
 void TViewParamWidget::OnCurrentChanged(QModelIndex current, QModelIndex)

@@ -107,7 +107,19 @@ bool TSimByteFault::IsNone() const
 {
     return Replies == 0
         || (Pieces <= 1 && TrickleMs <= 0 && Before.isEmpty() && BeforeEnd.isEmpty()
-            && OversizeTo <= 0 && !NoEnd);
+            && OversizeTo <= 0 && !NoEnd && !HangUp);
+}
+
+TSimByteFault TSimByteFault::Bounded() const
+{
+    TSimByteFault F = *this;
+    F.Pieces = qBound(0, Pieces, kMaxPieces);
+    F.PieceDelayMs = qBound(0, PieceDelayMs, kMaxDelayMs);
+    F.TrickleMs = qBound(0, TrickleMs, kMaxDelayMs);
+    F.OversizeTo = qBound(0, OversizeTo, kMaxOversize);
+    F.Before.truncate(kMaxJunkBytes);
+    F.BeforeEnd.truncate(kMaxJunkBytes);
+    return F;
 }
 
 TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Password,
@@ -278,6 +290,13 @@ void TSimDevice::ClearWiFiNetworks()
 {
     QMutexLocker L(&Mutex);
     Networks.clear();
+}
+
+void TSimDevice::SetWiFiConnected(const QString &Name)
+{
+    QMutexLocker L(&Mutex);
+    WiFiConn = Name.isEmpty() ? 0 : 2;
+    WiFiName = Name;
 }
 
 int TSimDevice::WiFiState() const
@@ -488,7 +507,7 @@ void TSimDevice::SetRefused(const QString &Cmd, bool On)
 void TSimDevice::SetByteFault(const TSimByteFault &Fault)
 {
     QMutexLocker L(&Mutex);
-    ByteFault = Fault;
+    ByteFault = Fault.Bounded();
 }
 
 void TSimDevice::ClearFaults()

@@ -91,6 +91,8 @@ public:
     /// WiFi connection as "BW" reports it: 0 not connected, 1 connecting, 2 connected.
     int WiFiState() const;
     QString WiFiConnected() const;
+    /// Joined to the network already, as a device that kept it from an earlier join.
+    void SetWiFiConnected(const QString &Name);
     /// The network a WPS start ("NW") joins; empty: WPS finds nothing.
     void SetWpsNetwork(const QString &Name);
     void AddThermoSensor(quint64 RomCode);
@@ -188,7 +190,8 @@ private:
     void joinWiFi(const QString &Value);
     void queueWiFiScan();
     bool decryptText(const QString &Cmd, QString &Text, bool &IsError);
-    TSimReply shape(const QByteArray &Body);
+    /// The reply's bytes as the byte fault for the command puts them on the wire.
+    TSimReply shape(const QByteArray &Body, const QString &Cmd);
     void mistake(const QString &What);
     /// Records a frame the peer should not have sent and gives the device's error reply.
     QString malformed(int Code, const QString &What);
