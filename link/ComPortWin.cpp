@@ -143,8 +143,7 @@ QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
         const QByteArray Got = Port->readAll();
         if (Got.isEmpty()) {
             // A line that hangs up before the reply's end (a plug pulled mid-reply) brought
-            // a torn piece, not a value: "#12" cut from "#123
-" must not read as 12.
+            // a torn piece, not a value: "#12" cut from "#123\r\n" must not read as 12.
             if (hungUp())
                 return QString();
             // Silence for the whole limit, or a port that can no longer be read.
