@@ -17,6 +17,12 @@ namespace {
 const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 
+/// A value as listed; an empty one is named so.
+QString listed(const QString &Shown)
+{
+    return Shown.isEmpty() ? QStringLiteral("(пусто)") : Shown;
+}
+
 QString changesWord(int Count)
 {
     const int Tens = Count % 100;
@@ -120,10 +126,10 @@ QString THistoryWidget::ChangeText(const THistoryEntry &E) const
     const QString Where = N ? ParamPath(*N) : E.Cmd;
     if (E.Secret)
         return QStringLiteral("%1: изменено (значение не хранится)").arg(Where);
-    const QString To = N ? ShownValue(*N, E.NewValue) : E.NewValue;
+    const QString To = listed(N ? ShownValue(*N, E.NewValue) : E.NewValue);
     if (!E.OldKnown)
         return QStringLiteral("%1: → %2").arg(Where, To);
-    return QStringLiteral("%1: %2 → %3").arg(Where, N ? ShownValue(*N, E.OldValue) : E.OldValue, To);
+    return QStringLiteral("%1: %2 → %3").arg(Where, listed(N ? ShownValue(*N, E.OldValue) : E.OldValue), To);
 }
 
 void THistoryWidget::showChanges()
