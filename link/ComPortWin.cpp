@@ -104,6 +104,14 @@ QString TComPortWin::OpenPortName() const
     return Port->isOpen() ? Port->portName() : QString();
 }
 
+bool TComPortWin::hungUp() const
+{
+    // A pseudo-terminal reports its far end going as a read error, a USB port as a
+    // resource error.
+    const QSerialPort::SerialPortError E = Port->error();
+    return !Port->isOpen() || E == QSerialPort::ReadError || E == QSerialPort::ResourceError;
+}
+
 bool TComPortWin::identifies()
 {
     return TPacketParser::IdentifiedModel(Exchange(QLatin1String(TPacketParser::kIdentifyFrame), true))
@@ -117,6 +125,7 @@ QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
 
     // Bytes that came after an earlier exchange gave up belong to that one, not to this.
     Port->clear(QSerialPort::Input);
+    Port->clearError();
     Port->write(Text.toLatin1());
 
     const int Limit = ShortWait ? kShortIdleMs : kLongIdleMs;
@@ -132,9 +141,14 @@ QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
             break;
         Port->waitForReadyRead(int(Left));
         const QByteArray Got = Port->readAll();
-        // Silence for the whole limit, or a port that can no longer be read.
-        if (Got.isEmpty())
+        if (Got.isEmpty()) {
+            // A line that hangs up before the reply's end (a plug pulled mid-reply) brought
+            // a torn piece, not a value: "#12" cut from "#123\r\n" must not read as 12.
+            if (hungUp())
+                return QString();
+            // Silence for the whole limit, or a port that can no longer be read.
             break;
+        }
         Reply += Codec->toUnicode(Got);
         if (Reply.endsWith(QLatin1String(kReplyEnd)))
             break;

@@ -64,6 +64,7 @@ public:
 private:
     bool identifies();
     QStringList systemPorts() const;
+    bool hungUp() const;
 
     const bool SystemPorts;
     const QStringList Names;

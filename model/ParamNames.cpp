@@ -48,6 +48,18 @@ QString DisplayCaption(const TParamNode &Node)
     return (Node.Text + QLatin1Char(' ') + InstanceNumber(Node)).trimmed();
 }
 
+QString ParamPath(const TParamNode &Node)
+{
+    QStringList Parts;
+    for (const TParamNode *N = &Node; N && N->Parent; N = N->Parent) {
+        const bool IsRow = !N->Parent->Parent || N->Parent->Type == Group;
+        const QString Caption = IsRow ? DisplayCaption(*N) : N->Text.trimmed();
+        if (!Caption.isEmpty())
+            Parts.prepend(Caption);
+    }
+    return Parts.join(QStringLiteral(" › "));
+}
+
 qint32 CharId(const TParamNode &Node)
 {
     bool Ok = false;

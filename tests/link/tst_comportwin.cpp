@@ -189,6 +189,7 @@ private slots:
     void closedPortGivesEmptyReply();
     void lateReplyIsNotTakenForTheNext();
     void unpluggedDeviceGivesEmptyReplyAndReopens();
+    void replyCutByHangUpIsNoReply();
     void endlessChatterIsGivenUp_data();
     void endlessChatterIsGivenUp();
     void systemPortsAreOnlyUsbOnes();
@@ -425,6 +426,28 @@ void TestComPortWin::unpluggedDeviceGivesEmptyReplyAndReopens()
     Port.Close();
     QVERIFY(!Port.Open());
 
+    Server->Plug();
+    QVERIFY(Port.Open());
+    QCOMPARE(Port.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#42\r\n"));
+}
+
+void TestComPortWin::replyCutByHangUpIsNoReply()
+{
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    TPtyServer *Server = serve(Device);
+    TComPortWin Port({Server->LinkPath()});
+    QVERIFY(Port.Open());
+
+    // "#42" reaches the port, then the plug is pulled before the line end.
+    TSimByteFault F;
+    F.NoEnd = true;
+    F.HangUp = true;
+    F.Replies = 1;
+    Device->SetByteFault(F);
+    QVERIFY(Port.Exchange(QStringLiteral("#FR\r\n"), false).isEmpty());
+    QVERIFY(Server->PortName().isEmpty());
+
+    Port.Close();
     Server->Plug();
     QVERIFY(Port.Open());
     QCOMPARE(Port.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#42\r\n"));

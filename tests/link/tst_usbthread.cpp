@@ -99,6 +99,8 @@ private slots:
     void deviceTypeFilter_data();
     void deviceTypeFilter();
     void unplugDuringCommandAndBack();
+    void replyCutByHangUpIsLostNotAValue_data();
+    void replyCutByHangUpIsLostNotAValue();
     void pluggedDeviceIsAnnouncedWithinASecond();
     void busyIsRetriedEightTimes_data();
     void busyIsRetriedEightTimes();
@@ -536,6 +538,57 @@ void TestUSBThread::unplugDuringCommandAndBack()
     QCOMPARE(Read.Answer, QStringLiteral("5"));
     QCOMPARE(Read.Attempt, 2);
     QCOMPARE(States.last(), DvcStat::Ok);
+}
+
+void TestUSBThread::replyCutByHangUpIsLostNotAValue_data()
+{
+    QTest::addColumn<bool>("Pty");
+    QTest::newRow("pseudo-terminal") << true;
+    QTest::newRow("in-process port") << false;
+}
+
+void TestUSBThread::replyCutByHangUpIsLostNotAValue()
+{
+    QFETCH(bool, Pty);
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("123"));
+    if (Pty) {
+        Dir = std::make_unique<QTemporaryDir>();
+        Server = std::make_unique<TPtyServer>(Device, Dir->filePath(QStringLiteral("usb")));
+        QVERIFY(Server->Start());
+        startLink({Server->LinkPath()});
+    } else {
+        Ports = std::make_shared<TSimPorts>();
+        Ports->AddDevice(Device);
+        startLink();
+    }
+    QVERIFY(selectFound(DvcModel::Pelkan));
+    const int Announced = Devices.size();
+    Results.clear();
+
+    // "#12" of "#123" reaches the link, then the plug is pulled.
+    TSimByteFault F;
+    F.NoEnd = true;
+    F.HangUp = true;
+    F.Replies = 1;
+    F.Cmd = QStringLiteral("R");
+    Device->SetByteFault(F);
+    emit SignSendCmd(TCmdData(QStringLiteral("R"), QStringLiteral("TST")));
+    QVERIFY(waitFor([&] { return Devices.size() > Announced; }));
+    QCOMPARE(Devices.last().State, DvcPresence::Gone);
+    QVERIFY(waitFor([&] { return !States.isEmpty() && States.last() == DvcStat::NoLink; }));
+    // No value was taken from the torn reply.
+    QVERIFY(Results.isEmpty());
+
+    if (Pty)
+        Server->Plug();
+    else
+        Device->SetPlugged(true);
+    QVERIFY(waitResult(QStringLiteral("R")));
+    const TCmdData Read = lastResult(QStringLiteral("R"));
+    QCOMPARE(Read.Error, 0);
+    QCOMPARE(Read.Answer, QStringLiteral("123"));
+    QCOMPARE(Read.Attempt, 2);
 }
 
 void TestUSBThread::pluggedDeviceIsAnnouncedWithinASecond()

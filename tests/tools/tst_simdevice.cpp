@@ -86,6 +86,10 @@ private slots:
     void protocolMistakes();
     void malformedArguments_data();
     void malformedArguments();
+    void framesAsStrictAsADevice_data();
+    void framesAsStrictAsADevice();
+    void byteFaultForOneCommand();
+    void faultsAreBounded();
     void journalEndsEveryRecord();
     void journalKeepsNewestRecords();
     void closeWithoutSaveForgetsWrites();
@@ -93,6 +97,7 @@ private slots:
     void portsIdentify();
     void portsIdleLimit();
     void portsUnplug();
+    void portsHangUpMidReply();
     void secretsStayOutOfTheLog_data();
     void secretsStayOutOfTheLog();
 };
@@ -316,6 +321,7 @@ void TestSimDevice::bindingSave()
     QCOMPARE(B.Device->BindingOwner(QStringLiteral("S"), QStringLiteral("1000")), QString());
     QCOMPARE(B.Device->BindingOwner(QStringLiteral("T"), QStringLiteral("42")), QStringLiteral("2"));
     QCOMPARE(B.Device->RadioSensor(2).Serial, 2000u);
+    QCOMPARE(B.Device->RadioSensor(2).Options, (QList<int>{0, 0, 0, 0}));
 }
 
 void TestSimDevice::sensorStatusAndWrite()
@@ -431,6 +437,81 @@ void TestSimDevice::malformedArguments()
 
     QVERIFY2(B.raw(Frame).endsWith(QStringLiteral(" ERROR %1\r\n").arg(Error)), qPrintable(Frame));
     QCOMPARE(B.Device->Mistakes().size(), Mistake ? 1 : 0);
+}
+
+void TestSimDevice::framesAsStrictAsADevice_data()
+{
+    QTest::addColumn<int>("DvcType");
+    QTest::addColumn<QString>("Frame");
+    QTest::addColumn<QString>("Reply");
+    QTest::addColumn<bool>("Mistake");
+    // A frame that lost the blank after its code must not pass for a good one.
+    QTest::newRow("Ramsel read without blank") << int(DvcModel::Ramsel) << "#RZBR-5\r" << "#ERROR 22\r\n" << true;
+    QTest::newRow("Pelkan read without blank") << int(DvcModel::Pelkan) << "#RZBR-5\r" << "#ERROR 22\r\n" << true;
+    QTest::newRow("Pelkan save without blank") << int(DvcModel::Pelkan) << "#S\r" << "#ERROR 22\r\n" << true;
+    QTest::newRow("Pelkan read with blank") << int(DvcModel::Pelkan) << "#R ZBR-5\r" << "#3\r\n" << false;
+    // The probe's fixed frames carry no blank.
+    QTest::newRow("Pelkan probe V") << int(DvcModel::Pelkan) << "#V\r\n" << "#Pelkan 1.00\r\n" << false;
+    QTest::newRow("Ramsel probe FR") << int(DvcModel::Ramsel) << "#FR\r\n" << "#00042\r\n" << false;
+    QTest::newRow("Pelkan probe Y") << int(DvcModel::Pelkan) << "#Y\r\n" << "#OK\r\n" << false;
+    // The echoing models take no blank at all.
+    QTest::newRow("Tivor-II read") << int(DvcModel::TivorII) << "#RZBR-5\r" << "#RZBR-5 3\r\n" << false;
+    // Only the Tivor-II keeps a journal.
+    QTest::newRow("Pelkan journal") << int(DvcModel::Pelkan) << "#J \r" << "#ERROR 22\r\n" << true;
+    QTest::newRow("Nemba-III journal") << int(DvcModel::NembaIII) << "#J\r" << "#J ERROR 22\r\n" << true;
+    QTest::newRow("Tivor-II journal") << int(DvcModel::TivorII) << "#J\r" << "#J\r\n" << false;
+}
+
+void TestSimDevice::framesAsStrictAsADevice()
+{
+    QFETCH(int, DvcType);
+    QFETCH(QString, Frame);
+    QFETCH(QString, Reply);
+    QFETCH(bool, Mistake);
+    TBench B(DvcType);
+    QCOMPARE(B.raw(Frame), Reply);
+    QCOMPARE(B.Device->Mistakes().size(), Mistake ? 1 : 0);
+}
+
+void TestSimDevice::byteFaultForOneCommand()
+{
+    TBench B(DvcModel::Pelkan);
+    TSimByteFault F;
+    F.NoEnd = true;
+    F.Replies = 1;
+    F.Cmd = QStringLiteral("R");
+    B.Device->SetByteFault(F);
+    // Other commands' replies are untouched and do not use the fault up.
+    QCOMPARE(B.raw(QStringLiteral("#V\r\n")), QStringLiteral("#Pelkan 1.00\r\n"));
+    QCOMPARE(B.raw(QStringLiteral("#R ZBR-5\r")), QStringLiteral("#3"));
+    QCOMPARE(B.raw(QStringLiteral("#R ZBR-5\r")), QStringLiteral("#3\r\n"));
+}
+
+void TestSimDevice::faultsAreBounded()
+{
+    TBench B(DvcModel::Pelkan);
+    // Typed by hand or scripted, a fault cannot make the device build gigabytes or sleep for days.
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("oversize 2000000000")));
+    QList<TSimReply> R = B.Device->Feed("#R ZBR-5\r");
+    QCOMPARE(R.size(), 1);
+    QCOMPARE(R.first().Joined().size(), TSimByteFault::kMaxOversize + 2);
+
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("split 2000000000 2000000000")));
+    R = B.Device->Feed("#R ZBR-5\r");
+    QCOMPARE(R.first().Chunks.size(), 4); // no more pieces than the bytes of "#3\r\n"
+    for (const TSimChunk &C : R.first().Chunks)
+        QVERIFY(C.DelayMs <= TSimByteFault::kMaxDelayMs);
+
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("trickle 2000000000")));
+    R = B.Device->Feed("#R ZBR-5\r");
+    for (const TSimChunk &C : R.first().Chunks)
+        QVERIFY(C.DelayMs <= TSimByteFault::kMaxDelayMs);
+
+    TSimByteFault F;
+    F.Before = QByteArray(1 << 20, 'x');
+    F.Pieces = -5;
+    B.Device->SetByteFault(F);
+    QCOMPARE(B.Device->Feed("#R ZBR-5\r").first().Joined().size(), TSimByteFault::kMaxJunkBytes + 4);
 }
 
 void TestSimDevice::journalEndsEveryRecord()
@@ -556,6 +637,22 @@ void TestSimDevice::portsIdleLimit()
     Dev->SetByteFault(Flood);
     QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QString());
     QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QStringLiteral("#3\r\n"));
+}
+
+void TestSimDevice::portsHangUpMidReply()
+{
+    TSimPorts Ports;
+    auto Dev = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Ports.AddDevice(Dev);
+    QVERIFY(Ports.Open());
+    QVERIFY(TSimScript::Run(*Dev, QStringLiteral("hangup")));
+    // "#00042" and then the line is gone: that is no serial number.
+    QCOMPARE(Ports.Exchange(QStringLiteral("#FR\r\n"), true), QString());
+    QVERIFY(!Dev->IsPlugged());
+    Dev->SetPlugged(true);
+    Ports.Close();
+    QVERIFY(Ports.Open());
+    QCOMPARE(Ports.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#00042\r\n"));
 }
 
 void TestSimDevice::portsUnplug()

@@ -23,6 +23,8 @@ constexpr int kWriteRoomMs = 1000;
 /// How long Plug and Unplug wait for the server thread to act.
 constexpr unsigned long kPlugWaitMs = 3000;
 constexpr int kReadChunk = 4096;
+/// How long a reply cut by a hang-up stays on the line before the terminal closes.
+constexpr int kHangUpAfterMs = 100;
 
 void closeFd(int &Fd)
 {
@@ -236,6 +238,13 @@ void TPtyServer::serve()
         for (const TSimChunk &Chunk : Reply.Chunks) {
             if (!pause(Chunk.DelayMs) || !writeAll(Chunk.Bytes))
                 return;
+        }
+        if (Reply.HangUp) {
+            // The peer gets the bytes before the line goes, as from a plug pulled mid-reply.
+            pause(kHangUpAfterMs);
+            Dvc->SetPlugged(false);
+            applyPlugState();
+            return;
         }
     }
 }

@@ -107,7 +107,19 @@ bool TSimByteFault::IsNone() const
 {
     return Replies == 0
         || (Pieces <= 1 && TrickleMs <= 0 && Before.isEmpty() && BeforeEnd.isEmpty()
-            && OversizeTo <= 0 && !NoEnd);
+            && OversizeTo <= 0 && !NoEnd && !HangUp);
+}
+
+TSimByteFault TSimByteFault::Bounded() const
+{
+    TSimByteFault F = *this;
+    F.Pieces = qBound(0, Pieces, kMaxPieces);
+    F.PieceDelayMs = qBound(0, PieceDelayMs, kMaxDelayMs);
+    F.TrickleMs = qBound(0, TrickleMs, kMaxDelayMs);
+    F.OversizeTo = qBound(0, OversizeTo, kMaxOversize);
+    F.Before.truncate(kMaxJunkBytes);
+    F.BeforeEnd.truncate(kMaxJunkBytes);
+    return F;
 }
 
 TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Password,
@@ -483,6 +495,15 @@ void TSimDevice::SetBusy(const QString &Cmd, int Times)
         BusyFor.remove(Cmd);
 }
 
+void TSimDevice::SetRefusedParam(const QString &Name, bool On)
+{
+    QMutexLocker Lock(&Mutex);
+    if (On)
+        RefusedParams.insert(Name);
+    else
+        RefusedParams.remove(Name);
+}
+
 void TSimDevice::SetRefused(const QString &Cmd, bool On)
 {
     QMutexLocker L(&Mutex);
@@ -495,7 +516,7 @@ void TSimDevice::SetRefused(const QString &Cmd, bool On)
 void TSimDevice::SetByteFault(const TSimByteFault &Fault)
 {
     QMutexLocker L(&Mutex);
-    ByteFault = Fault;
+    ByteFault = Fault.Bounded();
 }
 
 void TSimDevice::ClearFaults()
@@ -504,6 +525,7 @@ void TSimDevice::ClearFaults()
     NoAnswer = 0;
     BusyFor.clear();
     RefusedCmds.clear();
+    RefusedParams.clear();
     ByteFault = TSimByteFault();
     ByteFault.Replies = 0;
     Plugged = true;

@@ -139,6 +139,8 @@ public:
     void SetBusy(const QString &Cmd, int Times);
     /// "ERROR 20" for the command until cleared.
     void SetRefused(const QString &Cmd, bool On);
+    /// "ERROR 20" for reads of the parameter (command name, ZBR-5) until cleared.
+    void SetRefusedParam(const QString &Name, bool On);
     // Per byte:
     void SetByteFault(const TSimByteFault &Fault);
     void ClearFaults();
@@ -190,7 +192,8 @@ private:
     void joinWiFi(const QString &Value);
     void queueWiFiScan();
     bool decryptText(const QString &Cmd, QString &Text, bool &IsError);
-    TSimReply shape(const QByteArray &Body);
+    /// The reply's bytes as the byte fault for the command puts them on the wire.
+    TSimReply shape(const QByteArray &Body, const QString &Cmd);
     void mistake(const QString &What);
     /// Records a frame the peer should not have sent and gives the device's error reply.
     QString malformed(int Code, const QString &What);
@@ -241,6 +244,7 @@ private:
     int NoAnswer = 0;
     QHash<QString, int> BusyFor;
     QSet<QString> RefusedCmds;
+    QSet<QString> RefusedParams;
     TSimByteFault ByteFault;
 
     QByteArray Input;

@@ -23,6 +23,8 @@ const char *const kVocabulary[] = {
 
 /// A frame longer than this without its carriage return is taken as garbage.
 constexpr int kMaxFrameBytes = 1024;
+/// Option bytes a newly bound radio sensor reports (the most any model has).
+constexpr int kNewSensorOptions = 4;
 /// "BW" polls after a WPS start until the device has joined (or given up).
 constexpr int kWpsPolls = 2;
 
@@ -62,6 +64,20 @@ bool encrypts(int DvcType)
 bool needsEncryption(const QString &Cmd)
 {
     return Cmd == QLatin1String("W") || Cmd == QLatin1String("GS") || Cmd == QLatin1String("FW");
+}
+
+/// Whether a frame for a model that expects a blank after the command code lacks it.
+/// The probe's fixed frames ("#V\r\n") are the only ones without it.
+bool spaceMissing(int DvcType, const QString &Cmd, const QString &Rest)
+{
+    if (echoes(DvcType) || Rest.startsWith(QLatin1Char(' ')))
+        return false;
+    return !(Rest.isEmpty() && isIdentification(Cmd));
+}
+
+bool hasJournal(int DvcType)
+{
+    return DvcType == DvcModel::TivorII;
 }
 
 /// What the log shows in place of a secret value.
@@ -254,6 +270,9 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
         mistake(QStringLiteral("unknown command: ") + visible(Text));
         Body = errorReply(kErrCommand);
         IsError = true;
+    } else if (spaceMissing(Type, P.Cmd, Text.mid(P.Cmd.size()))) {
+        Body = malformed(kErrCommand, QStringLiteral("no blank after the command: ") + visible(Shown));
+        IsError = true;
     } else {
         P.Rest = Text.mid(P.Cmd.size());
         if (P.Rest.startsWith(QLatin1Char(' ')))
@@ -284,7 +303,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     }
 
     log(QStringLiteral("-> #") + visible(ShownBody) + QLatin1String("\\r\\n"));
-    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body));
+    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body), P.Cmd);
 }
 
 bool TSimDevice::faultFor(const QString &Cmd, QString &Error)
@@ -361,8 +380,13 @@ QString TSimDevice::dispatch(const TParsed &P, bool &IsError)
         CurMode = ModeNone;
         return okReply();
     }
-    if (Cmd == QLatin1String("J"))
+    if (Cmd == QLatin1String("J")) {
+        if (!hasJournal(Type)) {
+            IsError = true;
+            return malformed(kErrCommand, QStringLiteral("journal asked of a model without one"));
+        }
         return journalReply();
+    }
     if (Cmd == QLatin1String("BG"))
         return QStringLiteral("%1,%2,%3,%4").arg(Gsm.State).arg(Gsm.Error).arg(Gsm.Level).arg(Gsm.Balance);
     if (Cmd == QLatin1String("BE"))
@@ -403,6 +427,8 @@ QString TSimDevice::onRead(const QString &Text, bool &IsError)
         return malformed(kErrFormat, QStringLiteral("read without a parameter name"));
     if (!Store.contains(Name))
         return errorReply(kErrParam);
+    if (RefusedParams.contains(Name))
+        return errorReply(DvcErr::NotAllowed);
     IsError = false;
     return Store.value(Name);
 }
@@ -458,6 +484,9 @@ QString TSimDevice::onBindingSave(const QString &Text, bool &IsError)
         TSimRadioSensor Sensor;
         Sensor.Type = LastDetection.Model;
         Sensor.Serial = LastDetection.Id.toUInt();
+        // A sensor reports its settings from the first message on: its factory ones.
+        for (int I = 0; I < kNewSensorOptions; ++I)
+            Sensor.Options << 0;
         RadioSensors.insert(int(Number), Sensor);
     }
     IsError = false;
@@ -657,10 +686,10 @@ void TSimDevice::queueWiFiScan()
     }
 }
 
-TSimReply TSimDevice::shape(const QByteArray &Text)
+TSimReply TSimDevice::shape(const QByteArray &Text, const QString &Cmd)
 {
     TSimByteFault F = ByteFault;
-    if (F.IsNone())
+    if (F.IsNone() || (!F.Cmd.isEmpty() && F.Cmd != Cmd))
         F = TSimByteFault();
     else if (ByteFault.Replies > 0)
         --ByteFault.Replies;
@@ -673,6 +702,7 @@ TSimReply TSimDevice::shape(const QByteArray &Text)
         Bytes += "\r\n";
 
     TSimReply R;
+    R.HangUp = F.HangUp;
     if (F.TrickleMs > 0) {
         for (int I = 0; I < Bytes.size(); ++I)
             R.Chunks << TSimChunk{Bytes.mid(I, 1), I == 0 ? 0 : F.TrickleMs};

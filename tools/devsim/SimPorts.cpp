@@ -108,6 +108,11 @@ QByteArray TSimPorts::exchangeLocked(TPort &Port, const QByteArray &Bytes, int I
             if (!Got.endsWith("\r\n") && (SpentMs >= kMaxReplyMs || Got.size() >= kMaxReplyChars))
                 return QByteArray();
         }
+        // A line that hangs up before the reply's end gave a torn piece, no reply.
+        if (Reply.HangUp) {
+            Port.Device->SetPlugged(false);
+            return Got.endsWith("\r\n") ? Got : QByteArray();
+        }
     }
     return Got;
 }

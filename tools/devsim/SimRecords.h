@@ -18,6 +18,8 @@ struct TSimChunk {
 /// the device did not answer.
 struct TSimReply {
     QList<TSimChunk> Chunks;
+    /// The device is pulled out right after these bytes, as an unplug mid-reply does.
+    bool HangUp = false;
 
     bool IsSilent() const { return Chunks.isEmpty(); }
     /// All bytes of the reply, in order, as the peer finally sees them.
@@ -33,7 +35,18 @@ struct TSimByteFault {
     QByteArray BeforeEnd;    ///< junk between the reply text and its "\r\n"
     int OversizeTo = 0;      ///< the reply text padded with "0" to this many bytes
     bool NoEnd = false;      ///< the "\r\n" is left out
+    bool HangUp = false;     ///< the device is pulled out after the reply's bytes
     int Replies = -1;        ///< how many replies it applies to; -1 until cleared
+    QString Cmd;             ///< only replies to this command code ("R"); empty: every reply
+
+    // Bounds a fault is held to, so that a typed or scripted one cannot exhaust memory or
+    // stall a transport: a reply of 16 MiB is far past any link's own limit already.
+    static constexpr int kMaxOversize = 16 << 20;
+    static constexpr int kMaxPieces = 4096;
+    static constexpr int kMaxDelayMs = 60000;
+    static constexpr int kMaxJunkBytes = 64 << 10;
+    /// The fault with every figure held within the bounds above.
+    TSimByteFault Bounded() const;
 
     bool IsNone() const;
 };

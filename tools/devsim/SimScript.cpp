@@ -32,7 +32,7 @@ QString TSimScript::Help()
         "         bind CLASS ID OWNER   (CLASS K keys and cards, T fobs, S sensors)\n"
         "         identity TEXT...   (the whole reply to V; no text: model and firmware)\n"
         "faults:  busy CMD TIMES | refuse CMD on|off | silent REPLIES | encrypt on|off\n"
-        "         split PIECES DELAYMS | trickle MS | garbage TEXT | oversize BYTES | noend\n"
+        "         split PIECES DELAYMS | trickle MS | garbage TEXT | oversize BYTES | noend | hangup\n"
         "         clear | unplug | plug     (CMD * is every command but V, FR, Y)\n"
         "other:   mistakes | requests | help");
 }
@@ -132,6 +132,13 @@ bool TSimScript::Run(TSimDevice &D, const QString &Line, QString *Reply)
     } else if (Verb == QLatin1String("noend") && N == 1) {
         TSimByteFault F;
         F.NoEnd = true;
+        D.SetByteFault(F);
+    } else if (Verb == QLatin1String("hangup") && N == 1) {
+        // The next reply breaks off before its end and the device is gone.
+        TSimByteFault F;
+        F.NoEnd = true;
+        F.HangUp = true;
+        F.Replies = 1;
         D.SetByteFault(F);
     } else if (Verb == QLatin1String("clear") && N == 1)
         D.ClearFaults();

@@ -13,9 +13,13 @@
 namespace {
 
 /// A frame as the link writes it to a Pelkan.
+/// A Pelkan frame: the command, a space, then its parameter (none here for most).
 QByteArray frame(const char *Text)
 {
-    return QByteArray("#") + Text + '\r';
+    QByteArray Body(Text);
+    if (!Body.contains(' '))
+        Body += ' ';
+    return QByteArray("#") + Body + '\r';
 }
 
 /// The text of the first event "GR" hands out, or empty.
