@@ -29,6 +29,8 @@ QString DisplayCaption(const TParamNode &Node);
 /// down to the node, joined by " › " (Зоны › Зона 5 › Тип). Values inside a one-row group
 /// are named by their own caption.
 QString ParamPath(const TParamNode &Node);
+/// A rich-text caption or value as plain text: tags dropped, entities read, blanks simplified.
+QString PlainCaption(const QString &Text);
 
 /// The Low Energy characteristic number: `UUID` shifted left by 8 plus the instance number
 /// (0 when there is none).
