@@ -266,6 +266,8 @@ private slots:
         QTest::newRow("sensor serial not a number") << "ZSN" << 1 << "S 12-45 N 17";
         QTest::newRow("sensor model not a number") << "ZSN" << 1 << "S 1234567 N x";
         QTest::newRow("only blanks") << "UKF" << 3 << "   ";
+        // Found by fuzzing: a field of other white space read as an empty code.
+        QTest::newRow("code a vertical tab") << "UKF" << 3 << "D \x0b N";
     }
     void malformedDetectionIsIgnored()
     {
