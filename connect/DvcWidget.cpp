@@ -4,6 +4,7 @@
 #include "app/MediaResources.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
+#include "connect/ConfigActions.h"
 #include "connect/PanelEventFilter.h"
 #include "connect/StateDvcWidget.h"
 #include "journal/JrnWidget.h"
@@ -100,6 +101,10 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     SysMenu->addAction(UnlinkAction);
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
+
+    // Files and the report: their own block below the entries above.
+    Config = new TConfigActions(DvcParamsModel, this);
+    Config->SetJournal(JrnScreen->JournalModel());
 
     connectLinks();
 }
@@ -220,7 +225,7 @@ bool TDvcWidget::hasJournal()
     return DvcParamsModel && DvcParamsModel->DvcType() == DvcModel::TivorII;
 }
 
-void TDvcWidget::OnSetDvcConnect(TDvcSelInfo)
+void TDvcWidget::OnSetDvcConnect(TDvcSelInfo DI)
 {
     // A disconnect leaves the page as it was; a journal or state page left open would show
     // the last device's records to the next one, so a connection starts on the parameters.
@@ -228,6 +233,7 @@ void TDvcWidget::OnSetDvcConnect(TDvcSelInfo)
         OnSetSysMenu(SysMenuOpen);
         Pages->setCurrentIndex(ParamsPage);
     }
+    Config->SetDevice(DI);
     rebuildMenu();
 }
 
@@ -235,13 +241,14 @@ void TDvcWidget::rebuildMenu()
 {
     SysMenu->clear();
     SysMenu->addAction(UnlinkAction);
-    if (!hasJournal())
-        return;
-    SysMenu->addSeparator();
-    SysMenu->addAction(JournalAction);
-    resetJournal();
-    SysMenu->addSeparator();
-    SysMenu->addAction(StateAction);
+    if (hasJournal()) {
+        SysMenu->addSeparator();
+        SysMenu->addAction(JournalAction);
+        resetJournal();
+        SysMenu->addSeparator();
+        SysMenu->addAction(StateAction);
+    }
+    Config->AddTo(SysMenu, hasJournal());
 }
 
 void TDvcWidget::OnDvcStateChanged(int DvcStat)

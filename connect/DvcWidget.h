@@ -12,6 +12,7 @@ class QLabel;
 class QMenu;
 class QStackedLayout;
 class QToolButton;
+class TConfigActions;
 class TJrnWidget;
 class TStateDvcWidget;
 
@@ -41,6 +42,8 @@ public:
     /// The device state the lamp shows (-10 when none).
     int ShownDvcState() const { return LastState; }
     int CurrentPage() const;
+    /// The file entries of the menu: saving, loading, comparing, the report, the journal.
+    TConfigActions *FileActions() const { return Config; }
 
 signals:
     /// The installer disconnects.
@@ -89,6 +92,7 @@ private:
     QAction *UnlinkAction = nullptr;
     QAction *JournalAction = nullptr;
     QAction *StateAction = nullptr;
+    TConfigActions *Config = nullptr;
     TSysMenuMode Mode = SysMenuOpen;
     int LastState = DvcStat::Reset;
 };

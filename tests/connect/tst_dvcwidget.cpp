@@ -189,12 +189,17 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("entries");
-        const QStringList Alone{QStringLiteral("Отключиться")};
+        // The file entries stand in their own block below the ones of the device type.
+        const QStringList Files{QStringLiteral("-"), QStringLiteral("Сохранить в файл…"),
+                                QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"),
+                                QStringLiteral("Отчёт…")};
+        const QStringList Alone = QStringList{QStringLiteral("Отключиться")} + Files;
         QTest::newRow("Ramsel") << int(DvcModel::Ramsel) << Alone;
         QTest::newRow("Tivor-II") << int(DvcModel::TivorII)
                                   << QStringList{QStringLiteral("Отключиться"), QStringLiteral("-"),
                                                  QStringLiteral("Журнал"), QStringLiteral("-"),
-                                                 QStringLiteral("Состояние")};
+                                                 QStringLiteral("Состояние")}
+                                         + Files + QStringList{QStringLiteral("Сохранить журнал…")};
         QTest::newRow("Nemba-III") << int(DvcModel::NembaIII) << Alone;
         QTest::newRow("Pelkan") << int(DvcModel::Pelkan) << Alone;
     }
