@@ -12,12 +12,16 @@
 #include "tools/demo/DemoEvents.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -69,6 +73,32 @@ double statusKb(const char *Key)
     return 0.0;
 }
 
+/// CPU seconds of each thread of this process, by thread name ("TUSBThread"); the main
+/// thread as "gui". Threads of one name are summed.
+std::map<std::string, double> threadCpuSeconds()
+{
+    std::map<std::string, double> Out;
+    const double Tick = double(sysconf(_SC_CLK_TCK));
+    const QString Self = QString::number(getpid());
+    for (const QString &Tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile Stat(QStringLiteral("/proc/self/task/%1/stat").arg(Tid));
+        if (!Stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray Line = Stat.readAll();
+        const int Open = Line.indexOf('(');
+        const int Close = Line.lastIndexOf(')');
+        const QList<QByteArray> Fields = Line.mid(Close + 2).split(' ');
+        if (Open < 0 || Close < 0 || Fields.size() < 13)
+            continue;
+        // After the name: state is field 3, utime 14 and stime 15 of the whole line.
+        const double Cpu = (Fields.at(11).toDouble() + Fields.at(12).toDouble()) / Tick;
+        // One word, as a figure's name must be.
+        const std::string Name = Tid == Self ? "gui" : Line.mid(Open + 1, Close - Open - 1).replace(' ', '_').toStdString();
+        Out[Name] += Cpu;
+    }
+    return Out;
+}
+
 double median(std::vector<double> V)
 {
     std::sort(V.begin(), V.end());
@@ -102,13 +132,20 @@ int main(int argc, char **argv)
 
     // Idle: the program with nothing to find, after its first probes have settled.
     double IdleCpu = 0.0;
+    std::map<std::string, double> IdleByThread;
     run(nullptr, [&] {
         QTest::qWait(kIdleSettleMs);
         const double Cpu0 = processCpuSeconds();
+        const std::map<std::string, double> Threads0 = threadCpuSeconds();
         QElapsedTimer Wall;
         Wall.start();
         QTest::qWait(kIdleMeasureMs);
-        IdleCpu = (processCpuSeconds() - Cpu0) / (double(Wall.nsecsElapsed()) / 1e9) * 100.0;
+        const double Seconds = double(Wall.nsecsElapsed()) / 1e9;
+        IdleCpu = (processCpuSeconds() - Cpu0) / Seconds * 100.0;
+        for (const auto &T : threadCpuSeconds()) {
+            const auto Before = Threads0.find(T.first);
+            IdleByThread[T.first] = (T.second - (Before == Threads0.end() ? 0.0 : Before->second)) / Seconds * 100.0;
+        }
     });
 
     // Memory: connected to the demo's Pelkan, every top-level group of the tree opened and read.
@@ -137,6 +174,10 @@ int main(int argc, char **argv)
     PrintFigure("startup_to_main_window_shown_median", median(Starts), "ms");
     PrintFigure("startup_to_main_window_shown_max", *std::max_element(Starts.begin(), Starts.end()), "ms");
     PrintFigure("program_idle_cpu_no_device", IdleCpu, "%");
+    // Where it goes; clock ticks are 10 ms, so a thread's share is as coarse as 0.1 %.
+    for (const auto &T : IdleByThread)
+        if (T.second > 0.0 || T.first == "gui" || T.first == "TUSBThread" || T.first == "TBTThread")
+            PrintFigure(("program_idle_cpu_no_device_thread_" + T.first).c_str(), T.second, "%");
     PrintFigure("rss_connected_demo_pelkan", RssConnected / 1024.0, "MiB");
     PrintFigure("rss_demo_pelkan_all_top_groups_open", RssOpened / 1024.0, "MiB");
     PrintFigure("top_groups_opened", Groups, "groups");

@@ -1,4 +1,3 @@
-#include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 
 #include "link/DeviceText.h"

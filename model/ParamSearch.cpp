@@ -1,4 +1,3 @@
-#include "model/ConfigValues.h"
 #include "model/ParamSearch.h"
 
 #include "model/ParamNames.h"

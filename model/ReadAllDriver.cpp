@@ -1,4 +1,3 @@
-#include "model/ConfigValues.h"
 #include "model/ReadAllDriver.h"
 
 #include "model/DvcParamsModel.h"

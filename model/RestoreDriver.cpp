@@ -1,4 +1,3 @@
-#include "model/ConfigValues.h"
 #include "model/RestoreDriver.h"
 
 #include "model/DvcParamsModel.h"
