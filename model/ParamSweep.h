@@ -77,6 +77,9 @@ protected:
     bool Run(const QList<TStep> &Steps);
     /// Sends the step through the model.
     virtual TIssue Issue(const TStep &Step) = 0;
+    /// Whether the model sent a command of the step's code while the step was being issued
+    /// (a write of a value the device already holds sends nothing).
+    bool CommandSent() const { return SentInIssue; }
     /// How a step ended (not `Await`), before the progress is reported.
     virtual void Counted(TIssue Outcome, const TStep &Step);
 
@@ -93,6 +96,8 @@ private:
     int Pos = 0;
     bool Running = false;
     bool Waiting = false;
+    bool Issuing = false;
+    bool SentInIssue = false;
     TSweepResult Counts;
     QElapsedTimer Clock;
     QTimer *StepTimer;

@@ -21,11 +21,6 @@ public:
     TJobSweep(TDvcParamsModel *Model, TParamsJob *Job)
         : TParamSweep(Model, Job), Job(Job)
     {
-        if (Model)
-            connect(Model, &TDvcParamsModel::SignSendCmd, this, [this](const TCmdData &C) {
-                if (C.Cmd == kWriteCmd)
-                    Sent = true;
-            });
     }
 
     void Start(const QStringList &Names, const QStringList &Values, bool Write)
@@ -68,14 +63,12 @@ private:
     {
         if (N && N->Value == Step.Value && holdsValue(*N))
             return DoneNow;
-        Sent = false;
         if (!N || !Model->SetParamValueByCmd(Step.Prm, Step.Value))
             return FailedNow;
-        return Sent ? Await : DoneNow;
+        return CommandSent() ? Await : DoneNow;
     }
 
     TParamsJob *Job;
-    bool Sent = false;
 };
 
 TParamsJob::TParamsJob(TDvcParamsModel *Model, QObject *Parent)
