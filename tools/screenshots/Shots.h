@@ -31,6 +31,9 @@ bool SelectDialog(TParamsWidget &Screen, const QString &Dir);
 void StageForms(TSimDevice &Device);
 /// bind.png, sensor.png, thermo.png, wifi.png and polls.png.
 bool Forms(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// menu.png, read-all.png, history.png and search.png: the device panel's menu and what it
+/// opens besides the journal and the state.
+bool PanelTools(const QString &Dir);
 /// journal.png and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 
