@@ -78,6 +78,16 @@ QString ConfigReportHtml(const TParamNode &Root, const TReportInfo &Info)
     return Html;
 }
 
+QStringList ReportNamesToRead(const TParamNode &Root)
+{
+    QStringList Names;
+    forEachValue(Root, [&](const TParamNode &N) {
+        if (N.State != Valid && N.State != Refreshing)
+            Names << CommandName(N);
+    });
+    return Names;
+}
+
 bool SaveConfigReport(const QString &Path, const TParamNode &Root, const TReportInfo &Info, QString *Error)
 {
     QBuffer Pdf;

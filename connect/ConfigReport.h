@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 /// Who the hand-over report is about.
 struct TReportInfo {
@@ -16,6 +17,9 @@ struct TReportInfo {
 /// The hand-over report as rich text: the device, then every section of the tree with its
 /// values as shown; secrets as "****".
 QString ConfigReportHtml(const TParamNode &Root, const TReportInfo &Info);
+
+/// The command names of the values the report shows that the model holds no value of yet.
+QStringList ReportNamesToRead(const TParamNode &Root);
 
 /// The report as a PDF file of A4 pages, written whole or not at all.
 bool SaveConfigReport(const QString &Path, const TParamNode &Root, const TReportInfo &Info, QString *Error);

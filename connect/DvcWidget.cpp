@@ -5,6 +5,7 @@
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "connect/HistoryWidget.h"
+#include "connect/ConfigActions.h"
 #include "connect/PanelEventFilter.h"
 #include "connect/PanelTools.h"
 #include "connect/ProgressStrip.h"
@@ -110,6 +111,10 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
+
+    // Files and the report: their own block below the entries above.
+    Config = new TConfigActions(DvcParamsModel, this);
+    Config->SetJournal(JrnScreen->JournalModel());
 
     connectLinks();
 }
@@ -263,6 +268,7 @@ void TDvcWidget::OnSetDvcConnect(TDvcSelInfo DI)
         OnSetSysMenu(SysMenuOpen);
         Pages->setCurrentIndex(ParamsPage);
     }
+    Config->SetDevice(DI);
     rebuildMenu();
     PanelTools->OnSetDvcConnect(DI);
 }
@@ -281,6 +287,7 @@ void TDvcWidget::rebuildMenu()
     // The whole-device work comes after what every panel offers.
     SysMenu->addSeparator();
     SysMenu->addActions({ReadAllAction, FindAction, HistoryAction});
+    Config->AddTo(SysMenu, hasJournal());
 }
 
 void TDvcWidget::OnDvcStateChanged(int DvcStat)

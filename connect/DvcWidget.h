@@ -12,6 +12,7 @@ class QLabel;
 class QMenu;
 class QStackedLayout;
 class QToolButton;
+class TConfigActions;
 class TJrnWidget;
 class TPanelTools;
 class TProgressStrip;
@@ -49,6 +50,8 @@ public:
     /// Reading everything, the search and the change history.
     TPanelTools *Tools() const { return PanelTools; }
     TProgressStrip *Progress() const { return Strip; }
+    /// The file entries of the menu: saving, loading, comparing, the report, the journal.
+    TConfigActions *FileActions() const { return Config; }
 
 signals:
     /// The installer disconnects.
@@ -104,6 +107,7 @@ private:
     QAction *HistoryAction = nullptr;
     TProgressStrip *Strip = nullptr;
     TPanelTools *PanelTools = nullptr;
+    TConfigActions *Config = nullptr;
     TSysMenuMode Mode = SysMenuOpen;
     int LastState = DvcStat::Reset;
 };

@@ -3,9 +3,9 @@
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "app/WidgetHelpers.h"
+#include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNames.h"
-#include "model/ValueCodecs.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -17,22 +17,10 @@ namespace {
 const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 
-/// A value as the tree shows it, decoded like the node it belongs to; the model form when the
-/// node is not in the tree.
-QString shownValue(const TParamNode *Like, const QString &Value)
+/// A value as listed; an empty one is named so.
+QString listed(const QString &Shown)
 {
-    if (!Like || Like->Type == Group || Like->Type == GroupVal)
-        return Value;
-    TParamNode Copy;
-    Copy.Type = Like->Type;
-    Copy.Items = Like->Items;
-    Copy.ListElements = Like->ListElements;
-    Copy.Flags = Like->Flags;
-    Copy.MinVal = Like->MinVal;
-    Copy.MaxVal = Like->MaxVal;
-    Copy.Value = Value;
-    Copy.State = Valid;
-    return DisplayTexts(Copy).join(QStringLiteral(", "));
+    return Shown.isEmpty() ? QStringLiteral("(пусто)") : Shown;
 }
 
 QString changesWord(int Count)
@@ -138,10 +126,10 @@ QString THistoryWidget::ChangeText(const THistoryEntry &E) const
     const QString Where = N ? ParamPath(*N) : E.Cmd;
     if (E.Secret)
         return QStringLiteral("%1: изменено (значение не хранится)").arg(Where);
-    const QString To = shownValue(N, E.NewValue);
+    const QString To = listed(N ? ShownValue(*N, E.NewValue) : E.NewValue);
     if (!E.OldKnown)
         return QStringLiteral("%1: → %2").arg(Where, To);
-    return QStringLiteral("%1: %2 → %3").arg(Where, shownValue(N, E.OldValue), To);
+    return QStringLiteral("%1: %2 → %3").arg(Where, listed(N ? ShownValue(*N, E.OldValue) : E.OldValue), To);
 }
 
 void THistoryWidget::showChanges()

@@ -194,13 +194,19 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("entries");
-        // The whole-device entries follow every panel's own, below a separator.
-        const QStringList Alone = QStringList{QStringLiteral("Отключиться")} + wholeDeviceEntries();
+        // The whole-device entries follow every panel's own, below a separator, and the file
+        // entries stand in their own block after them.
+        const QStringList Files{QStringLiteral("-"), QStringLiteral("Сохранить в файл…"),
+                                QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"),
+                                QStringLiteral("Отчёт…")};
+        const QStringList Alone = QStringList{QStringLiteral("Отключиться")} + wholeDeviceEntries() + Files;
         QTest::newRow("Ramsel") << int(DvcModel::Ramsel) << Alone;
         QTest::newRow("Tivor-II") << int(DvcModel::TivorII)
                                   << QStringList{QStringLiteral("Отключиться"), QStringLiteral("-"),
                                                  QStringLiteral("Журнал"), QStringLiteral("-"),
-                                                 QStringLiteral("Состояние")} + wholeDeviceEntries();
+                                                 QStringLiteral("Состояние")}
+                                         + wholeDeviceEntries() + Files
+                                         + QStringList{QStringLiteral("Сохранить журнал…")};
         QTest::newRow("Nemba-III") << int(DvcModel::NembaIII) << Alone;
         QTest::newRow("Pelkan") << int(DvcModel::Pelkan) << Alone;
     }

@@ -4,6 +4,7 @@
 // ties it, with a read-all driver whose progress and end are recorded.
 
 #include "link/MetaTypes.h"
+#include "model/ParamNames.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNames.h"
 #include "model/ReadAllDriver.h"

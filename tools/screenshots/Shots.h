@@ -19,6 +19,9 @@ QStringList &Written();
 /// The program window as the installer sees it, with its open dialogs, into Dir/Name.
 bool Save(const QString &Dir, const QString &Name);
 
+/// Back from a page of the device panel to the parameters, with its system button.
+void Back();
+
 /// select.png, password.png and panel.png on the way in; the parameters screen, or null.
 TParamsWidget *Connect(const QString &Password, const QString &Dir);
 /// params-tree.png: the tree with a zone's summary.
@@ -31,9 +34,10 @@ bool SelectDialog(TParamsWidget &Screen, const QString &Dir);
 void StageForms(TSimDevice &Device);
 /// bind.png, sensor.png, thermo.png, wifi.png and polls.png.
 bool Forms(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
-/// menu.png, read-all.png, history.png and search.png: the device panel's menu and what it
-/// opens besides the journal and the state.
-bool PanelTools(const QString &Dir);
+/// read-all.png, search.png and history.png: the panel's whole-device work.
+bool WholeDevice(const QString &Dir);
+/// menu.png: the device panel's menu open over the tree.
+bool Menu(const QString &Dir);
 /// journal.png and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 

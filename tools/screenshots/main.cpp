@@ -1,10 +1,10 @@
 // screenshots OUTDIR: the demo program offscreen (or on any display), driven through every
 // screen as an installer goes, each saved as a PNG of the program window. A Pelkan session
 // shows the device list, the password, the panel, the tree, an editor of each input kind,
-// the selection dialog, the binding, sensor, thermo, WiFi and polling screens; a Tivor-II
-// session its editors, the panel's menu, reading all, the history, the search, the journal
-// and the module state. Prints "saved NAME" for each file
-// and, at the end, "screens N"; exits 1 when a screen could not be reached.
+// the selection dialog, reading all, the search, the history, the binding, sensor, thermo,
+// WiFi and polling screens; a Tivor-II session its editors, the panel's menu, the journal
+// and the module state. Prints "saved NAME" for each file and, at the end, "screens N";
+// exits 1 when a screen could not be reached.
 #include "app/MainWin.h"
 #include "tools/demo/Demo.h"
 #include "tools/demo/DemoEvents.h"
@@ -55,13 +55,14 @@ int main(int argc, char **argv)
         bool All = Shots::Tree(Screen, Dir);
         All = Shots::Editors(Device, Screen, Dir) && All;
         All = Shots::SelectDialog(Screen, Dir) && All;
+        All = Shots::WholeDevice(Dir) && All;
         return Shots::Forms(Device, Screen, Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));
     Ok = session(DvcModel::TivorII, TivorDir, [&](TSimDevice &Device, TParamsWidget &Screen) {
         bool All = Shots::Editors(Device, Screen, Dir);
-        All = Shots::PanelTools(Dir) && All;
+        All = Shots::Menu(Dir) && All;
         return Shots::TivorScreens(Dir) && All;
     }) && Ok;
     QDir(TivorDir).removeRecursively();
