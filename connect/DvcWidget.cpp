@@ -287,7 +287,9 @@ void TDvcWidget::rebuildMenu()
     // The whole-device work comes after what every panel offers.
     SysMenu->addSeparator();
     SysMenu->addActions({ReadAllAction, FindAction, HistoryAction});
-    Config->AddTo(SysMenu, hasJournal());
+    // Not yet while the panel is being built: the file entries come with a device.
+    if (Config)
+        Config->AddTo(SysMenu, hasJournal());
 }
 
 void TDvcWidget::OnDvcStateChanged(int DvcStat)
