@@ -286,9 +286,7 @@ void TDvcWidget::rebuildMenu()
     // The whole-device work comes after what every panel offers.
     SysMenu->addSeparator();
     SysMenu->addActions({ReadAllAction, FindAction, HistoryAction});
-    // Not yet while the panel is being built: the file entries come with a device.
-    if (Config)
-        Config->AddTo(SysMenu, hasJournal());
+    Config->AddTo(SysMenu, hasJournal());
 }
 
 void TDvcWidget::OnDvcStateChanged(int DvcStat)
