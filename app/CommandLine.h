@@ -13,6 +13,16 @@ struct TCommandLine {
     QString Error;      ///< one line for standard error
     QStringList Ports;  ///< serial ports the USB link probes besides the system's own
 
+    /// Work without a window on the device at --port: save it to, load it from or compare
+    /// it with a configuration file.
+    enum TBatchMode { NoBatch, BatchSave, BatchLoad, BatchDiff };
+    TBatchMode Batch = NoBatch;
+    QString File;               ///< the configuration file of the batch mode
+    bool WithSecrets = false;   ///< a save keeps passwords and keys
+
+    /// Whether the arguments ask for a batch mode, which needs no display.
+    static bool IsBatch(const QStringList &Args);
+
     /// Help and version only, before the application object exists: they need no display.
     /// Everything else is left to Parse, once Qt has taken its own options out.
     static TCommandLine ParseEarly(const QStringList &Args);

@@ -2,6 +2,7 @@
 
 #include "app/AppParams.h"
 #include "app/AppStyle.h"
+#include "app/BatchRun.h"
 #include "app/CommandLine.h"
 #include "app/MainWin.h"
 #include "app/QuitSignals.h"
@@ -24,6 +25,9 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     const TCommandLine Early = TCommandLine::ParseEarly(TCommandLine::Arguments(argc, argv));
     if (Early.Report())
         return Early.ExitCode;
+    // Saving, loading and comparing from a script run without a window or a display.
+    if (TCommandLine::IsBatch(TCommandLine::Arguments(argc, argv)))
+        return RunBatch(argc, argv, Seams.MakePort);
 
     // Every cross-thread connection carries one of these, so they come first.
     RegisterMetaTypes();

@@ -2,6 +2,7 @@
 // through TUSBThread and TComPortWin beside the raw round trip of the same bytes on the same
 // terminal, the same reads back to back, and the CPU the program spends while the link idles.
 #include "bench/Figures.h"
+#include "link/BTThread.h"
 #include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
 #include "link/USBThread.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -42,10 +44,13 @@ bool spinUntil(const std::function<bool()> &Done, int Ms = 10000)
 {
     QElapsedTimer Clock;
     Clock.start();
+    // The tick only bounds each wait, so that the deadline is seen; a result wakes it.
+    QTimer Tick;
+    Tick.start(50);
     while (!Done()) {
         if (Clock.hasExpired(Ms))
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -114,6 +119,20 @@ int main(int argc, char **argv)
         IdleNone = (processCpuSeconds() - Cpu) / kIdleSeconds * 100.0;
     }
 
+    // Both links as the program runs them with nothing plugged in: the system's ports and
+    // the Bluetooth adapter (none here), the same idle figure the whole program shows.
+    double IdleBoth = 0;
+    {
+        auto Usb = std::make_unique<TUSBThread>();
+        auto Bt = std::make_unique<TBTThread>();
+        Usb->start();
+        Bt->start();
+        QThread::sleep(1);
+        const double Cpu = processCpuSeconds();
+        QThread::sleep(kIdleSeconds);
+        IdleBoth = (processCpuSeconds() - Cpu) / kIdleSeconds * 100.0;
+    }
+
     TLinkRig Rig(QStringList{Server.PortName()});
     if (!spinUntil([&] { return Rig.Found == DvcModel::Pelkan; }))
         return 1;
@@ -156,6 +175,7 @@ int main(int argc, char **argv)
     PrintFigure("usb_read_overhead_p90", percentile(One, 0.9) - percentile(Raw, 0.9), "ms");
     PrintFigureWithPeer("usb_read_back_to_back_per_command", BackToBack, "usb_read_back_to_back_peer_raw_pty", RawMedian, "ms");
     PrintFigure("usb_link_idle_cpu_no_device", IdleNone, "%");
+    PrintFigure("both_links_idle_cpu_system_ports_no_device", IdleBoth, "%");
     PrintFigure("usb_link_idle_cpu_linked_pelkan", IdleLinked, "%");
     return 0;
 }

@@ -142,9 +142,39 @@ BENCHMARK_CAPTURE(findBench, miss_ZSN_999, QStringLiteral("ZSN-999"))->Unit(benc
 BENCHMARK_CAPTURE(floorBench, hit_ZSN_169, QStringLiteral("ZSN-169"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(floorBench, miss_ZSN_999, QStringLiteral("ZSN-999"))->Unit(benchmark::kMicrosecond);
 
+// For instruction counts under callgrind (scripts/bench.sh): a fixed number of loads or of
+// peer parses in a function of their own, which the tool is told to count alone.
+constexpr int kCountedRounds = 20;
+
+[[gnu::noinline]] static void countedLoads()
+{
+    TDvcParamsModel Model;
+    for (int I = 0; I < kCountedRounds; ++I)
+        Model.LoadSchema(kPelkan);
+}
+
+[[gnu::noinline]] static void countedParses()
+{
+    for (int I = 0; I < kCountedRounds; ++I)
+        parseEveryKey(SchemaResourcePath(kPelkan));
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication App(argc, argv);
+    const QStringList Args = QCoreApplication::arguments();
+    if (Args.contains(QStringLiteral("--counted-loads"))) {
+        TParamNode Warm;
+        LoadDeviceSchema(Warm, kPelkan);
+        countedLoads();
+        return 0;
+    }
+    if (Args.contains(QStringLiteral("--counted-parses"))) {
+        TParamNode Warm;
+        LoadDeviceSchema(Warm, kPelkan);
+        countedParses();
+        return 0;
+    }
     writeScaledCopies();
     TDvcParamsModel Model;
     Model.LoadSchema(kPelkan);

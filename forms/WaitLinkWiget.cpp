@@ -121,6 +121,8 @@ void TWaitLinkWiget::Start(QString USBCm, QString Number)
         Title->setText(kHeading + QStringLiteral("Привязка радиодатчика к зоне ") + Number);
         break;
     default:
+        // No detection belongs to the code: no title of an earlier binding stays on show.
+        Title->clear();
         break;
     }
     Title->setFixedWidth(FormWidth(this));

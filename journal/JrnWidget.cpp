@@ -94,3 +94,8 @@ void TJrnWidget::OnTimer()
     Model->Busy = true;
     emit SignSendCmd(TCmdData(QStringLiteral("J")));
 }
+
+const QAbstractItemModel *TJrnWidget::JournalModel() const
+{
+    return Model;
+}

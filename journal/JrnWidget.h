@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAbstractItemModel;
 class QListView;
 class QTimer;
 class TJrnModel;
@@ -23,6 +24,8 @@ public:
     /// Empties the journal and stops polling.
     void ResetJournal();
     bool IsPolling() const;
+    /// The records as shown, newest first.
+    const QAbstractItemModel *JournalModel() const;
 
 signals:
     void SignSendCmd(TCmdData C);

@@ -5,6 +5,7 @@
 #include "link/PacketParser.h"
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTextCodec>
@@ -12,13 +13,13 @@
 namespace {
 
 const char kReplyEnd[] = "\r\n";
+// Where a plugged-in serial device appears and goes.
+const char kDeviceFolder[] = "/dev";
 
 } // namespace
 
 TComPortWin::TComPortWin()
-    : SystemPorts(true)
-    , Port(new QSerialPort)
-    , Codec(DeviceCodec())
+    : TComPortWin(QStringList(), true)
 {
 }
 
@@ -28,6 +29,15 @@ TComPortWin::TComPortWin(const QStringList &PortNames, bool WithSystemPorts)
     , Port(new QSerialPort)
     , Codec(DeviceCodec())
 {
+    if (!SystemPorts)
+        return;
+    DevWatcher = std::make_unique<QFileSystemWatcher>();
+    if (!DevWatcher->addPath(QLatin1String(kDeviceFolder))) {
+        DevWatcher.reset();
+        return;
+    }
+    // Delivered while the link thread processes its events.
+    QObject::connect(DevWatcher.get(), &QFileSystemWatcher::directoryChanged, [this] { LastDevChange.start(); });
 }
 
 TComPortWin::~TComPortWin()
@@ -40,15 +50,28 @@ QStringList TComPortWin::Candidates() const
     QStringList List = Names;
     if (!SystemPorts)
         return List;
-    const QList<QSerialPortInfo> Infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &Info : Infos) {
-        if (!Info.hasVendorIdentifier())
-            continue;
+    for (const QString &Name : systemPorts()) {
         // A port also given by path is tried once.
-        if (!List.contains(Info.portName()) && !List.contains(Info.systemLocation()))
-            List << Info.portName();
+        if (!List.contains(Name))
+            List << Name;
     }
     return List;
+}
+
+QStringList TComPortWin::systemPorts() const
+{
+    const bool Settling = LastDevChange.isValid() && !LastDevChange.hasExpired(kPortsSettleMs);
+    if (Listed && DevWatcher && !Settling)
+        return SystemList;
+    Listed = true;
+    SystemList.clear();
+    const QList<QSerialPortInfo> Infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &Info : Infos) {
+        if (!Info.hasVendorIdentifier() || Names.contains(Info.systemLocation()))
+            continue;
+        SystemList << Info.portName();
+    }
+    return SystemList;
 }
 
 bool TComPortWin::Open()
@@ -107,19 +130,24 @@ QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
 
     const int Limit = ShortWait ? kShortIdleMs : kLongIdleMs;
     QString Reply;
-    int Quiet = 0;
+    QElapsedTimer Quiet;
     QElapsedTimer Total;
+    Quiet.start();
     Total.start();
-    while (Quiet < Limit) {
-        Port->waitForReadyRead(kSliceMs);
+    for (;;) {
+        // One wait for the rest of the silence allowed: it returns as soon as data comes.
+        const qint64 Left = Limit - Quiet.elapsed();
+        if (Left <= 0)
+            break;
+        Port->waitForReadyRead(int(Left));
         const QByteArray Got = Port->readAll();
         if (Got.isEmpty()) {
             // A line that hangs up before the reply's end (a plug pulled mid-reply) brought
             // a torn piece, not a value: "#12" cut from "#123\r\n" must not read as 12.
             if (hungUp())
                 return QString();
-            Quiet += kSliceMs;
-            continue;
+            // Silence for the whole limit, or a port that can no longer be read.
+            break;
         }
         Reply += Codec->toUnicode(Got);
         if (Reply.endsWith(QLatin1String(kReplyEnd)))
@@ -127,7 +155,7 @@ QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
         // Endless chatter is no reply: the link then treats the device as silent.
         if (Reply.size() >= MaxReplyChars || Total.hasExpired(MaxReplyMs))
             return QString();
-        Quiet = kSliceMs;
+        Quiet.start();
     }
     return Reply;
 }

@@ -2,30 +2,38 @@
 
 #include "link/ComPort.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class QFileSystemWatcher;
 class QSerialPort;
 class QTextCodec;
 
 /// The USB link's port on a real serial device: tries the serial ports in turn and keeps
 /// the first whose device names a known model in reply to "#V\r\n". Of the system's ports
 /// only USB ones are tried (the devices are USB virtual ports; a modem or controller on a
-/// built-in port must not be sent requests). Replies are read in short slices until they
+/// built-in port must not be sent requests). Replies are read as they come until they
 /// end with "\r\n" or the line stays quiet too long.
+///
+/// Listing the system's ports is costly (udev on Linux), so the list is kept and taken
+/// again only when the device folder changes; where the folder cannot be watched it is
+/// taken on every Open.
 ///
 /// Used by one thread only, the one that created it.
 class TComPortWin : public TComPort {
 public:
-    static constexpr int kSliceMs = 20;       ///< one wait for data; also the idle step
     static constexpr int kShortIdleMs = 800;  ///< silence that ends a short exchange
     static constexpr int kLongIdleMs = 2500;  ///< silence that ends a command exchange
     /// A line that never goes quiet (a port with something else behind it) is given up
     /// after this long or this many characters, so it cannot hold the link thread forever.
     static constexpr int kMaxReplyMs = 20000;
     static constexpr int kMaxReplyChars = 1 << 20;
+    /// After the device folder changes, the system's ports are listed again on every Open
+    /// for this long: the system may describe a new device a moment after its node appears.
+    static constexpr int kPortsSettleMs = 3000;
 
     /// Tries the USB ports the system lists, in its order.
     TComPortWin();
@@ -55,11 +63,16 @@ public:
 
 private:
     bool identifies();
+    QStringList systemPorts() const;
     bool hungUp() const;
 
     const bool SystemPorts;
     const QStringList Names;
     std::unique_ptr<QSerialPort> Port;
+    std::unique_ptr<QFileSystemWatcher> DevWatcher;
+    QElapsedTimer LastDevChange; ///< since the device folder last changed; invalid: never
+    mutable bool Listed = false;
+    mutable QStringList SystemList;
     QTextCodec *Codec = nullptr;
     int MaxReplyMs = kMaxReplyMs;
     int MaxReplyChars = kMaxReplyChars;

@@ -16,6 +16,9 @@ const QColor kTextColour(0x00, 0x00, 0x64);
 constexpr int kTopLevelWeight = 57;
 constexpr double kArrowInsetShare = 0.25; // of the row height, around the arrow
 constexpr int kTextIndentSteps = 2;       // in gaps of the screen metrics
+const QColor kWrittenColour(0x2E, 0x9E, 0x3E);
+const QColor kFailedColour(0xC6, 0x28, 0x28);
+constexpr int kMinMarkPx = 3;
 
 bool isReady(const QModelIndex &Index)
 {
@@ -52,9 +55,11 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->drawRect(r);
 
     QPen Rule(kRuleColour);
-    Rule.setWidthF(ScreenParams ? ScreenParams->InvDpr() : 1.0);
+    Rule.setWidthF(ScreenParams->InvDpr());
     painter->setPen(Rule);
     painter->drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
+
+    paintWriteMark(painter, r, index.data(WriteMarkRole).toInt());
 
     if (isReady(index)) {
         const int a = static_cast<int>(h * kArrowInsetShare);
@@ -67,16 +72,27 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         Font.setWeight(kTopLevelWeight);
     painter->setFont(Font);
     painter->setPen(kTextColour);
-    const int Step = ScreenParams ? ScreenParams->Gap() : 2;
+    const int Step = ScreenParams->Gap();
     const QRect TextRect(QPoint(r.left() + kTextIndentSteps * Step, r.top()), r.bottomRight());
     painter->drawText(TextRect, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
 
     painter->restore();
 }
 
+void TParamDelegate::paintWriteMark(QPainter *P, const QRect &Row, int Mark)
+{
+    if (Mark != WrittenMark && Mark != FailedMark)
+        return;
+    const int Step = ScreenParams ? ScreenParams->Gap() : 2;
+    const int Width = qMax(kMinMarkPx, Step + Step / 2);
+    P->setPen(Qt::NoPen);
+    P->setBrush(Mark == WrittenMark ? kWrittenColour : kFailedColour);
+    P->drawRect(QRect(Row.left(), Row.top(), Width, Row.height() - 1));
+}
+
 QSize TParamDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), ScreenParams ? ScreenParams->RowPx() : option.fontMetrics.height() * 2);
+    return QSize(option.rect.width(), ScreenParams->RowPx());
 }
 
 bool TParamDelegate::TookPress(const QModelIndex &Index)
@@ -103,8 +119,7 @@ bool TParamDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     PressTaken = index;
     emit SignSetCurrentIndex(index);
-    if (Sound)
-        Sound->Play(TSound::Switch);
+    PlaySound(TSound::Switch);
     emit SignSelectFrameClick();
     return true;
 }

@@ -28,21 +28,6 @@ const QString kClearWiFiText = QStringLiteral(
     "Все ранее установленные подключения к WiFi точкам доступа будут очищены. Продолжить?");
 const QString kWpsText = QStringLiteral("Включите режим WPS на WiFi роутере и нажмите ОК");
 
-void play(int Id)
-{
-    if (Sound)
-        Sound->Play(Id);
-}
-
-int controlPx()
-{
-    return ScreenParams ? ScreenParams->ControlPx() : 41;
-}
-
-int winWidth()
-{
-    return ScreenParams ? ScreenParams->WinSize.width() : 540;
-}
 } // namespace
 
 TParamEdit::TParamEdit(QWidget *Area, TDvcParamsModel *Model)
@@ -50,7 +35,7 @@ TParamEdit::TParamEdit(QWidget *Area, TDvcParamsModel *Model)
 {
     setObjectName(QStringLiteral("ParamEdit"));
     SetBackgroundColour(this, Qt::white);
-    const int b = controlPx();
+    const int b = RowUnit();
 
     auto *Box = new QVBoxLayout(this);
     Box->setContentsMargins(0, b / 4, 0, 0);
@@ -72,7 +57,7 @@ TParamEdit::TParamEdit(QWidget *Area, TDvcParamsModel *Model)
     auto *Save = new QPushButton(QStringLiteral("Сохранить"), this);
     Save->setAccessibleName(Save->text());
     Save->setFixedHeight(b);
-    Save->setFixedWidth(TScreenParams::Scaled(winWidth(), kSaveWidthShare));
+    Save->setFixedWidth(TScreenParams::Scaled(WindowWidth(), kSaveWidthShare));
     connect(Save, &QPushButton::clicked, this, &TParamEdit::OnSaveClick);
     Box->addWidget(Save, 0, Qt::AlignHCenter);
     Box->addSpacing(b / 2);
@@ -99,7 +84,7 @@ void TParamEdit::onRefresh(const QModelIndex &Changed)
         if ((Kind != EditKind::BoundKey && Kind != EditKind::BoundRadioSensor && Kind != EditKind::BoundThermo)
             || Item.NodeKey != Node->Name || Fresh.at(i).Value == Item.Value)
             continue;
-        const QWidget *Erase = FindInput(QStringLiteral("P%1").arg(i));
+        const QWidget *Erase = FindInput(InputName(i));
         if (!Erase || Erase->property("PropParamData").toString() != Item.Value)
             continue;
         Item.Value = Fresh.at(i).Value;
@@ -138,7 +123,7 @@ void TParamEdit::StartEdit(const QModelIndex &Index)
             continue;
         // Only the first input gets the keyboard, and only when it is typed into.
         FocusGiven = true;
-        QWidget *Input = FindInput(QStringLiteral("P%1").arg(i));
+        QWidget *Input = FindInput(InputName(i));
         if (qobject_cast<QLineEdit *>(Input) && Input->isEnabled())
             Input->setFocus(Qt::OtherFocusReason);
     }
@@ -163,6 +148,21 @@ void TParamEdit::ClearEdit()
     PendingChoice = -1;
 }
 
+int TParamEdit::RowUnit()
+{
+    return ScreenParams->ControlPx();
+}
+
+int TParamEdit::WindowWidth()
+{
+    return ScreenParams->WinSize.width();
+}
+
+QString TParamEdit::InputName(int i)
+{
+    return QStringLiteral("P%1").arg(i);
+}
+
 QWidget *TParamEdit::FindInput(const QString &Name) const
 {
     return FindParamWidget(Content, Name);
@@ -171,10 +171,10 @@ QWidget *TParamEdit::FindInput(const QString &Name) const
 void TParamEdit::OnSaveClick()
 {
     if (!SaveValues()) {
-        play(TSound::Error);
+        PlaySound(TSound::Error);
         return;
     }
-    play(TSound::Switch);
+    PlaySound(TSound::Switch);
     emit SignBack();
 }
 
@@ -185,7 +185,7 @@ void TParamEdit::OnSelLinkActivated(QString link)
     if (!Ok || i < 0 || i >= Items.size() || Items.at(i).EditKind != EditKind::Choice || SelectDialog)
         return;
     const TParamEditItem &Item = Items.at(i);
-    play(TSound::Switch);
+    PlaySound(TSound::Switch);
     PendingChoice = i;
     ShowScreenShadow(Area);
     auto *D = new TSelectDialog(Area, Item.Items, Item.Label);
@@ -200,13 +200,13 @@ void TParamEdit::OnSelLinkActivated(QString link)
 void TParamEdit::OnSelectFinish(bool ok, int idx)
 {
     HideScreenShadow();
-    play(TSound::Switch);
+    PlaySound(TSound::Switch);
     const int i = PendingChoice;
     PendingChoice = -1;
     if (!ok || i < 0 || i >= Items.size() || idx < 0 || idx >= Items.at(i).Items.size())
         return;
     Items[i].Value = ChoiceValue(Items.at(i), idx);
-    if (auto *Link = qobject_cast<QLabel *>(FindInput(QStringLiteral("P%1").arg(i))))
+    if (auto *Link = qobject_cast<QLabel *>(FindInput(InputName(i))))
         Link->setText(choiceLink(i));
 }
 
@@ -225,10 +225,10 @@ void TParamEdit::OnMappedButtonString(QString ST)
         Code = Code.left(Dash).trimmed();
     }
     if (!SaveValues()) {
-        play(TSound::Error);
+        PlaySound(TSound::Error);
         return;
     }
-    play(TSound::Switch);
+    PlaySound(TSound::Switch);
     emit SignStartWaitForm(Code, Num);
 }
 
@@ -238,7 +238,7 @@ void TParamEdit::OnClearKeyClick()
     const QPointer<QWidget> Button = qobject_cast<QWidget *>(sender());
     if (!Button)
         return;
-    play(TSound::Switch);
+    PlaySound(TSound::Switch);
     if (ShowMessageBox(this, QMessageBox::Warning, kClearBindingText) != QMessageBox::Yes || !Button)
         return;
     Button->setProperty("PropParamData", QStringLiteral("0"));
@@ -250,13 +250,13 @@ void TParamEdit::OnClearKeyClick()
 
 void TParamEdit::OnWiFiNetsClick()
 {
-    play(TSound::Switch);
+    PlaySound(TSound::Switch);
     emit SignStartWaitForm(kWiFiListCmd, QString());
 }
 
 void TParamEdit::OnWiFiClearClick()
 {
-    play(TSound::Switch);
+    PlaySound(TSound::Switch);
     if (ShowMessageBox(this, QMessageBox::Warning, kClearWiFiText) != QMessageBox::Yes)
         return;
     emit SignSendCmd(TCmdData(QStringLiteral("NC")));
@@ -264,7 +264,7 @@ void TParamEdit::OnWiFiClearClick()
 
 void TParamEdit::OnWPSClick()
 {
-    play(TSound::Switch);
+    PlaySound(TSound::Switch);
     ShowMessageBox(this, QMessageBox::Information, kWpsText);
     emit SignSendCmd(TCmdData(QStringLiteral("NW")));
     emit SignStartPoolsForm(PollsWiFiState);

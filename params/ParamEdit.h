@@ -38,6 +38,8 @@ public:
     const QList<TParamEditItem> &EditItems() const { return Items; }
     /// The input tagged with that "PropParamName", or null.
     QWidget *FindInput(const QString &Name) const;
+    /// The "PropParamName" of item i's input ("P3").
+    static QString InputName(int i);
 
 signals:
     void SignBack();
@@ -57,12 +59,20 @@ public slots:
     void OnWPSClick();
 
 private:
+    /// The editor's row unit (the screen's control size) and the window width.
+    static int RowUnit();
+    static int WindowWidth();
+
     // Building (ParamEditBuild.cpp).
     void buildItem(int i);
     void addHint(const QString &Hint);
     void addSeparator();
     QLabel *caption(const QString &Label);
+    QBoxLayout *addLayout(QBoxLayout *Layout, QBoxLayout *Into);
     QBoxLayout *addRow();
+    QBoxLayout *addCaptionRow(const QString &Label);
+    QLabel *addGroupCaption(QBoxLayout *Group);
+    void tagInput(QWidget *Input, int i);
     void buildNumber(int i);
     void buildChoice(int i);
     void buildSwitch(int i);

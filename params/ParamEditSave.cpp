@@ -13,11 +13,6 @@
 #include <QLineEdit>
 
 namespace {
-QString inputName(int i)
-{
-    return QStringLiteral("P%1").arg(i);
-}
-
 void markInvalid(QWidget *W)
 {
     if (W)
@@ -77,7 +72,7 @@ bool TParamEdit::saveItem(int &i)
 bool TParamEdit::saveText(int i)
 {
     const TParamEditItem &Item = Items.at(i);
-    auto *E = qobject_cast<QLineEdit *>(FindInput(inputName(i)));
+    auto *E = qobject_cast<QLineEdit *>(FindInput(InputName(i)));
     if (!E)
         return false;
     // A password the installer did not retype is left as the device holds it.
@@ -111,7 +106,7 @@ bool TParamEdit::saveList(int &i)
 QString TParamEdit::readValue(int i)
 {
     const TParamEditItem &Item = Items.at(i);
-    QWidget *Input = FindInput(inputName(i));
+    QWidget *Input = FindInput(InputName(i));
     switch (Item.EditKind) {
     case EditKind::Number:
         if (const auto *Slider = qobject_cast<TExtSlider *>(Input))

@@ -17,7 +17,6 @@ const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QColor kBorder(0x80, 0x80, 0x80);
 const QColor kInactiveFill(0xE6, 0xE6, 0xE6);
 constexpr int kTitleWeight = 57;
-constexpr double kFontShare = 0.022; // of the longer window side
 
 QLabel *panelLabel(QWidget *Parent, int FontPx)
 {
@@ -54,10 +53,8 @@ TSelectedParamFrame::TSelectedParamFrame(QWidget *Parent) : QFrame(Parent)
     SetBackgroundColour(this, kBackground);
     setAccessibleName(QStringLiteral("Выбранный параметр"));
 
-    const QSize Win = ScreenParams ? ScreenParams->WinSize : QSize(540, 880);
-    const int L = qMax(Win.width(), Win.height());
-    const int m = L / 240;
-    const int FontPx = TScreenParams::Scaled(L, kFontShare);
+    const int m = ScreenParams->Gap();
+    const int FontPx = ScreenParams->SmallFontPx();
 
     Title = panelLabel(this, FontPx);
     QFont F = Title->font();
@@ -87,6 +84,12 @@ TSelectedParamFrame::TSelectedParamFrame(QWidget *Parent) : QFrame(Parent)
 
 void TSelectedParamFrame::UpdateFrame(const QModelIndex &Index)
 {
+    // No row (the tree was emptied): nothing to sum up.
+    if (!Index.isValid()) {
+        Clickable = Pressed = false;
+        hide();
+        return;
+    }
     Clickable = Index.data(ReadyRole).toBool();
     if (!Clickable)
         Pressed = false;
@@ -121,8 +124,7 @@ void TSelectedParamFrame::mousePressEvent(QMouseEvent *E)
         return;
     Pressed = true;
     update();
-    if (Sound)
-        Sound->Play(TSound::Switch);
+    PlaySound(TSound::Switch);
 }
 
 void TSelectedParamFrame::mouseReleaseEvent(QMouseEvent *E)
@@ -149,12 +151,12 @@ void TSelectedParamFrame::paintEvent(QPaintEvent *)
     QPainter P(this);
     P.setRenderHint(QPainter::Antialiasing);
     QPen Pen(kBorder);
-    Pen.setWidthF(ScreenParams ? ScreenParams->InvDpr() : 1.0);
+    Pen.setWidthF(ScreenParams->InvDpr());
     P.setPen(Pen);
     if (!Clickable)
         P.setBrush(kInactiveFill);
     else
         P.setBrush(fillOf(Pressed, height()));
-    const int Radius = ScreenParams ? ScreenParams->Radius() : 7;
+    const int Radius = ScreenParams->Radius();
     P.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius, Radius);
 }

@@ -56,7 +56,7 @@ void TViewParamWidget::setUpTree(QAbstractItemModel *Model)
     View->setSelectionBehavior(QAbstractItemView::SelectRows);
     View->setAnimated(true);
     View->setRootIsDecorated(true);
-    const int W = ScreenParams ? ScreenParams->WinSize.width() : 540;
+    const int W = ScreenParams->WinSize.width();
     View->setIndentation(TScreenParams::Scaled(W, kIndentShare));
     View->setFrameShape(QFrame::NoFrame);
     View->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -77,10 +77,19 @@ void TViewParamWidget::OnCmdExpandCollapse(QModelIndex index)
         View->expand(index);
 }
 
+void TViewParamWidget::ShowRow(const QModelIndex &Row)
+{
+    if (!Row.isValid() || Row.model() != View->model())
+        return;
+    for (QModelIndex P = Row.parent(); P.isValid(); P = P.parent())
+        View->expand(P);
+    View->scrollTo(Row, QAbstractItemView::PositionAtCenter);
+    View->setCurrentIndex(Row);
+}
+
 void TViewParamWidget::OnNodeViewChanged(QModelIndex)
 {
-    if (Sound)
-        Sound->Play(TSound::Switch);
+    PlaySound(TSound::Switch);
 }
 
 void TViewParamWidget::OnCurrentChanged(QModelIndex current, QModelIndex)

@@ -15,4 +15,22 @@ for bench in "$build"/bench/bench_*; do
   echo "== $(basename "$bench")"
   "$bench" "$@" || status=$?
 done
+# Instruction counts are steady where times are not (a busy machine): the Pelkan load
+# against the QSettings parse of the same file, each counted alone over the same rounds.
+if command -v valgrind >/dev/null && [ -x "$build/bench/bench_schema" ]; then
+  counts=$(mktemp)
+  count() {
+    valgrind --tool=callgrind --toggle-collect="*$1*" --callgrind-out-file="$counts" \
+      "$build/bench/bench_schema" "--$2" >/dev/null 2>&1
+    awk '/^totals:/ { print $2; exit }' "$counts"
+  }
+  load=$(count countedLoads counted-loads)
+  parse=$(count countedParses counted-parses)
+  rm -f "$counts"
+  echo "== instruction counts (callgrind; 20 rounds each, as bench_schema counts them)"
+  awk -v l="$load" -v p="$parse" 'BEGIN {
+    printf "schema_load_pelkan_instructions %.4g M\n", l / 20 / 1e6
+    printf "schema_load_pelkan_instructions_peer_qsettings_parse %.4g M\n", p / 20 / 1e6
+    printf "schema_load_pelkan_instructions_ratio %.4g x\n", l / p }'
+fi
 exit $status

@@ -9,7 +9,7 @@ packages=(
   libqt5multimedia5-plugins qtkeychain-qt5-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xauth x11-utils xdotool socat fonts-dejavu-core libbenchmark-dev
-  python3-dbusmock
+  python3-dbusmock desktop-file-utils appstream poppler-utils
 )
 
 missing=()

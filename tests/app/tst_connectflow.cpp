@@ -142,6 +142,8 @@ private slots:
             QVERIFY(Ui.WaitSelection());
             QCOMPARE(Ui.Status(), QStringLiteral("Неверный пароль"));
             QCOMPARE(AppParams->GetPassword(kKey), QString());
+            // No waiting for the links here: a late refusal of the first attempt must not
+            // refuse the second one, however fast it comes.
 
             // The next attempt asks again and the right password connects.
             QTRY_VERIFY_WITH_TIMEOUT(Ui.ConnectButton()->isEnabled(), kWaitMs);

@@ -202,20 +202,6 @@ QString sharedParam(const TSimDevice &Device)
     return QString();
 }
 
-/// Waits until every event posted to the link threads so far has been taken up there.
-bool linksCaughtUp()
-{
-    auto Bt = std::make_shared<std::atomic<bool>>(false);
-    auto Usb = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::invokeMethod(BTThread, [Bt] { *Bt = true; }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(USBThread, [Usb] { *Usb = true; }, Qt::QueuedConnection);
-    QElapsedTimer Clock;
-    Clock.start();
-    while (!(*Bt && *Usb) && !Clock.hasExpired(kWaitMs))
-        QTest::qWait(10);
-    return *Bt && *Usb;
-}
-
 } // namespace
 
 class TestProgram : public QObject {
@@ -331,7 +317,7 @@ void TestProgram::commandWithoutSelectionDroppedByBoth()
         QVERIFY(!Name.isEmpty());
         emit DvcParamsModel->SignSendCmd(TCmdData(QStringLiteral("R"), Name));
         emit DvcParamsModel->SignSendCmd(TCmdData(QStringLiteral("W"), Name));
-        QVERIFY(linksCaughtUp());
+        QVERIFY(ProgramRig::LinksCaughtUp());
         QTest::qWait(kQuietMs);
 
         QCOMPARE(Results.All.size(), 0);

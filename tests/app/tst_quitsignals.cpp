@@ -1,6 +1,7 @@
 // SIGINT and SIGTERM end the whole program as closing the window does: a child process runs
 // the program on a real pseudo-terminal served by the simulator, links the device there and
-// is sent the signal; the device must get its closing "D".
+// is sent the signal; the device must get its closing "D". The program itself, started with
+// --port on such a terminal, ends on the signal as cleanly.
 #include "app/Program.h"
 #include "link/CmdData.h"
 #include "link/ComPortWin.h"
@@ -14,6 +15,7 @@
 #include "tools/devsim/SimDevice.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -58,6 +60,18 @@ int runChildProgram(int &argc, char **argv, const QString &Port)
     return RunProgram(argc, argv, Seams);
 }
 
+/// Sends the signal to a running program and checks that it ends normally with code 0.
+void endsOnSignal(QProcess &Program, int Signal)
+{
+    QCOMPARE(::kill(pid_t(Program.processId()), Signal), 0);
+    const bool Ended = Program.waitForFinished(kWaitMs);
+    if (!Ended)
+        Program.kill();
+    QVERIFY2(Ended, "the program did not end on the signal");
+    QCOMPARE(Program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(Program.exitCode() == 0, Program.readAllStandardError().constData());
+}
+
 } // namespace
 
 class TestQuitSignals : public QObject {
@@ -100,16 +114,42 @@ private slots:
         }
         QCOMPARE(Device->CloseCount(), 0);
 
-        QCOMPARE(::kill(pid_t(Child.processId()), signal), 0);
-        const bool Ended = Child.waitForFinished(kWaitMs);
-        if (!Ended)
-            Child.kill();
-        QVERIFY2(Ended, "the program did not end on the signal");
-        QCOMPARE(Child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(Child.exitCode() == 0, Child.readAllStandardError().constData());
+        endsOnSignal(Child, signal);
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(Device->CloseCount(), 1);
         QCOMPARE(Device->Requests().last().trimmed(), QStringLiteral("D"));
+        QCOMPARE(Device->Mistakes(), QStringList());
+    }
+
+    void programEndsCleanlyOnSignal_data() { signalEndsProgramWithClosingExchange_data(); }
+
+    void programEndsCleanlyOnSignal()
+    {
+        QFETCH(int, signal);
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+        TPtyServer Server(Device);
+        QString Error;
+        QVERIFY2(Server.Start(&Error), qPrintable(Error));
+        QTemporaryDir Home;
+        QVERIFY(Home.isValid());
+
+        QProcess Program;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.path()); // its settings stay here
+        Program.setProcessEnvironment(Env);
+        Program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        Program.start(QStringLiteral(KORVISA_DEVICE_PATH), {QStringLiteral("--port"), Server.PortName()});
+        QVERIFY(Program.waitForStarted(kWaitMs));
+        // Running and probing the port: the device has been asked who it is.
+        QTRY_VERIFY_WITH_TIMEOUT(Device->Requests().contains(QStringLiteral("V")), kWaitMs);
+        QCOMPARE(Program.state(), QProcess::Running);
+
+        endsOnSignal(Program, signal);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(Device->Mistakes(), QStringList());
     }
 };

@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "connect/PwdDialog.h"
 #include "forms/SensParamWidget.h"
+#include "forms/TermoWidget.h"
 #include "params/ParamEdit.h"
 #include "params/SelectDialog.h"
 #include "params/WiFiListModel.h"
@@ -185,6 +186,34 @@ private slots:
             QCOMPARE(framesOf(*Device, QStringLiteral("MA")).size(), 1);
             QCOMPARE(framesOf(*Device, QStringLiteral("MA")).first().trimmed(), QStringLiteral("MA 3,0,1,0,0"));
             QVERIFY(WaitUntil([&] { return Device->Mode() == TSimDevice::ModeNone; }, kWaitMs));
+            QCOMPARE(Device->Mistakes(), QStringList());
+        });
+    }
+
+    void bindThermoSensorToItsSlot()
+    {
+        Device->AddThermoSensor(6485183495025857064ULL);
+        runWith(Device, [&] {
+            TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs);
+            QVERIFY(Screen);
+            TParamEdit *Edit = openRow(Screen, {QStringLiteral("Датчики"), QStringLiteral("Термодатчики"),
+                                                QStringLiteral("Термодатчик 202")});
+            QVERIFY(Edit);
+            QTest::mouseClick(BindingButton(Edit, QStringLiteral("TMC"), QStringLiteral("Привязать")), Qt::LeftButton);
+            QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TermoPage));
+            TTermoWidget *Form = Screen->TermoScreen();
+            QVERIFY(WaitUntil([&] { return Form->findChildren<QRadioButton *>().size() == 1; }, kWaitMs));
+            QRadioButton *Sensor = Form->findChildren<QRadioButton *>().first();
+            QCOMPARE(Sensor->text(), QStringLiteral("DS1820 0000075C3E12"));
+            QTest::mouseClick(Sensor, Qt::LeftButton, {}, QPoint(6, Sensor->height() / 2));
+            QTest::mouseClick(VisibleButton(Form, QStringLiteral("Привязать")), Qt::LeftButton);
+            QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
+            QVERIFY(WaitUntil([&] { return Device->Param(QStringLiteral("TMC-202")) == QLatin1String("6485183495025857064"); },
+                              kWaitMs));
+            // Opened again, the slot names its sensor.
+            Edit = openRow(Screen, {QStringLiteral("Датчики"), QStringLiteral("Термодатчики"), QStringLiteral("Термодатчик 202")});
+            QVERIFY(Edit);
+            QVERIFY(LabelTexts(Edit).join(QString()).contains(QStringLiteral("DS1820 0000075C3E12")));
             QCOMPARE(Device->Mistakes(), QStringList());
         });
     }

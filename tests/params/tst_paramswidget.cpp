@@ -158,6 +158,28 @@ private slots:
         QCOMPARE(Screen->Editor()->EditItems().size(), 1);
     }
 
+    void rowAndPanelColours()
+    {
+        const QModelIndex Held = row({QStringLiteral("Задержка")});
+        const QModelIndex Other = row({QStringLiteral("Раздел")});
+        Device->Hold = true;
+        tree()->setCurrentIndex(Held);
+        const auto fillOf = [this](const QModelIndex &I) {
+            const QRect r = tree()->visualRect(I);
+            return tree()->viewport()->grab().toImage().pixelColor(r.left() + r.width() / 2, r.top() + 2);
+        };
+        QCOMPARE(fillOf(Held), QColor(0xB6, 0xC8, 0xF2));
+        QCOMPARE(fillOf(Other), QColor(0xFE, 0xF9, 0xE1));
+        // Grey while the values are on the way, green once they are there.
+        const auto panelMiddle = [this] {
+            return frame()->grab().toImage().pixelColor(frame()->width() / 2, frame()->height() / 2);
+        };
+        QCOMPARE(panelMiddle(), QColor(0xE6, 0xE6, 0xE6));
+        Device->Release();
+        QTRY_VERIFY(frame()->IsClickable());
+        QCOMPARE(panelMiddle(), QColor(0xEC, 0xFF, 0xFA));
+    }
+
     void singleValueCentredWithoutLabels()
     {
         const QModelIndex Leaf = row({QStringLiteral("Задержка")});

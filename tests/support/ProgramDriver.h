@@ -14,15 +14,6 @@ template <typename Cond> bool WaitUntil(Cond Done, int TimeoutMs)
     return QTest::qWaitFor(Done, TimeoutMs);
 }
 
-/// The program's platform: the device on the in-process serial ports, Bluetooth with nothing
-/// on the air, the remembered passwords under their own keyring service.
-inline TProgramSeams SimulatorSeams(std::shared_ptr<TSimDevice> Device, const QString &KeyringService)
-{
-    TProgramSeams Seams = ProgramRig::UsbSeams(std::move(Device));
-    Seams.KeyringService = KeyringService;
-    return Seams;
-}
-
 /// Connects to the first device the selection screen lists, giving the password when its
 /// type asks for one (without remembering it); the parameters screen of the device panel,
 /// or null.

@@ -11,6 +11,7 @@
 #include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
 #include "tests/support/TestScreen.h"
+#include "tools/demo/DemoSeams.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +32,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -65,6 +68,22 @@ inline QBluetoothDeviceInfo ClassicInfo(const QString &Address, const QString &N
     return Info;
 }
 
+/// Waits until every event posted to the link threads so far has been taken up there, then
+/// takes in what they had posted back by then (results and state reports).
+inline bool LinksCaughtUp()
+{
+    auto Bt = std::make_shared<std::atomic<bool>>(false);
+    auto Usb = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(BTThread, [Bt] { *Bt = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(USBThread, [Usb] { *Usb = true; }, Qt::QueuedConnection);
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!(*Bt && *Usb) && !Clock.hasExpired(kWaitMs))
+        QTest::qWait(10);
+    QCoreApplication::processEvents();
+    return *Bt && *Usb;
+}
+
 /// Runs the whole program on the seams (keyring service kKeyring unless one is given).
 /// Drive runs once everything has started, inside the program; the event loop then ends
 /// with ExitCode, also when a check in Drive failed. Returns RunProgram's result.
@@ -96,10 +115,7 @@ inline int Run(TProgramSeams Seams, const std::function<void()> &Drive, int Exit
 /// Seams of a program whose USB port has the device behind it.
 inline TProgramSeams UsbSeams(std::shared_ptr<TSimDevice> Device)
 {
-    TProgramSeams Seams;
-    Seams.MakePort = PortsWith(std::move(Device));
-    Seams.MakeBackend = BackendOn();
-    return Seams;
+    return DemoSeams(std::move(Device), QString());
 }
 
 /// What the installer sees and touches in the running program's main window.

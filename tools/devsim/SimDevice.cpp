@@ -292,6 +292,13 @@ void TSimDevice::ClearWiFiNetworks()
     Networks.clear();
 }
 
+void TSimDevice::SetWiFiConnected(const QString &Name)
+{
+    QMutexLocker L(&Mutex);
+    WiFiConn = Name.isEmpty() ? 0 : 2;
+    WiFiName = Name;
+}
+
 int TSimDevice::WiFiState() const
 {
     QMutexLocker L(&Mutex);
@@ -488,6 +495,15 @@ void TSimDevice::SetBusy(const QString &Cmd, int Times)
         BusyFor.remove(Cmd);
 }
 
+void TSimDevice::SetRefusedParam(const QString &Name, bool On)
+{
+    QMutexLocker Lock(&Mutex);
+    if (On)
+        RefusedParams.insert(Name);
+    else
+        RefusedParams.remove(Name);
+}
+
 void TSimDevice::SetRefused(const QString &Cmd, bool On)
 {
     QMutexLocker L(&Mutex);
@@ -509,6 +525,7 @@ void TSimDevice::ClearFaults()
     NoAnswer = 0;
     BusyFor.clear();
     RefusedCmds.clear();
+    RefusedParams.clear();
     ByteFault = TSimByteFault();
     ByteFault.Replies = 0;
     Plugged = true;

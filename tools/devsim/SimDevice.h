@@ -91,6 +91,8 @@ public:
     /// WiFi connection as "BW" reports it: 0 not connected, 1 connecting, 2 connected.
     int WiFiState() const;
     QString WiFiConnected() const;
+    /// Joined to the network already, as a device that kept it from an earlier join.
+    void SetWiFiConnected(const QString &Name);
     /// The network a WPS start ("NW") joins; empty: WPS finds nothing.
     void SetWpsNetwork(const QString &Name);
     void AddThermoSensor(quint64 RomCode);
@@ -137,6 +139,8 @@ public:
     void SetBusy(const QString &Cmd, int Times);
     /// "ERROR 20" for the command until cleared.
     void SetRefused(const QString &Cmd, bool On);
+    /// "ERROR 20" for reads of the parameter (command name, ZBR-5) until cleared.
+    void SetRefusedParam(const QString &Name, bool On);
     // Per byte:
     void SetByteFault(const TSimByteFault &Fault);
     void ClearFaults();
@@ -240,6 +244,7 @@ private:
     int NoAnswer = 0;
     QHash<QString, int> BusyFor;
     QSet<QString> RefusedCmds;
+    QSet<QString> RefusedParams;
     TSimByteFault ByteFault;
 
     QByteArray Input;

@@ -1,28 +1,27 @@
-// paramshots OUTDIR: connects the whole program to simulated devices on the in-process serial
-// ports and saves params-tree.png and params-edit-<kind>.png, one editor of each input kind.
-// Run it offscreen: QT_QPA_PLATFORM=offscreen paramshots docs/screens
+// The parameters screen: the tree with a zone's summary, an editor of each input kind and the
+// selection dialog of a choice.
+#include "tools/screenshots/Shots.h"
 
 #include "app/MainWin.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNode.h"
 #include "params/ParamEdit.h"
+#include "params/SelectDialog.h"
 #include "tests/support/ProgramDriver.h"
 #include "tools/devsim/SimDevice.h"
 
-#include <QDir>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+namespace Shots {
 namespace {
-constexpr int kWaitMs = 10000;
 constexpr int kLateValuesMs = 300;
-const QString kPassword = QStringLiteral("1234");
 
 /// An editor to show: the file's kind and how to recognise a row that has it.
 struct TShot {
@@ -93,14 +92,6 @@ void seedValues(TSimDevice &Device, const QModelIndex &Row)
     }
 }
 
-bool save(const QString &Dir, const QString &Name)
-{
-    QCoreApplication::processEvents();
-    const bool Ok = MainWin->grab().save(QDir(Dir).filePath(Name));
-    std::printf("%s %s\n", Ok ? "saved" : "FAILED", qPrintable(Name));
-    return Ok;
-}
-
 bool shootEditor(TSimDevice &Device, TParamsWidget &Screen, const TShot &Shot, const QString &Dir)
 {
     const QModelIndex Row = findRow(*DvcParamsModel, QModelIndex(), Shot.Fits);
@@ -120,78 +111,79 @@ bool shootEditor(TSimDevice &Device, TParamsWidget &Screen, const TShot &Shot, c
         QScrollBar *Bar = Screen.EditArea()->verticalScrollBar();
         Bar->setValue(Bar->maximum());
     }
-    const bool Ok = save(Dir, QStringLiteral("params-edit-%1.png").arg(QLatin1String(Shot.Kind)));
+    const bool Ok = Save(Dir, QStringLiteral("params-edit-%1.png").arg(QLatin1String(Shot.Kind)));
     Screen.OnBack();
     return Ok;
 }
 
-bool shootTree(TParamsWidget &Screen, const QString &Dir)
+/// The editors to show of each model the tour visits.
+QList<TShot> shotsOf(int DvcType)
+{
+    if (DvcType == DvcModel::Pelkan)
+        return {
+            {"number", [](const auto &I) { return firstIs(I, EditKind::Number, 0, true); }},
+            {"slider", [](const auto &I) { return firstIs(I, EditKind::Number, UseSlider); }},
+            {"choice", [](const auto &I) { return firstIs(I, EditKind::Choice, 0, true); }},
+            {"switch", [](const auto &I) { return firstIs(I, EditKind::Switch, 0, true); }},
+            {"bitfields", [](const auto &I) { return firstIs(I, EditKind::BitSet); }},
+            {"text", [](const auto &I) { return firstIs(I, EditKind::Text, 0, true); }},
+            {"phone", [](const auto &I) { return firstIs(I, EditKind::Phone); }},
+            {"address", [](const auto &I) { return firstIs(I, EditKind::Address); }},
+            {"list", [](const auto &I) { return firstIs(I, EditKind::ListHeader); }},
+            {"key", [](const auto &I) { return has(I, EditKind::BoundKey); }, true},
+            {"sensor", [](const auto &I) { return has(I, EditKind::BoundRadioSensor); }, true},
+            {"thermo", [](const auto &I) { return has(I, EditKind::BoundThermo); }, true},
+            {"wifi", [](const auto &I) { return has(I, EditKind::WiFiButton); }, true},
+        };
+    if (DvcType == DvcModel::TivorII)
+        return {
+            {"mac", [](const auto &I) { return firstIs(I, EditKind::Mac); }},
+            {"bitlist", [](const auto &I) {
+                 return firstIs(I, EditKind::ListHeader) && I.first().HasFlag(ListHeader);
+             }},
+        };
+    return {};
+}
+
+} // namespace
+
+bool Tree(TParamsWidget &Screen, const QString &Dir)
 {
     const QModelIndex Zone = RowAt(*DvcParamsModel, {QStringLiteral("Датчики"), QStringLiteral("Зоны охраны"),
                                                     QStringLiteral("Зона 2")});
     if (!SelectReadyRow(Screen, Zone, kWaitMs))
         return false;
     QTest::qWait(kTreeAnimationMs);
-    return save(Dir, QStringLiteral("params-tree.png"));
+    return Save(Dir, QStringLiteral("params-tree.png"));
 }
 
-/// One session of the whole program with a device of the type; Drive gets its screen.
-bool session(int DvcType, const std::function<bool(TSimDevice &, TParamsWidget &)> &Drive)
+bool Editors(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir)
 {
-    auto Device = std::make_shared<TSimDevice>(DvcType, QStringLiteral("00042"), kPassword);
-    bool Ok = false;
-    ProgramRig::Run(ProgramRig::UsbSeams(Device), [&] {
-        MainWin->show();
-        if (TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs))
-            Ok = Drive(*Device, *Screen);
-        else
-            std::printf("could not connect\n");
-    });
+    bool All = true;
+    for (const TShot &S : shotsOf(Device.DvcType()))
+        All = shootEditor(Device, Screen, S, Dir) && All;
+    return All;
+}
+
+bool SelectDialog(TParamsWidget &Screen, const QString &Dir)
+{
+    const QModelIndex Row = findRow(*DvcParamsModel, QModelIndex(),
+                                    [](const auto &I) { return firstIs(I, EditKind::Choice, 0, true); });
+    if (!OpenRow(Screen, Row, kWaitMs))
+        return false;
+    // The choice's value is a link; a tap on it opens the dialog.
+    for (QLabel *L : Screen.EditArea()->findChildren<QLabel *>()) {
+        if (L->text().contains(QLatin1String("<a ")) && L->isVisible()) {
+            emit L->linkActivated(QStringLiteral("0"));
+            break;
+        }
+    }
+    const bool Ok = WaitUntil([] { return ::SelectDialog != nullptr && ::SelectDialog->isVisible(); }, kWaitMs)
+        && (QTest::qWait(kTreeAnimationMs), Save(Dir, QStringLiteral("select-dialog.png")));
+    if (::SelectDialog)
+        QTest::keyClick(::SelectDialog, Qt::Key_Escape);
+    Screen.OnBack();
     return Ok;
 }
-} // namespace
 
-int main(int argc, char **argv)
-{
-    const QString Dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screens");
-    QDir().mkpath(Dir);
-    // The settings of these sessions stay out of the developer's own.
-    QTemporaryDir Home;
-    qputenv("XDG_CONFIG_HOME", Home.path().toLocal8Bit());
-
-    const QList<TShot> Pelkan{
-        {"number", [](const auto &I) { return firstIs(I, EditKind::Number, 0, true); }},
-        {"slider", [](const auto &I) { return firstIs(I, EditKind::Number, UseSlider); }},
-        {"choice", [](const auto &I) { return firstIs(I, EditKind::Choice, 0, true); }},
-        {"switch", [](const auto &I) { return firstIs(I, EditKind::Switch, 0, true); }},
-        {"bitfields", [](const auto &I) { return firstIs(I, EditKind::BitSet); }},
-        {"text", [](const auto &I) { return firstIs(I, EditKind::Text, 0, true); }},
-        {"phone", [](const auto &I) { return firstIs(I, EditKind::Phone); }},
-        {"address", [](const auto &I) { return firstIs(I, EditKind::Address); }},
-        {"list", [](const auto &I) { return firstIs(I, EditKind::ListHeader); }},
-        {"key", [](const auto &I) { return has(I, EditKind::BoundKey); }, true},
-        {"sensor", [](const auto &I) { return has(I, EditKind::BoundRadioSensor); }, true},
-        {"thermo", [](const auto &I) { return has(I, EditKind::BoundThermo); }, true},
-        {"wifi", [](const auto &I) { return has(I, EditKind::WiFiButton); }, true},
-    };
-    const QList<TShot> Tivor{
-        {"mac", [](const auto &I) { return firstIs(I, EditKind::Mac); }},
-        {"bitlist", [](const auto &I) {
-             return firstIs(I, EditKind::ListHeader) && I.first().HasFlag(ListHeader);
-         }},
-    };
-
-    bool Ok = session(DvcModel::Pelkan, [&](TSimDevice &Device, TParamsWidget &Screen) {
-        bool All = shootTree(Screen, Dir);
-        for (const TShot &S : Pelkan)
-            All = shootEditor(Device, Screen, S, Dir) && All;
-        return All;
-    });
-    Ok = session(DvcModel::TivorII, [&](TSimDevice &Device, TParamsWidget &Screen) {
-        bool All = true;
-        for (const TShot &S : Tivor)
-            All = shootEditor(Device, Screen, S, Dir) && All;
-        return All;
-    }) && Ok;
-    return Ok ? 0 : 1;
-}
+} // namespace Shots

@@ -1,0 +1,181 @@
+#include "model/ConfigFile.h"
+
+#include "link/DeviceText.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+namespace {
+
+const QString kMarker = QStringLiteral("korvisa-device-config");
+constexpr int kMaxNameChars = 32;
+
+namespace Key {
+const QString Format = QStringLiteral("format");
+const QString Version = QStringLiteral("formatVersion");
+const QString Program = QStringLiteral("program");
+const QString Model = QStringLiteral("model");
+const QString ModelName = QStringLiteral("modelName");
+const QString Firmware = QStringLiteral("firmware");
+const QString Serial = QStringLiteral("serial");
+const QString Saved = QStringLiteral("saved");
+const QString Secrets = QStringLiteral("secretsIncluded");
+const QString Omitted = QStringLiteral("omitted");
+const QString Values = QStringLiteral("values");
+} // namespace Key
+
+bool fail(QString *Error, const QString &Text)
+{
+    if (Error)
+        *Error = Text;
+    return false;
+}
+
+QString badField(const QString &Name)
+{
+    return QStringLiteral("Файл повреждён: неверное поле \"%1\"").arg(Name);
+}
+
+bool isWholeNumber(const QJsonValue &V)
+{
+    if (!V.isDouble())
+        return false;
+    const double D = V.toDouble();
+    return D >= 0 && D <= 1e9 && D == double(qint64(D));
+}
+
+/// A short text field: a string of bounded length without control characters.
+bool readText(const QJsonObject &O, const QString &Name, QString &Out, QString *Error, bool Required = true)
+{
+    const QJsonValue V = O.value(Name);
+    if (V.isUndefined() && !Required)
+        return true;
+    if (!V.isString() || V.toString().size() > TConfigFile::kMaxTextChars || HasControlChars(V.toString()))
+        return fail(Error, badField(Name));
+    Out = V.toString();
+    return true;
+}
+
+bool isParamName(const QString &Name)
+{
+    return !Name.isEmpty() && Name.size() <= kMaxNameChars && !HasControlChars(Name);
+}
+
+bool readOmitted(const QJsonObject &O, QStringList &Out, QString *Error)
+{
+    const QJsonValue V = O.value(Key::Omitted);
+    if (V.isUndefined())
+        return true;
+    if (!V.isArray() || V.toArray().size() > TConfigFile::kMaxValues)
+        return fail(Error, badField(Key::Omitted));
+    for (const QJsonValue &E : V.toArray()) {
+        if (!E.isString() || !isParamName(E.toString()))
+            return fail(Error, badField(Key::Omitted));
+        Out << E.toString();
+    }
+    return true;
+}
+
+bool readValues(const QJsonObject &O, QMap<QString, QString> &Out, QString *Error)
+{
+    const QJsonValue V = O.value(Key::Values);
+    if (!V.isObject() || V.toObject().size() > TConfigFile::kMaxValues)
+        return fail(Error, badField(Key::Values));
+    const QJsonObject Values = V.toObject();
+    for (auto It = Values.begin(); It != Values.end(); ++It) {
+        const QJsonValue Value = It.value();
+        if (!isParamName(It.key()) || !Value.isString() || Value.toString().size() > TConfigFile::kMaxValueChars
+            || HasControlChars(Value.toString()))
+            return fail(Error, QStringLiteral("Файл повреждён: неверное значение \"%1\"").arg(It.key().left(kMaxNameChars)));
+        Out.insert(It.key(), Value.toString());
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray TConfigFile::ToJson() const
+{
+    QJsonObject Values;
+    for (auto It = this->Values.begin(); It != this->Values.end(); ++It)
+        Values.insert(It.key(), It.value());
+    QJsonObject O;
+    O.insert(Key::Format, kMarker);
+    O.insert(Key::Version, FormatVersion);
+    O.insert(Key::Program, Program);
+    O.insert(Key::Model, DvcType);
+    O.insert(Key::ModelName, ModelName);
+    O.insert(Key::Firmware, Firmware);
+    O.insert(Key::Serial, Serial);
+    O.insert(Key::Saved, Saved.toUTC().toString(Qt::ISODate));
+    O.insert(Key::Secrets, SecretsIncluded);
+    O.insert(Key::Omitted, QJsonArray::fromStringList(Omitted));
+    O.insert(Key::Values, Values);
+    return QJsonDocument(O).toJson(QJsonDocument::Indented);
+}
+
+bool TConfigFile::FromJson(const QByteArray &Bytes, TConfigFile &Out, QString *Error)
+{
+    if (Bytes.size() > kMaxFileBytes)
+        return fail(Error, QStringLiteral("Файл слишком большой для файла настроек"));
+    QJsonParseError Parse;
+    const QJsonDocument Doc = QJsonDocument::fromJson(Bytes, &Parse);
+    if (Parse.error != QJsonParseError::NoError || !Doc.isObject())
+        return fail(Error, QStringLiteral("Файл повреждён или не является файлом настроек"));
+    const QJsonObject O = Doc.object();
+    if (O.value(Key::Format).toString() != kMarker)
+        return fail(Error, QStringLiteral("Это не файл настроек устройства"));
+    if (!isWholeNumber(O.value(Key::Version)) || O.value(Key::Version).toInt() < 1)
+        return fail(Error, badField(Key::Version));
+    TConfigFile F;
+    F.FormatVersion = O.value(Key::Version).toInt();
+    if (F.FormatVersion > kFormatVersion)
+        return fail(Error, QStringLiteral("Файл записан более новой версией программы (формат %1), "
+                                          "эта программа читает формат до %2")
+                               .arg(F.FormatVersion)
+                               .arg(kFormatVersion));
+    if (!isWholeNumber(O.value(Key::Model)))
+        return fail(Error, badField(Key::Model));
+    F.DvcType = O.value(Key::Model).toInt();
+    QString Saved;
+    if (!readText(O, Key::Program, F.Program, Error, false) || !readText(O, Key::ModelName, F.ModelName, Error, false)
+        || !readText(O, Key::Firmware, F.Firmware, Error) || !readText(O, Key::Serial, F.Serial, Error)
+        || !readText(O, Key::Saved, Saved, Error, false))
+        return false;
+    F.Saved = QDateTime::fromString(Saved, Qt::ISODate);
+    const QJsonValue Secrets = O.value(Key::Secrets);
+    if (!Secrets.isUndefined() && !Secrets.isBool())
+        return fail(Error, badField(Key::Secrets));
+    F.SecretsIncluded = Secrets.toBool();
+    if (!readOmitted(O, F.Omitted, Error) || !readValues(O, F.Values, Error))
+        return false;
+    Out = F;
+    return true;
+}
+
+bool TConfigFile::Save(const QString &Path, QString *Error) const
+{
+    QSaveFile File(Path);
+    if (!File.open(QIODevice::WriteOnly))
+        return fail(Error, QStringLiteral("Не удалось создать файл: ") + File.errorString());
+    const QByteArray Bytes = ToJson();
+    if (File.write(Bytes) != Bytes.size() || !File.commit())
+        return fail(Error, QStringLiteral("Не удалось записать файл: ") + File.errorString());
+    return true;
+}
+
+bool TConfigFile::Load(const QString &Path, TConfigFile &Out, QString *Error)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return fail(Error, QStringLiteral("Не удалось открыть файл: ") + File.errorString());
+    // A special file reports no size; reading one byte past the limit tells either way.
+    const QByteArray Bytes = File.read(kMaxFileBytes + 1);
+    if (Bytes.size() > kMaxFileBytes)
+        return fail(Error, QStringLiteral("Файл слишком большой для файла настроек"));
+    return FromJson(Bytes, Out, Error);
+}

@@ -1,0 +1,52 @@
+#include "tools/demo/Demo.h"
+
+#include "app/Program.h"
+#include "model/Catalogues.h"
+#include "tools/demo/DemoEvents.h"
+#include "tools/demo/DemoSeams.h"
+
+#include <QApplication>
+
+#include <cstring>
+
+namespace {
+const char kOption[] = "--model";
+// The demo's remembered password stays apart from those of real devices.
+const char kKeyringService[] = "KorvisaDeviceDemo";
+} // namespace
+
+TDemoArgs TDemoArgs::Take(int &argc, char **argv)
+{
+    TDemoArgs A;
+    A.DvcType = DvcModel::Pelkan;
+    int Out = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char *Arg = argv[i];
+        const size_t Len = std::strlen(kOption);
+        QString Name;
+        if (std::strcmp(Arg, kOption) == 0 && i + 1 < argc) {
+            Name = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strncmp(Arg, kOption, Len) == 0 && Arg[Len] == '=') {
+            Name = QString::fromLocal8Bit(Arg + Len + 1);
+        } else {
+            argv[Out++] = argv[i];
+            continue;
+        }
+        A.DvcType = DeviceTypeFromName(Name);
+    }
+    argc = Out;
+    argv[argc] = nullptr;
+    return A;
+}
+
+int RunDemo(int &argc, char **argv, std::shared_ptr<TSimDevice> Device, const std::function<void()> &OnStarted)
+{
+    TProgramSeams Seams = DemoSeams(Device, QString::fromLatin1(kKeyringService));
+    Seams.OnStarted = [Device, OnStarted] {
+        // The application owns the reports, so they stop before the links go.
+        new TDemoEvents(Device, qApp);
+        if (OnStarted)
+            OnStarted();
+    };
+    return RunProgram(argc, argv, Seams);
+}

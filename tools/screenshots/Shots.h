@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TParamsWidget;
+class TSimDevice;
+
+// The screenshot tour of the demo program, one function per group of screens. Each runs
+// inside the program's event loop, leaves the screens as it found them and returns
+// whether every picture of its group was written.
+
+namespace Shots {
+
+constexpr int kWaitMs = 10000; ///< longest any awaited screen may take
+
+/// The pictures written so far, as absolute paths, in order.
+QStringList &Written();
+/// The program window as the installer sees it, with its open dialogs, into Dir/Name.
+bool Save(const QString &Dir, const QString &Name);
+
+/// select.png, password.png and panel.png on the way in; the parameters screen, or null.
+TParamsWidget *Connect(const QString &Password, const QString &Dir);
+/// params-tree.png: the tree with a zone's summary.
+bool Tree(TParamsWidget &Screen, const QString &Dir);
+/// params-edit-<kind>.png: an editor of each input kind the model's schema has.
+bool Editors(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// select-dialog.png: the selection dialog of a choice.
+bool SelectDialog(TParamsWidget &Screen, const QString &Dir);
+/// What the binding, sensor, thermo and WiFi screens are shown with.
+void StageForms(TSimDevice &Device);
+/// bind.png, sensor.png, thermo.png, wifi.png and polls.png.
+bool Forms(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// read-all.png, search.png and history.png: the panel's whole-device work.
+bool WholeDevice(const QString &Dir);
+/// journal.png and state.png of a Tivor-II.
+bool TivorScreens(const QString &Dir);
+
+} // namespace Shots

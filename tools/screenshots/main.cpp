@@ -1,0 +1,72 @@
+// screenshots OUTDIR: the demo program offscreen (or on any display), driven through every
+// screen as an installer goes, each saved as a PNG of the program window. A Pelkan session
+// shows the device list, the password, the panel, the tree, an editor of each input kind,
+// the selection dialog, the binding, sensor, thermo, WiFi and polling screens; a Tivor-II
+// session its editors, the journal and the module state. Prints "saved NAME" for each file
+// and, at the end, "screens N"; exits 1 when a screen could not be reached.
+#include "app/MainWin.h"
+#include "tools/demo/Demo.h"
+#include "tools/demo/DemoEvents.h"
+#include "tools/screenshots/Shots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+/// One demo session with a device of the type; Drive gets its device and parameters screen.
+bool session(int DvcType, const QString &Dir, const std::function<bool(TSimDevice &, TParamsWidget &)> &Drive)
+{
+    QDir().mkpath(Dir);
+    static char Name[] = "screenshots";
+    static char *Argv[] = {Name, nullptr};
+    int Argc = 1;
+    const std::shared_ptr<TSimDevice> Device = TDemoEvents::MakeDevice(DvcType);
+    Shots::StageForms(*Device);
+    bool Ok = false;
+    RunDemo(Argc, Argv, Device, [&] {
+        MainWin->show();
+        if (TParamsWidget *Screen = Shots::Connect(TDemoEvents::kPassword, Dir))
+            Ok = Drive(*Device, *Screen);
+        else
+            std::printf("could not connect\n");
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString Dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screens");
+    // The settings of these sessions stay out of the developer's own.
+    QTemporaryDir Home;
+    qputenv("XDG_CONFIG_HOME", Home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", Home.path().toLocal8Bit());
+
+    bool Ok = session(DvcModel::Pelkan, Dir, [&](TSimDevice &Device, TParamsWidget &Screen) {
+        bool All = Shots::Tree(Screen, Dir);
+        All = Shots::Editors(Device, Screen, Dir) && All;
+        All = Shots::SelectDialog(Screen, Dir) && All;
+        All = Shots::WholeDevice(Dir) && All;
+        return Shots::Forms(Device, Screen, Dir) && All;
+    });
+    // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
+    const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));
+    Ok = session(DvcModel::TivorII, TivorDir, [&](TSimDevice &Device, TParamsWidget &Screen) {
+        const bool All = Shots::Editors(Device, Screen, Dir);
+        return Shots::TivorScreens(Dir) && All;
+    }) && Ok;
+    QDir(TivorDir).removeRecursively();
+    int Kept = 0;
+    for (const QString &Path : Shots::Written())
+        Kept += QFileInfo(Path).absolutePath() == QDir(Dir).absolutePath() ? 1 : 0;
+    std::printf("screens %d\n", Kept);
+    return Ok ? 0 : 1;
+}
