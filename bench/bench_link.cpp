@@ -2,6 +2,7 @@
 // through TUSBThread and TComPortWin beside the raw round trip of the same bytes on the same
 // terminal, the same reads back to back, and the CPU the program spends while the link idles.
 #include "bench/Figures.h"
+#include "bench/SpinUntil.h"
 #include "link/BTThread.h"
 #include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
@@ -39,21 +40,6 @@ double processCpuSeconds()
     return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
 }
 
-/// Waits, running the main thread's events, until Done holds or Ms have passed.
-bool spinUntil(const std::function<bool()> &Done, int Ms = 10000)
-{
-    QElapsedTimer Clock;
-    Clock.start();
-    // The tick only bounds each wait, so that the deadline is seen; a result wakes it.
-    QTimer Tick;
-    Tick.start(50);
-    while (!Done()) {
-        if (Clock.hasExpired(Ms))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 /// The same frame written and its reply read straight on the terminal, as the floor.
 std::vector<double> rawRoundTrips(const QString &Port)
@@ -134,7 +120,7 @@ int main(int argc, char **argv)
     }
 
     TLinkRig Rig(QStringList{Server.PortName()});
-    if (!spinUntil([&] { return Rig.Found == DvcModel::Pelkan; }))
+    if (!SpinUntil([&] { return Rig.Found == DvcModel::Pelkan; }))
         return 1;
     TDvcSelInfo DI;
     DI.DvcType = DvcModel::Pelkan;
@@ -142,7 +128,7 @@ int main(int argc, char **argv)
     DI.Number = QStringLiteral("42");
     DI.Password = QStringLiteral("1234");
     QMetaObject::invokeMethod(Rig.Link.get(), "OnSetDvcConnect", Qt::QueuedConnection, Q_ARG(TDvcSelInfo, DI));
-    if (!spinUntil([&] { return Rig.Results >= 1; }))
+    if (!SpinUntil([&] { return Rig.Results >= 1; }))
         return 1;
 
     std::vector<double> One;
@@ -152,7 +138,7 @@ int main(int argc, char **argv)
         QElapsedTimer Clock;
         Clock.start();
         Rig.send(Read);
-        spinUntil([&] { return Rig.Results > Before; });
+        SpinUntil([&] { return Rig.Results > Before; });
         One.push_back(double(Clock.nsecsElapsed()) / 1e6);
         QThread::msleep(3);
     }
@@ -162,7 +148,7 @@ int main(int argc, char **argv)
     Clock.start();
     for (int I = 0; I < kRounds; ++I)
         Rig.send(Read);
-    spinUntil([&] { return Rig.Results >= Before + kRounds; }, 60000);
+    SpinUntil([&] { return Rig.Results >= Before + kRounds; }, 60000);
     const double BackToBack = double(Clock.nsecsElapsed()) / 1e6 / kRounds;
 
     const double Cpu = processCpuSeconds();
