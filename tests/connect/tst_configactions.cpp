@@ -5,16 +5,15 @@
 #include "connect/ConfigDiffDialog.h"
 #include "link/MetaTypes.h"
 #include "model/ConfigFile.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -25,21 +24,9 @@ namespace {
 
 const QString kSerial = QStringLiteral("00042");
 
-/// Runs the event loop until the condition holds (qWaitFor would sleep between rounds,
-/// and a whole-device read is thousands of rounds).
-bool waitUntil(const std::function<bool()> &Done, int Ms = TModelLinkRig::kJobWaitMs)
+bool waitUntil(const std::function<bool()> &Done)
 {
-    QEventLoop Loop;
-    QTimer Check;
-    QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
-        if (Done())
-            Loop.quit();
-    });
-    QTimer::singleShot(Ms, &Loop, &QEventLoop::quit);
-    Check.start(5);
-    if (!Done())
-        Loop.exec();
-    return Done();
+    return WaitInEventLoop(Done, TModelLinkRig::kJobWaitMs);
 }
 
 QPushButton *button(QWidget *W, const QString &Text)
