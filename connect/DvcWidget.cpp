@@ -4,14 +4,19 @@
 #include "app/MediaResources.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
+#include "connect/HistoryWidget.h"
 #include "connect/ConfigActions.h"
 #include "connect/PanelEventFilter.h"
+#include "connect/PanelTools.h"
+#include "connect/ProgressStrip.h"
 #include "connect/StateDvcWidget.h"
 #include "journal/JrnWidget.h"
 #include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
+#include "params/ViewParamWidget.h"
 
 #include <QAction>
 #include <QFrame>
@@ -86,6 +91,8 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     Layout->addWidget(createHeader());
+    Strip = new TProgressStrip(this);
+    Layout->addWidget(Strip);
 
     Pages = new QStackedLayout;
     Pages->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +105,10 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     UnlinkAction = new QAction(QStringLiteral("Отключиться"), this);
     JournalAction = new QAction(QStringLiteral("Журнал"), this);
     StateAction = new QAction(QStringLiteral("Состояние"), this);
-    SysMenu->addAction(UnlinkAction);
+    ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
+    FindAction = new QAction(QStringLiteral("Найти"), this);
+    HistoryAction = new QAction(QStringLiteral("История изменений"), this);
+    rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
 
@@ -176,6 +186,27 @@ void TDvcWidget::createWorkScreens()
     // and gets the back press to leave it.
     connect(Params, &TParamsWidget::SignSetSysMenu, this, &TDvcWidget::OnSetSysMenu);
     connect(this, &TDvcWidget::SignBack, Params, &TParamsWidget::OnBack);
+    createTools(Params->View());
+}
+
+void TDvcWidget::createTools(TViewParamWidget *ParamsView)
+{
+    auto *Search = new TParamSearchWidget(DvcParamsModel, this);
+    auto *History = new THistoryWidget(DvcParamsModel, this);
+    Pages->insertWidget(SearchPage, Search);
+    Pages->insertWidget(HistoryPage, History);
+    PanelTools = new TPanelTools(DvcParamsModel, Strip, Search, History, ParamsView, this);
+    connect(PanelTools, &TPanelTools::SignShowParams, this, [this] {
+        OnSetSysMenu(SysMenuOpen);
+        Pages->setCurrentIndex(ParamsPage);
+    });
+}
+
+void TDvcWidget::showToolPage(int Page)
+{
+    PlaySound(TSound::Switch);
+    OnSetSysMenu(SysMenuBack);
+    Pages->setCurrentIndex(Page);
 }
 
 void TDvcWidget::resetJournal()
@@ -195,12 +226,16 @@ void TDvcWidget::setStateActive(bool On)
 
 void TDvcWidget::connectLinks()
 {
-    if (BTThread)
+    if (BTThread) {
         connect(BTThread, &TBTThread::SignDvcStateChanged, this, &TDvcWidget::OnDvcStateChanged,
                 Qt::QueuedConnection);
-    if (USBThread)
+        connect(BTThread, &TBTThread::SignAddDevice, PanelTools, &TPanelTools::OnAddDevice, Qt::QueuedConnection);
+    }
+    if (USBThread) {
         connect(USBThread, &TUSBThread::SignDvcStateChanged, this, &TDvcWidget::OnDvcStateChanged,
                 Qt::QueuedConnection);
+        connect(USBThread, &TUSBThread::SignAddDevice, PanelTools, &TPanelTools::OnAddDevice, Qt::QueuedConnection);
+    }
 }
 
 void TDvcWidget::SetHeaderText(const QString &Text)
@@ -229,12 +264,13 @@ void TDvcWidget::OnSetDvcConnect(TDvcSelInfo DI)
 {
     // A disconnect leaves the page as it was; a journal or state page left open would show
     // the last device's records to the next one, so a connection starts on the parameters.
-    if (Pages->currentIndex() == JournalPage || Pages->currentIndex() == StatePage) {
+    if (Pages->currentIndex() != ParamsPage) {
         OnSetSysMenu(SysMenuOpen);
         Pages->setCurrentIndex(ParamsPage);
     }
     Config->SetDevice(DI);
     rebuildMenu();
+    PanelTools->OnSetDvcConnect(DI);
 }
 
 void TDvcWidget::rebuildMenu()
@@ -248,6 +284,9 @@ void TDvcWidget::rebuildMenu()
         SysMenu->addSeparator();
         SysMenu->addAction(StateAction);
     }
+    // The whole-device work comes after what every panel offers.
+    SysMenu->addSeparator();
+    SysMenu->addActions({ReadAllAction, FindAction, HistoryAction});
     Config->AddTo(SysMenu, hasJournal());
 }
 
@@ -302,6 +341,9 @@ void TDvcWidget::OnSysButtonClick()
     case StatePage:
         setStateActive(false);
         break;
+    case SearchPage:
+    case HistoryPage:
+        break;
     default:
         return;
     }
@@ -313,6 +355,21 @@ void TDvcWidget::OnMenuTriggered(QAction *action)
 {
     if (action == UnlinkAction) {
         UnLink();
+        return;
+    }
+    if (action == ReadAllAction) {
+        PlaySound(TSound::Switch);
+        PanelTools->StartReadAll();
+        return;
+    }
+    if (action == FindAction) {
+        showToolPage(SearchPage);
+        PanelTools->OpenSearch();
+        return;
+    }
+    if (action == HistoryAction) {
+        showToolPage(HistoryPage);
+        PanelTools->OpenHistory();
         return;
     }
     if (!hasJournal())

@@ -14,7 +14,10 @@ class QStackedLayout;
 class QToolButton;
 class TConfigActions;
 class TJrnWidget;
+class TPanelTools;
+class TProgressStrip;
 class TStateDvcWidget;
+class TViewParamWidget;
 
 /// The device panel, shown while a device is connected: a header with the system button
 /// (menu or back), the device caption and the state lamp, and below it the stacked work
@@ -27,6 +30,8 @@ public:
         ParamsPage = 0,
         JournalPage = 1,
         StatePage = 2,
+        SearchPage = 3,
+        HistoryPage = 4,
     };
 
     static constexpr int kLampPx = 192;         ///< size of the lamp, menu and back images
@@ -42,6 +47,9 @@ public:
     /// The device state the lamp shows (-10 when none).
     int ShownDvcState() const { return LastState; }
     int CurrentPage() const;
+    /// Reading everything, the search and the change history.
+    TPanelTools *Tools() const { return PanelTools; }
+    TProgressStrip *Progress() const { return Strip; }
     /// The file entries of the menu: saving, loading, comparing, the report, the journal.
     TConfigActions *FileActions() const { return Config; }
 
@@ -67,6 +75,8 @@ protected:
 private:
     QFrame *createHeader();
     void createWorkScreens();
+    void createTools(TViewParamWidget *ParamsView);
+    void showToolPage(int Page);
     void connectLinks();
     void showSysIcon();
     void rebuildMenu();
@@ -92,6 +102,11 @@ private:
     QAction *UnlinkAction = nullptr;
     QAction *JournalAction = nullptr;
     QAction *StateAction = nullptr;
+    QAction *ReadAllAction = nullptr;
+    QAction *FindAction = nullptr;
+    QAction *HistoryAction = nullptr;
+    TProgressStrip *Strip = nullptr;
+    TPanelTools *PanelTools = nullptr;
     TConfigActions *Config = nullptr;
     TSysMenuMode Mode = SysMenuOpen;
     int LastState = DvcStat::Reset;

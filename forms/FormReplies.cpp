@@ -35,6 +35,9 @@ bool ParseDetection(const QString &Answer, TDetection &D)
     R.Kind = F.at(0);
     R.Id = F.at(1).trimmed();
     R.Owner = F.at(2).trimmed();
+    // A field of other blanks (a vertical tab) is no code: nothing could be bound to it.
+    if (R.Id.isEmpty() || R.Owner.isEmpty())
+        return false;
     uint Number = 0;
     if (R.Owner != kNoOwner && !readUInt(R.Owner, Number))
         return false;

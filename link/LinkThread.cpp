@@ -73,7 +73,7 @@ bool TLinkThread::ExecuteOneCmd()
             if (Generation == StartGeneration) {
                 Queue.prepend(C);
                 if (C.Error == DvcErr::Busy)
-                    Pause(BusyPauseMs);
+                    Pause(BusyPauseMs.load());
             }
         } else {
             emit SignCmdResult(C);

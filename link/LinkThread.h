@@ -100,5 +100,5 @@ private:
     static int stateForError(int Error);
     static bool isRetried(int Error, int Attempt);
 
-    int BusyPauseMs = kBusyPauseMs;
+    std::atomic<int> BusyPauseMs{kBusyPauseMs}; ///< tests shorten it while the link runs
 };

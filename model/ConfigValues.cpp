@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kPathSeparator = QStringLiteral(" › ");
 const QString kListSeparator = QStringLiteral("; ");
 constexpr int kMaxMaskBits = 64;
 
@@ -27,26 +26,6 @@ void walk(const TParamNode &Node, const std::function<void(const TParamNode &)> 
             Fn(*Child);
         walk(*Child, Fn);
     }
-}
-
-/// Captions are rich text ("&nbsp;", tags); a path is plain.
-QString plainCaption(const QString &Text)
-{
-    static const QRegularExpression Tags(QStringLiteral("<[^>]*>"));
-    QString T = Text;
-    T.remove(Tags);
-    T.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    T.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    T.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    T.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    return T.simplified();
-}
-
-/// A level's caption in a path: the number only where this level carries it, so a zone's
-/// value reads "Зона 5 › Тип" and not "Зона 5 › Тип 5".
-QString levelCaption(const TParamNode &Node)
-{
-    return plainCaption(OwnNumberStart(Node.Name) >= 0 ? DisplayCaption(Node) : Node.Text);
 }
 
 bool readInt(const QString &Text, qint64 &Out)
@@ -122,28 +101,9 @@ bool IsSavedParam(const TParamNode &Node)
     return Node.Type != Group && Node.Type != GroupVal && Node.Type != ButtonWiFi;
 }
 
-bool IsSecretParam(const TParamNode &Node)
-{
-    return Node.HasFlag(Pwd) || Node.HasFlag(BtLink);
-}
-
 void ForEachSavedParam(const TParamNode &Root, const std::function<void(const TParamNode &)> &Fn)
 {
     walk(Root, Fn);
-}
-
-QString ParamPath(const TParamNode &Node)
-{
-    QStringList Levels;
-    for (const TParamNode *N = &Node; N && N->Parent; N = N->Parent) {
-        const QString Caption = levelCaption(*N);
-        if (!Caption.isEmpty())
-            Levels.prepend(Caption);
-    }
-    // A value without a caption of its own (a commented-out text) is named by its code.
-    if (levelCaption(Node).isEmpty())
-        Levels << CommandName(Node);
-    return Levels.join(kPathSeparator);
 }
 
 QString ShownValue(const TParamNode &Node, const QString &ModelValue)
@@ -161,13 +121,13 @@ QString ShownValue(const TParamNode &Node, const QString &ModelValue)
     Shown.MaxLen = Node.MaxLen;
     Shown.Value = ModelValue;
     Shown.State = Valid;
-    return plainCaption(DisplayTexts(Shown).join(kListSeparator));
+    return PlainCaption(DisplayTexts(Shown).join(kListSeparator));
 }
 
 QString ShownValue(const TParamNode &Node)
 {
     if (!holdsValue(Node))
-        return plainCaption(DisplayTexts(Node).join(kListSeparator));
+        return PlainCaption(DisplayTexts(Node).join(kListSeparator));
     return ShownValue(Node, Node.Value);
 }
 

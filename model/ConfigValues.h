@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/ConfigFile.h"
+#include "model/ParamNames.h"
 #include "model/ParamNode.h"
+#include "model/ParamRows.h"
 
 #include <QList>
 #include <QString>
@@ -17,15 +19,8 @@ class TDvcParamsModel;
 /// A parameter a configuration file keeps: a value of its own with a code, not a live one.
 bool IsSavedParam(const TParamNode &Node);
 
-/// Passwords, user codes and keys (the SIA key, bound key and fob codes): left out of files
-/// unless asked for, and never shown.
-bool IsSecretParam(const TParamNode &Node);
-
 /// Every parameter a file keeps, depth first in tree order.
 void ForEachSavedParam(const TParamNode &Root, const std::function<void(const TParamNode &)> &Fn);
-
-/// Where a row is: the captions from the top-level group down, joined by " › ".
-QString ParamPath(const TParamNode &Node);
 
 /// What the row of a node shows when it holds the model-form value; secrets as "****".
 QString ShownValue(const TParamNode &Node, const QString &ModelValue);

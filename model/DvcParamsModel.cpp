@@ -122,6 +122,8 @@ QVariant TDvcParamsModel::data(const QModelIndex &index, int role) const
         return IsParamReady(*N);
     case NumberRole:
         return InstanceNumber(*N);
+    case WriteMarkRole:
+        return rowMark(N);
     default:
         return QVariant();
     }
@@ -141,6 +143,9 @@ template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load
     CmdIndex.Clear();
     Root.Clear();
     WriteFlag = false;
+    DeviceValues.clear();
+    PendingWrites.clear();
+    Marks.clear();
     CurDvcType = DvcType;
     Load();
     endResetModel();
@@ -205,6 +210,15 @@ bool TDvcParamsModel::ReReadFailed(const QModelIndex &Index)
     return Sent;
 }
 
+bool TDvcParamsModel::RequestValue(const TParamNode *Node)
+{
+    TParamNode *N = const_cast<TParamNode *>(Node);
+    if (!N || N->State != NotRead || !isLive(N))
+        return false;
+    RequestReads(N);
+    return N->State == Requested;
+}
+
 bool TDvcParamsModel::SetParamValueByCmd(const QString &Name, const QString &Value)
 {
     TParamNode *N = findNode(Name);
@@ -251,6 +265,7 @@ void TDvcParamsModel::OnCmdResult(TCmdData C)
         if (C.Error == 0) {
             N->Value = DecodeReadValue(*N, C.Answer);
             N->State = Valid;
+            DeviceValues.insert(N, N->Value);
             notifyChanged(N);
         } else if (C.Error == DvcErr::NotAllowed) {
             N->State = NotRead;
@@ -259,14 +274,57 @@ void TDvcParamsModel::OnCmdResult(TCmdData C)
             // which waits while a read is out, asks again next period.
             N->State = Valid;
         }
-        return;
+    } else {
+        takeWriteResult(N, C);
     }
+    emit SignParamResult(C);
+}
 
-    const int NewState = C.Error == 0 ? Valid : Failed;
-    if (N->State == NewState)
+void TDvcParamsModel::takeWriteResult(TParamNode *Node, const TCmdData &C)
+{
+    QStringList &Sent = PendingWrites[Node];
+    const QString NewValue = Sent.isEmpty() ? Node->Value : Sent.takeFirst();
+    if (Sent.isEmpty())
+        PendingWrites.remove(Node);
+    const int OldMark = Marks.value(Node, NoWriteMark);
+    const int OldState = Node->State;
+    Node->State = C.Error == 0 ? Valid : Failed;
+    Marks.insert(Node, C.Error == 0 ? WrittenMark : FailedMark);
+    if (C.Error == 0) {
+        TParamChange Change;
+        Change.Cmd = C.Prm;
+        Change.Secret = IsSecretParam(*Node);
+        Change.OldKnown = DeviceValues.contains(Node);
+        if (!Change.Secret) {
+            Change.OldValue = DeviceValues.value(Node);
+            Change.NewValue = NewValue;
+        }
+        DeviceValues.insert(Node, NewValue);
+        emit SignWriteConfirmed(Change);
+    }
+    if (Node->State != OldState || Marks.value(Node) != OldMark)
+        notifyChanged(Node);
+    if (Marks.value(Node) == OldMark)
         return;
-    N->State = NewState;
-    notifyChanged(N);
+    // The folders above show the mark too.
+    for (const TParamNode *P = Node->Parent; P && P != &Root; P = P->Parent) {
+        if (P->Type != Group)
+            continue;
+        const QModelIndex I = IndexOf(P);
+        emit dataChanged(I, I);
+    }
+}
+
+int TDvcParamsModel::rowMark(const TParamNode *Node) const
+{
+    // A one-row group shows its values' marks, and a folder the marks of what is inside, so
+    // that a closed folder tells where the changes are. A failure outweighs a success.
+    int Mark = Marks.value(Node, NoWriteMark);
+    if (Marks.isEmpty() || (Node->Type != Group && Node->Type != GroupVal))
+        return Mark;
+    for (const TParamNode *Child : Node->Children)
+        Mark = qMax(Mark, rowMark(Child));
+    return Mark;
 }
 
 void TDvcParamsModel::OnReReadTimeout()
@@ -371,6 +429,7 @@ void TDvcParamsModel::write(TParamNode *Node)
     const TDeviceValue D = EncodeWriteValue(*Node);
     C.Value = D.Value;
     C.Format = D.Format;
+    PendingWrites[Node] << Node->Value;
     emit SignSendCmd(C);
 }
 

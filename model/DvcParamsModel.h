@@ -1,11 +1,13 @@
 #pragma once
 
 #include "link/CmdData.h"
+#include "model/ParamChange.h"
 #include "model/ParamEditItem.h"
 #include "model/ParamNode.h"
 #include "model/SchemaLoader.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,14 @@ enum TParamRole : int {
     HintRole = Qt::UserRole + 8,       ///< QString
     ReadyRole = Qt::UserRole + 9,      ///< bool: every value of the row has arrived
     NumberRole = Qt::UserRole + 10,    ///< QString: instance number, empty when none
+    WriteMarkRole = Qt::UserRole + 11, ///< int `TWriteMark`: what this session's writes did to the row
+};
+
+/// What the writes of this session did to a row; kept until the schema is loaded again.
+enum TWriteMark : int {
+    NoWriteMark = 0,
+    WrittenMark = 1, ///< the device confirmed a write
+    FailedMark = 2,  ///< the last write of a value of the row failed
 };
 
 /// The parameter tree of the connected device, kept in step with it. Values are read the
@@ -65,6 +75,9 @@ public:
     /// Asks the device again for every value of the row whose last write it refused, so
     /// that the row shows what the device holds. True when a read was sent.
     bool ReReadFailed(const QModelIndex &Index);
+    /// Asks the device for a value never read (or refused), as a view asking for its row
+    /// would, but without pointing the re-read timer at it. True when a read was sent.
+    bool RequestValue(const TParamNode *Node);
 
     int DvcType() const { return CurDvcType; }
     /// The node with that command name ("ZBR-5", "NAU-1"), or null.
@@ -84,6 +97,10 @@ signals:
     /// A node's value or state changed; for a child of a one-row group the index names the
     /// child, and the view repaints the parent's row.
     void SignRefreshData(QModelIndex index);
+    /// A read or write result of a node of the tree, after the model has taken it.
+    void SignParamResult(TCmdData C);
+    /// The device confirmed a write; secrets come without their values.
+    void SignWriteConfirmed(TParamChange Change);
 
 public slots:
     void OnCmdResult(TCmdData C);
@@ -103,6 +120,8 @@ private:
     void write(TParamNode *Node);
     void notifyChanged(TParamNode *Node);
     void stopReRead();
+    void takeWriteResult(TParamNode *Node, const TCmdData &C);
+    int rowMark(const TParamNode *Node) const;
 
     int CurDvcType = 0;
     TParamNode Root;
@@ -110,6 +129,10 @@ private:
     bool WriteFlag = false;
     QTimer *ReReadTimer = nullptr;
     TParamNode *WatchedNode = nullptr;
+    // Bookkeeping of this session's writes, emptied with the tree.
+    QHash<const TParamNode *, QString> DeviceValues;      ///< what the device is known to hold
+    QHash<const TParamNode *, QStringList> PendingWrites; ///< values sent, oldest first
+    QHash<const TParamNode *, int> Marks;                 ///< `TWriteMark` of written nodes
 };
 
 /// The one parameter model of the program; set by its constructor, cleared by its destructor.

@@ -1,5 +1,6 @@
 #include "model/ParamNames.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -46,6 +47,43 @@ QString CommandName(const TParamNode &Node)
 QString DisplayCaption(const TParamNode &Node)
 {
     return (Node.Text + QLatin1Char(' ') + InstanceNumber(Node)).trimmed();
+}
+
+QString PlainCaption(const QString &Text)
+{
+    static const QRegularExpression Tags(QStringLiteral("<[^>]*>"));
+    QString T = Text;
+    T.remove(Tags);
+    T.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    T.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    T.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    T.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    return T.simplified();
+}
+
+namespace {
+
+/// A level's caption in a path: the number only where this level carries it, so a zone's
+/// value reads "Зона 5 › Тип" and not "Зона 5 › Тип 5".
+QString levelCaption(const TParamNode &Node)
+{
+    return PlainCaption(OwnNumberStart(Node.Name) >= 0 ? DisplayCaption(Node) : Node.Text);
+}
+
+} // namespace
+
+QString ParamPath(const TParamNode &Node)
+{
+    QStringList Levels;
+    for (const TParamNode *N = &Node; N && N->Parent; N = N->Parent) {
+        const QString Caption = levelCaption(*N);
+        if (!Caption.isEmpty())
+            Levels.prepend(Caption);
+    }
+    // A value without a caption of its own (a commented-out text) is named by its code.
+    if (levelCaption(Node).isEmpty())
+        Levels << CommandName(Node);
+    return Levels.join(QStringLiteral(" › "));
 }
 
 qint32 CharId(const TParamNode &Node)

@@ -25,6 +25,13 @@ QString CommandName(const TParamNode &Node);
 /// The caption shown for a node: `Text`, a blank and the instance number, trimmed (Зона 5).
 QString DisplayCaption(const TParamNode &Node);
 
+/// Where a node sits, as the installer reads the tree: the captions from the top-level row
+/// down to the node, joined by " › " (Зоны › Зона 5 › Тип). Values inside a one-row group
+/// are named by their own caption.
+QString ParamPath(const TParamNode &Node);
+/// A rich-text caption or value as plain text: tags dropped, entities read, blanks simplified.
+QString PlainCaption(const QString &Text);
+
 /// The Low Energy characteristic number: `UUID` shifted left by 8 plus the instance number
 /// (0 when there is none).
 qint32 CharId(const TParamNode &Node);

@@ -109,6 +109,11 @@ void appendItems(const TParamNode &Node, QList<TParamEditItem> &Items)
 
 } // namespace
 
+bool IsSecretParam(const TParamNode &Node)
+{
+    return Node.HasFlag(Pwd) || Node.HasFlag(BtLink);
+}
+
 bool IsButtonParam(const TParamNode &Node)
 {
     return Node.Type == ButtonWiFi || (Node.Flags & kBoundFlags) != 0;

@@ -13,6 +13,10 @@
 /// button and the bound keys, fobs and sensors, which the editor shows as buttons.
 bool IsButtonParam(const TParamNode &Node);
 
+/// True for values that are never kept or shown outside the device: passwords and codes
+/// (`Pwd`) and bound keys and fobs (`BtLink`).
+bool IsSecretParam(const TParamNode &Node);
+
 /// Captions of a row's values (`LabelsRole`).
 QStringList ParamLabels(const TParamNode &Node);
 

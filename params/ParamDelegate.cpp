@@ -16,6 +16,9 @@ const QColor kTextColour(0x00, 0x00, 0x64);
 constexpr int kTopLevelWeight = 57;
 constexpr double kArrowInsetShare = 0.25; // of the row height, around the arrow
 constexpr int kTextIndentSteps = 2;       // in gaps of the screen metrics
+const QColor kWrittenColour(0x2E, 0x9E, 0x3E);
+const QColor kFailedColour(0xC6, 0x28, 0x28);
+constexpr int kMinMarkPx = 3;
 
 bool isReady(const QModelIndex &Index)
 {
@@ -56,6 +59,8 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->setPen(Rule);
     painter->drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
 
+    paintWriteMark(painter, r, index.data(WriteMarkRole).toInt());
+
     if (isReady(index)) {
         const int a = static_cast<int>(h * kArrowInsetShare);
         const int Side = h - 2 * a;
@@ -72,6 +77,17 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->drawText(TextRect, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
 
     painter->restore();
+}
+
+void TParamDelegate::paintWriteMark(QPainter *P, const QRect &Row, int Mark)
+{
+    if (Mark != WrittenMark && Mark != FailedMark)
+        return;
+    const int Step = ScreenParams ? ScreenParams->Gap() : 2;
+    const int Width = qMax(kMinMarkPx, Step + Step / 2);
+    P->setPen(Qt::NoPen);
+    P->setBrush(Mark == WrittenMark ? kWrittenColour : kFailedColour);
+    P->drawRect(QRect(Row.left(), Row.top(), Width, Row.height() - 1));
 }
 
 QSize TParamDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

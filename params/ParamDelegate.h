@@ -39,6 +39,9 @@ protected:
                      const QModelIndex &index) override;
 
 private:
+    /// The bar at the left edge of a row written (green) or failed (red) in this session.
+    static void paintWriteMark(QPainter *P, const QRect &Row, int Mark);
+
     QTreeView *View;
     QImage Arrow;
     QPersistentModelIndex PressTaken;

@@ -68,7 +68,11 @@ private:
     void addHint(const QString &Hint);
     void addSeparator();
     QLabel *caption(const QString &Label);
+    QBoxLayout *addLayout(QBoxLayout *Layout, QBoxLayout *Into);
     QBoxLayout *addRow();
+    QBoxLayout *addCaptionRow(const QString &Label);
+    QLabel *addGroupCaption(QBoxLayout *Group);
+    void tagInput(QWidget *Input, int i);
     void buildNumber(int i);
     void buildChoice(int i);
     void buildSwitch(int i);

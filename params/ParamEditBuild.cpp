@@ -110,21 +110,51 @@ QLabel *TParamEdit::caption(const QString &Label)
     return L;
 }
 
+/// Adds a row or group of the editor's spacing into the layout.
+QBoxLayout *TParamEdit::addLayout(QBoxLayout *Layout, QBoxLayout *Into)
+{
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(RowUnit() / 4);
+    Into->addLayout(Layout);
+    return Layout;
+}
+
 QBoxLayout *TParamEdit::addRow()
 {
-    auto *Row = new QHBoxLayout;
-    Row->setContentsMargins(0, 0, 0, 0);
-    Row->setSpacing(RowUnit() / 4);
-    Content->addLayout(Row);
+    return addLayout(new QHBoxLayout, Content);
+}
+
+/// A row that begins with the caption; the input follows.
+QBoxLayout *TParamEdit::addCaptionRow(const QString &Label)
+{
+    QBoxLayout *Row = addRow();
+    Row->addWidget(caption(Label), kCaptionStretch);
     return Row;
+}
+
+/// The caption above a group of buttons.
+QLabel *TParamEdit::addGroupCaption(QBoxLayout *Group)
+{
+    auto *Caption = new QLabel(this);
+    Caption->setTextFormat(Qt::RichText);
+    Caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Group->addWidget(Caption);
+    return Caption;
+}
+
+/// Names an input after its item, for reading it back and for the accessibility tools.
+void TParamEdit::tagInput(QWidget *Input, int i)
+{
+    Input->setProperty(kNameProp, InputName(i));
+    Input->setAccessibleName(Items.at(i).Label);
 }
 
 QLineEdit *TParamEdit::lineEdit(int i)
 {
     const TParamEditItem &Item = Items.at(i);
     auto *E = new QLineEdit(this);
-    E->setProperty(kNameProp, InputName(i));
-    E->setAccessibleName(Item.Label);
+    tagInput(E, i);
     QPalette P = E->palette();
     for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         P.setColor(G, QPalette::Text, kInputText);
@@ -148,8 +178,7 @@ void TParamEdit::buildNumber(int i)
     if (Item.HasFlag(UseSlider)) {
         const int k = SliderScale(Item);
         auto *Slider = new TExtSlider(this, Item.Value.toInt() * k, 0, Item.MaxVal * k, Item.HasFlag(ZeroAsNo));
-        Slider->setProperty(kNameProp, InputName(i));
-        Slider->setAccessibleName(Item.Label);
+        tagInput(Slider, i);
         Caption->setWordWrap(true);
         const int Width = qMax(0, WindowWidth() - RowUnit() - Slider->sizeHint().width());
         Caption->setFixedWidth(Width);
@@ -178,8 +207,7 @@ void TParamEdit::buildChoice(int i)
     const TParamEditItem &Item = Items.at(i);
     QLabel *Caption = caption(Item.Label);
     auto *Link = new QLabel(choiceLink(i), this);
-    Link->setProperty(kNameProp, InputName(i));
-    Link->setAccessibleName(Item.Label);
+    tagInput(Link, i);
     Link->setTextFormat(Qt::RichText);
     Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(Link, &QLabel::linkActivated, this, &TParamEdit::OnSelLinkActivated);
@@ -200,11 +228,9 @@ void TParamEdit::buildChoice(int i)
 void TParamEdit::buildSwitch(int i)
 {
     const TParamEditItem &Item = Items.at(i);
-    QBoxLayout *Row = addRow();
-    Row->addWidget(caption(Item.Label), kCaptionStretch);
+    QBoxLayout *Row = addCaptionRow(Item.Label);
     auto *S = new TAppleSwitch(this, Item.Items);
-    S->setProperty(kNameProp, InputName(i));
-    S->setAccessibleName(Item.Label);
+    tagInput(S, i);
     S->SetOn(Item.Value.toInt() != 0);
     Row->addWidget(S, 0, Qt::AlignLeft | Qt::AlignVCenter);
 }
@@ -214,9 +240,8 @@ void TParamEdit::buildBitSet(int i)
     const TParamEditItem &Item = Items.at(i);
     const quint64 Bits = Item.Value.trimmed().toULongLong();
     for (int j = 0; j < Item.Elements.size(); ++j) {
-        QBoxLayout *Row = addRow();
         const QString Label = Item.Label + QStringLiteral(" ") + Item.Elements.at(j);
-        Row->addWidget(caption(Label), kCaptionStretch);
+        QBoxLayout *Row = addCaptionRow(Label);
         auto *S = new TAppleSwitch(this, Item.Items);
         S->setProperty(kNameProp, QStringLiteral("P%1-%2").arg(i).arg(j));
         S->setAccessibleName(Label);
@@ -228,8 +253,7 @@ void TParamEdit::buildBitSet(int i)
 void TParamEdit::buildTextEdit(int i)
 {
     const TParamEditItem &Item = Items.at(i);
-    QBoxLayout *Row = addRow();
-    Row->addWidget(caption(Item.Label), kCaptionStretch);
+    QBoxLayout *Row = addCaptionRow(Item.Label);
     QLineEdit *E = lineEdit(i);
     E->setText(Item.Value);
     Row->addWidget(E, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -238,11 +262,9 @@ void TParamEdit::buildTextEdit(int i)
 void TParamEdit::buildAddress(int i)
 {
     const TParamEditItem &Item = Items.at(i);
-    QBoxLayout *Row = addRow();
-    Row->addWidget(caption(Item.Label), kCaptionStretch);
+    QBoxLayout *Row = addCaptionRow(Item.Label);
     auto *E = new TIPEdit(this);
-    E->setProperty(kNameProp, InputName(i));
-    E->setAccessibleName(Item.Label);
+    tagInput(E, i);
     E->SetIPText(Item.Value);
     E->setEnabled(!Item.HasFlag(OnlyRead));
     Row->addWidget(E, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -261,23 +283,13 @@ QPushButton *TParamEdit::button(const QString &Text, const QString &Name)
 void TParamEdit::buildBinding(int i)
 {
     const TParamEditItem &Item = Items.at(i);
-    auto *Group = new QVBoxLayout;
-    Group->setContentsMargins(0, 0, 0, 0);
-    Group->setSpacing(RowUnit() / 4);
-    Content->addLayout(Group);
+    QBoxLayout *Group = addLayout(new QVBoxLayout, Content);
 
-    auto *Caption = new QLabel(this);
+    QLabel *Caption = addGroupCaption(Group);
     Caption->setProperty(kNameProp, QStringLiteral("CAPTIONP%1").arg(i));
-    Caption->setTextFormat(Qt::RichText);
     Caption->setWordWrap(true);
-    Caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    Caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Group->addWidget(Caption);
 
-    auto *Row = new QHBoxLayout;
-    Row->setContentsMargins(0, 0, 0, 0);
-    Row->setSpacing(RowUnit() / 4);
-    Group->addLayout(Row);
+    QBoxLayout *Row = addLayout(new QHBoxLayout, Group);
     const int MinWidth = TScreenParams::Scaled(WindowWidth(), kBindButtonShare);
     const auto add = [&](QPushButton *B) {
         B->setMinimumWidth(MinWidth);
@@ -329,23 +341,13 @@ void TParamEdit::showBinding(int i)
 void TParamEdit::buildWiFi(int i)
 {
     const TParamEditItem &Item = Items.at(i);
-    auto *Group = new QVBoxLayout;
-    Group->setContentsMargins(0, 0, 0, 0);
-    Group->setSpacing(RowUnit() / 4);
-    Content->addLayout(Group);
+    QBoxLayout *Group = addLayout(new QVBoxLayout, Content);
 
-    auto *Caption = new QLabel(this);
-    Caption->setTextFormat(Qt::RichText);
+    QLabel *Caption = addGroupCaption(Group);
     if (!Item.Label.isEmpty())
         Caption->setText(kCaptionTag + QStringLiteral("Подключение к точке доступа:"));
-    Caption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    Caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Group->addWidget(Caption);
 
-    auto *Row = new QHBoxLayout;
-    Row->setContentsMargins(0, 0, 0, 0);
-    Row->setSpacing(RowUnit() / 4);
-    Group->addLayout(Row);
+    QBoxLayout *Row = addLayout(new QHBoxLayout, Group);
     const int Width = TScreenParams::Scaled(WindowWidth(), kBindButtonShare);
     const struct {
         const char *Text;

@@ -77,6 +77,16 @@ void TViewParamWidget::OnCmdExpandCollapse(QModelIndex index)
         View->expand(index);
 }
 
+void TViewParamWidget::ShowRow(const QModelIndex &Row)
+{
+    if (!Row.isValid() || Row.model() != View->model())
+        return;
+    for (QModelIndex P = Row.parent(); P.isValid(); P = P.parent())
+        View->expand(P);
+    View->scrollTo(Row, QAbstractItemView::PositionAtCenter);
+    View->setCurrentIndex(Row);
+}
+
 void TViewParamWidget::OnNodeViewChanged(QModelIndex)
 {
     PlaySound(TSound::Switch);

@@ -19,6 +19,8 @@ public:
     QTreeView *Tree() const { return View; }
     TParamDelegate *Delegate() const { return RowDelegate; }
     TSelectedParamFrame *Frame() const { return Summary; }
+    /// Opens the folders above the row, scrolls it into view and makes it current.
+    void ShowRow(const QModelIndex &Row);
 
 public slots:
     void OnCmdExpandCollapse(QModelIndex index);

@@ -49,6 +49,11 @@ class TestDvcWidget : public QObject {
         return nullptr;
     }
     QMenu *menu() const { return Panel->findChild<QMenu *>(); }
+    static QStringList wholeDeviceEntries()
+    {
+        return {QStringLiteral("-"), QStringLiteral("Прочитать все"), QStringLiteral("Найти"),
+                QStringLiteral("История изменений")};
+    }
     QStringList menuTexts() const
     {
         QStringList Texts;
@@ -189,24 +194,26 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("entries");
-        // The file entries stand in their own block below the ones of the device type.
+        // The whole-device entries follow every panel's own, below a separator, and the file
+        // entries stand in their own block after them.
         const QStringList Files{QStringLiteral("-"), QStringLiteral("Сохранить в файл…"),
                                 QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"),
                                 QStringLiteral("Отчёт…")};
-        const QStringList Alone = QStringList{QStringLiteral("Отключиться")} + Files;
+        const QStringList Alone = QStringList{QStringLiteral("Отключиться")} + wholeDeviceEntries() + Files;
         QTest::newRow("Ramsel") << int(DvcModel::Ramsel) << Alone;
         QTest::newRow("Tivor-II") << int(DvcModel::TivorII)
                                   << QStringList{QStringLiteral("Отключиться"), QStringLiteral("-"),
                                                  QStringLiteral("Журнал"), QStringLiteral("-"),
                                                  QStringLiteral("Состояние")}
-                                         + Files + QStringList{QStringLiteral("Сохранить журнал…")};
+                                         + wholeDeviceEntries() + Files
+                                         + QStringList{QStringLiteral("Сохранить журнал…")};
         QTest::newRow("Nemba-III") << int(DvcModel::NembaIII) << Alone;
         QTest::newRow("Pelkan") << int(DvcModel::Pelkan) << Alone;
     }
     void menuPerDeviceType()
     {
         QFETCH(int, type);
-        QCOMPARE(menuTexts(), QStringList{QStringLiteral("Отключиться")});
+        QCOMPARE(menuTexts(), QStringList{QStringLiteral("Отключиться")} + wholeDeviceEntries());
         // A Tivor-II first, so that the rebuild for another type must take its entries away.
         connectType(DvcModel::TivorII);
         connectType(type);

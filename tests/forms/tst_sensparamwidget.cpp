@@ -14,20 +14,16 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 const QString kSave = QStringLiteral("Сохранить");
 
 } // namespace
 
-class TestSensParamWidget : public QObject
+class TestSensParamWidget : public QObject, public TSimFormTest<TSensParamWidget>
 {
     Q_OBJECT
 
-    std::unique_ptr<TSimBench> Bench;
     QWidget *Screen = nullptr; ///< stands for the parameters screen the form is a page of
-    TSensParamWidget *Form = nullptr;
 
     QLabel *title() const { return Form->findChildren<QLabel *>().at(0); }
     QPushButton *saveButton() const { return Form->findChild<QPushButton *>(); }
@@ -63,12 +59,8 @@ class TestSensParamWidget : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        Bench = std::make_unique<TSimBench>();
-        QVERIFY(Bench->Connect());
-    }
-    void cleanupTestCase() { Bench.reset(); }
+    void initTestCase() { QVERIFY(OpenBench()); }
+    void cleanupTestCase() { CloseBench(); }
 
     void init()
     {
@@ -86,7 +78,7 @@ private slots:
     void cleanup()
     {
         Form->Stop();
-        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Mode() == 0; }, TSimBench::kWaitMs));
+        QVERIFY(Bench->WaitMode(0));
         delete Screen;
         FlushDeletions();
         QVERIFY(!SelectDialog);

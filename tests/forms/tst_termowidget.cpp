@@ -11,8 +11,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 const QString kBind = QStringLiteral("Привязать");
 const QString kFound = QStringLiteral("<FONT COLOR=#000070>Обнаруженые датчики:");
@@ -20,12 +18,9 @@ const QString kNoneFound = QStringLiteral("<FONT COLOR=#000070>Непривяз�
 const QString kCode = QStringLiteral("6485183495025857064");
 } // namespace
 
-class TestTermoWidget : public QObject
+class TestTermoWidget : public QObject, public TSimFormTest<TTermoWidget>
 {
     Q_OBJECT
-
-    std::unique_ptr<TSimBench> Bench;
-    TTermoWidget *Form = nullptr;
 
     QLabel *message() const { return Form->findChildren<QLabel *>().at(1); }
     QPushButton *bindButton() const { return Form->findChild<QPushButton *>(); }
@@ -46,12 +41,8 @@ class TestTermoWidget : public QObject
     static void tap(QRadioButton *R) { QTest::mouseClick(R, Qt::LeftButton, {}, QPoint(6, R->height() / 2)); }
 
 private slots:
-    void initTestCase()
-    {
-        Bench = std::make_unique<TSimBench>();
-        QVERIFY(Bench->Connect());
-    }
-    void cleanupTestCase() { Bench.reset(); }
+    void initTestCase() { QVERIFY(OpenBench()); }
+    void cleanupTestCase() { CloseBench(); }
 
     void init()
     {

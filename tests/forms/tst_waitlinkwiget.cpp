@@ -12,19 +12,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 const QString kSave = QStringLiteral("Сохранить");
 const QString kSkip = QStringLiteral("Продолжить поиск");
 } // namespace
 
-class TestWaitLinkWiget : public QObject
+class TestWaitLinkWiget : public QObject, public TSimFormTest<TWaitLinkWiget>
 {
     Q_OBJECT
-
-    std::unique_ptr<TSimBench> Bench;
-    TWaitLinkWiget *Form = nullptr;
 
     QLabel *title() const { return Form->findChildren<QLabel *>().at(0); }
     QLabel *prompt() const { return Form->findChildren<QLabel *>().at(1); }
@@ -39,7 +34,7 @@ class TestWaitLinkWiget : public QObject
     bool start(const QString &Code, const QString &Number, int Mode)
     {
         Form->Start(Code, Number);
-        return QTest::qWaitFor([&] { return Bench->Device->Mode() == Mode; }, TSimBench::kWaitMs);
+        return Bench->WaitMode(Mode);
     }
     bool waitDetected()
     {
@@ -52,12 +47,8 @@ class TestWaitLinkWiget : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        Bench = std::make_unique<TSimBench>();
-        QVERIFY(Bench->Connect());
-    }
-    void cleanupTestCase() { Bench.reset(); }
+    void initTestCase() { QVERIFY(OpenBench()); }
+    void cleanupTestCase() { CloseBench(); }
 
     void init()
     {
@@ -68,7 +59,7 @@ private slots:
     void cleanup()
     {
         Form->Stop();
-        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Mode() == 0; }, TSimBench::kWaitMs));
+        QVERIFY(Bench->WaitMode(0));
         delete Form;
         Form = nullptr;
     }
@@ -266,6 +257,8 @@ private slots:
         QTest::newRow("sensor serial not a number") << "ZSN" << 1 << "S 12-45 N 17";
         QTest::newRow("sensor model not a number") << "ZSN" << 1 << "S 1234567 N x";
         QTest::newRow("only blanks") << "UKF" << 3 << "   ";
+        // Found by fuzzing: a field of other white space read as an empty code.
+        QTest::newRow("code a vertical tab") << "UKF" << 3 << "D \x0b N";
     }
     void malformedDetectionIsIgnored()
     {
@@ -308,7 +301,7 @@ private slots:
         QVERIFY(start(QStringLiteral("UKF"), QStringLiteral("2"), 3));
         Form->Stop();
         QVERIFY(Bench->WaitRequests(QStringLiteral("MS")));
-        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Mode() == 0; }, TSimBench::kWaitMs));
+        QVERIFY(Bench->WaitMode(0));
         // A late detection after leaving is not taken.
         TCmdData Late(QStringLiteral("GR"));
         Late.Answer = QStringLiteral("D 55 N");

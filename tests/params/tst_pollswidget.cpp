@@ -9,8 +9,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 const QString kWaiting = QStringLiteral("Ожидание подключения...");
 const QString kNotConnected = QStringLiteral("<FONT COLOR=red>Не подключено");
@@ -18,23 +16,16 @@ const QString kConnectedTo = QStringLiteral("Подключено к <FONT COLOR
 
 } // namespace
 
-class TestPollsWidget : public QObject
+class TestPollsWidget : public QObject, public TSimFormTest<TPollsWidget>
 {
     Q_OBJECT
-
-    std::unique_ptr<TSimBench> Bench;
-    TPollsWidget *Form = nullptr;
 
     QLabel *status() const { return Form->findChild<QLabel *>(); }
     QTimer *timer() const { return Form->findChild<QTimer *>(); }
 
 private slots:
-    void initTestCase()
-    {
-        Bench = std::make_unique<TSimBench>();
-        QVERIFY(Bench->Connect());
-    }
-    void cleanupTestCase() { Bench.reset(); }
+    void initTestCase() { QVERIFY(OpenBench()); }
+    void cleanupTestCase() { CloseBench(); }
     void init()
     {
         Form = Bench->Place<TPollsWidget>();

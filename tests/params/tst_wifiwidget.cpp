@@ -20,12 +20,10 @@ namespace {
 
 } // namespace
 
-class TestWiFiWidget : public QObject
+class TestWiFiWidget : public QObject, public TSimFormTest<TWiFiWidget>
 {
     Q_OBJECT
 
-    std::unique_ptr<TSimBench> Bench;
-    TWiFiWidget *Form = nullptr;
     std::unique_ptr<QSignalSpy> Sent;
 
     QListView *view() const { return Form->findChild<QListView *>(); }
@@ -43,7 +41,7 @@ class TestWiFiWidget : public QObject
     bool startWiFi()
     {
         Form->StartWiFi();
-        return QTest::qWaitFor([&] { return Bench->Device->Mode() == TSimDevice::ModeWiFi; }, TSimBench::kWaitMs);
+        return Bench->WaitMode(TSimDevice::ModeWiFi);
     }
     void pick(const QString &Name)
     {
@@ -69,12 +67,8 @@ class TestWiFiWidget : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        Bench = std::make_unique<TSimBench>();
-        QVERIFY(Bench->Connect());
-    }
-    void cleanupTestCase() { Bench.reset(); }
+    void initTestCase() { QVERIFY(OpenBench()); }
+    void cleanupTestCase() { CloseBench(); }
 
     void init()
     {
@@ -86,7 +80,7 @@ private slots:
     void cleanup()
     {
         Form->StopWiFi();
-        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Mode() == 0; }, TSimBench::kWaitMs));
+        QVERIFY(Bench->WaitMode(0));
         Sent.reset();
         delete Form;
         FlushDeletions();
@@ -215,7 +209,7 @@ private slots:
         FlushDeletions();
         QVERIFY(!ScreenShadow);
         QCOMPARE(sentCmds(), (QStringList{QStringLiteral("MW"), QStringLiteral("MS"), QStringLiteral("MW")}));
-        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Mode() == TSimDevice::ModeWiFi; }, TSimBench::kWaitMs));
+        QVERIFY(Bench->WaitMode(TSimDevice::ModeWiFi));
     }
 
     void leavingWhileTheKeyIsAskedClosesTheDialog()

@@ -74,6 +74,11 @@ public:
 
     /// Frames the device received that begin with the text.
     int Requests(const QString &Prefix) const { return Usb.CountFrames(Prefix); }
+    /// Waits until the device is in the mode (0: none, back to plain polling).
+    bool WaitMode(int Mode) const
+    {
+        return QTest::qWaitFor([&] { return Device->Mode() == Mode; }, kWaitMs);
+    }
     bool WaitRequests(const QString &Prefix, int AtLeast = 1) const
     {
         return QTest::qWaitFor([&] { return Requests(Prefix) >= AtLeast; }, kWaitMs);
@@ -90,4 +95,22 @@ public:
         QCoreApplication::processEvents();
         return true;
     }
+};
+
+/// The fixture of a screen test on the bench: one bench connected for the whole test case
+/// and the screen under test (made anew by each test's init). A test class takes it as its
+/// second base, beside QObject.
+template <typename TForm> class TSimFormTest
+{
+protected:
+    std::unique_ptr<TSimBench> Bench;
+    TForm *Form = nullptr;
+
+    /// Makes the bench and connects its device; for initTestCase.
+    bool OpenBench()
+    {
+        Bench = std::make_unique<TSimBench>();
+        return Bench->Connect();
+    }
+    void CloseBench() { Bench.reset(); }
 };

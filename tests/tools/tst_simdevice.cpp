@@ -321,6 +321,7 @@ void TestSimDevice::bindingSave()
     QCOMPARE(B.Device->BindingOwner(QStringLiteral("S"), QStringLiteral("1000")), QString());
     QCOMPARE(B.Device->BindingOwner(QStringLiteral("T"), QStringLiteral("42")), QStringLiteral("2"));
     QCOMPARE(B.Device->RadioSensor(2).Serial, 2000u);
+    QCOMPARE(B.Device->RadioSensor(2).Options, (QList<int>{0, 0, 0, 0}));
 }
 
 void TestSimDevice::sensorStatusAndWrite()

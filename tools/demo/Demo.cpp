@@ -23,17 +23,16 @@ TDemoArgs TDemoArgs::Take(int &argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const char *Arg = argv[i];
         const size_t Len = std::strlen(kOption);
+        QString Name;
         if (std::strcmp(Arg, kOption) == 0 && i + 1 < argc) {
-            A.Given = true;
-            A.Name = QString::fromLocal8Bit(argv[++i]);
+            Name = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strncmp(Arg, kOption, Len) == 0 && Arg[Len] == '=') {
-            A.Given = true;
-            A.Name = QString::fromLocal8Bit(Arg + Len + 1);
+            Name = QString::fromLocal8Bit(Arg + Len + 1);
         } else {
             argv[Out++] = argv[i];
             continue;
         }
-        A.DvcType = DeviceTypeFromName(A.Name);
+        A.DvcType = DeviceTypeFromName(Name);
     }
     argc = Out;
     argv[argc] = nullptr;

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 #include <memory>
 
 class TSimDevice;
 
 /// The demo's own option, --model NAME (or --model=NAME), taken out of the command line;
-/// what is left goes to the program. DvcType is 0 when the name is not a model.
+/// what is left goes to the program. DvcType is the Pelkan without the option and 0 when
+/// the name is not a model.
 struct TDemoArgs {
     int DvcType = 0;
-    bool Given = false;
-    QString Name;
 
     static TDemoArgs Take(int &argc, char **argv);
 };

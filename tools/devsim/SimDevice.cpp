@@ -495,6 +495,15 @@ void TSimDevice::SetBusy(const QString &Cmd, int Times)
         BusyFor.remove(Cmd);
 }
 
+void TSimDevice::SetRefusedParam(const QString &Name, bool On)
+{
+    QMutexLocker Lock(&Mutex);
+    if (On)
+        RefusedParams.insert(Name);
+    else
+        RefusedParams.remove(Name);
+}
+
 void TSimDevice::SetRefused(const QString &Cmd, bool On)
 {
     QMutexLocker L(&Mutex);
@@ -516,6 +525,7 @@ void TSimDevice::ClearFaults()
     NoAnswer = 0;
     BusyFor.clear();
     RefusedCmds.clear();
+    RefusedParams.clear();
     ByteFault = TSimByteFault();
     ByteFault.Replies = 0;
     Plugged = true;

@@ -139,6 +139,8 @@ public:
     void SetBusy(const QString &Cmd, int Times);
     /// "ERROR 20" for the command until cleared.
     void SetRefused(const QString &Cmd, bool On);
+    /// "ERROR 20" for reads of the parameter (command name, ZBR-5) until cleared.
+    void SetRefusedParam(const QString &Name, bool On);
     // Per byte:
     void SetByteFault(const TSimByteFault &Fault);
     void ClearFaults();
@@ -242,6 +244,7 @@ private:
     int NoAnswer = 0;
     QHash<QString, int> BusyFor;
     QSet<QString> RefusedCmds;
+    QSet<QString> RefusedParams;
     TSimByteFault ByteFault;
 
     QByteArray Input;

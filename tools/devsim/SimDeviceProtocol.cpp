@@ -23,6 +23,8 @@ const char *const kVocabulary[] = {
 
 /// A frame longer than this without its carriage return is taken as garbage.
 constexpr int kMaxFrameBytes = 1024;
+/// Option bytes a newly bound radio sensor reports (the most any model has).
+constexpr int kNewSensorOptions = 4;
 /// "BW" polls after a WPS start until the device has joined (or given up).
 constexpr int kWpsPolls = 2;
 
@@ -425,6 +427,8 @@ QString TSimDevice::onRead(const QString &Text, bool &IsError)
         return malformed(kErrFormat, QStringLiteral("read without a parameter name"));
     if (!Store.contains(Name))
         return errorReply(kErrParam);
+    if (RefusedParams.contains(Name))
+        return errorReply(DvcErr::NotAllowed);
     IsError = false;
     return Store.value(Name);
 }
@@ -480,6 +484,9 @@ QString TSimDevice::onBindingSave(const QString &Text, bool &IsError)
         TSimRadioSensor Sensor;
         Sensor.Type = LastDetection.Model;
         Sensor.Serial = LastDetection.Id.toUInt();
+        // A sensor reports its settings from the first message on: its factory ones.
+        for (int I = 0; I < kNewSensorOptions; ++I)
+            Sensor.Options << 0;
         RadioSensors.insert(int(Number), Sensor);
     }
     IsError = false;

@@ -121,28 +121,27 @@ QList<TShot> shotsOf(int DvcType)
 {
     if (DvcType == DvcModel::Pelkan)
         return {
-        {"number", [](const auto &I) { return firstIs(I, EditKind::Number, 0, true); }},
-        {"slider", [](const auto &I) { return firstIs(I, EditKind::Number, UseSlider); }},
-        {"choice", [](const auto &I) { return firstIs(I, EditKind::Choice, 0, true); }},
-        {"switch", [](const auto &I) { return firstIs(I, EditKind::Switch, 0, true); }},
-        {"bitfields", [](const auto &I) { return firstIs(I, EditKind::BitSet); }},
-        {"text", [](const auto &I) { return firstIs(I, EditKind::Text, 0, true); }},
-        {"phone", [](const auto &I) { return firstIs(I, EditKind::Phone); }},
-        {"address", [](const auto &I) { return firstIs(I, EditKind::Address); }},
-        {"list", [](const auto &I) { return firstIs(I, EditKind::ListHeader); }},
-        {"key", [](const auto &I) { return has(I, EditKind::BoundKey); }, true},
-        {"sensor", [](const auto &I) { return has(I, EditKind::BoundRadioSensor); }, true},
-        {"thermo", [](const auto &I) { return has(I, EditKind::BoundThermo); }, true},
-        {"wifi", [](const auto &I) { return has(I, EditKind::WiFiButton); }, true},
-    };
+            {"number", [](const auto &I) { return firstIs(I, EditKind::Number, 0, true); }},
+            {"slider", [](const auto &I) { return firstIs(I, EditKind::Number, UseSlider); }},
+            {"choice", [](const auto &I) { return firstIs(I, EditKind::Choice, 0, true); }},
+            {"switch", [](const auto &I) { return firstIs(I, EditKind::Switch, 0, true); }},
+            {"bitfields", [](const auto &I) { return firstIs(I, EditKind::BitSet); }},
+            {"text", [](const auto &I) { return firstIs(I, EditKind::Text, 0, true); }},
+            {"phone", [](const auto &I) { return firstIs(I, EditKind::Phone); }},
+            {"address", [](const auto &I) { return firstIs(I, EditKind::Address); }},
+            {"list", [](const auto &I) { return firstIs(I, EditKind::ListHeader); }},
+            {"key", [](const auto &I) { return has(I, EditKind::BoundKey); }, true},
+            {"sensor", [](const auto &I) { return has(I, EditKind::BoundRadioSensor); }, true},
+            {"thermo", [](const auto &I) { return has(I, EditKind::BoundThermo); }, true},
+            {"wifi", [](const auto &I) { return has(I, EditKind::WiFiButton); }, true},
+        };
     if (DvcType == DvcModel::TivorII)
         return {
-        {"mac", [](const auto &I) { return firstIs(I, EditKind::Mac); }},
-        {"bitlist", [](const auto &I) {
-             return firstIs(I, EditKind::ListHeader) && I.first().HasFlag(ListHeader);
-         }},
-    };
-
+            {"mac", [](const auto &I) { return firstIs(I, EditKind::Mac); }},
+            {"bitlist", [](const auto &I) {
+                 return firstIs(I, EditKind::ListHeader) && I.first().HasFlag(ListHeader);
+             }},
+        };
     return {};
 }
 

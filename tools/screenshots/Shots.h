@@ -31,6 +31,8 @@ bool SelectDialog(TParamsWidget &Screen, const QString &Dir);
 void StageForms(TSimDevice &Device);
 /// bind.png, sensor.png, thermo.png, wifi.png and polls.png.
 bool Forms(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// read-all.png, search.png and history.png: the panel's whole-device work.
+bool WholeDevice(const QString &Dir);
 /// config-compare.png (the comparison list of a file) and config-report.png (the first
 /// page of the report) of the connected device with that serial number.
 bool ConfigScreens(const QString &Serial, const QString &Dir);

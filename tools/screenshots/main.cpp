@@ -48,11 +48,13 @@ int main(int argc, char **argv)
     // The settings of these sessions stay out of the developer's own.
     QTemporaryDir Home;
     qputenv("XDG_CONFIG_HOME", Home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", Home.path().toLocal8Bit());
 
     bool Ok = session(DvcModel::Pelkan, Dir, [&](TSimDevice &Device, TParamsWidget &Screen) {
         bool All = Shots::Tree(Screen, Dir);
         All = Shots::Editors(Device, Screen, Dir) && All;
         All = Shots::SelectDialog(Screen, Dir) && All;
+        All = Shots::WholeDevice(Dir) && All;
         All = Shots::Forms(Device, Screen, Dir) && All;
         return Shots::ConfigScreens(Device.Serial(), Dir) && All;
     });

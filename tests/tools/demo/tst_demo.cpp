@@ -1,5 +1,6 @@
 // The demo: its command line, the reports its device makes in each monitoring mode, and the
 // whole demo program reaching the device panel.
+#include "model/Catalogues.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/demo/Demo.h"
@@ -12,9 +13,13 @@
 namespace {
 
 /// A frame as the link writes it to a Pelkan.
+/// A Pelkan frame: the command, a space, then its parameter (none here for most).
 QByteArray frame(const char *Text)
 {
-    return QByteArray("#") + Text + '\r';
+    QByteArray Body(Text);
+    if (!Body.contains(' '))
+        Body += ' ';
+    return QByteArray("#") + Body + '\r';
 }
 
 /// The text of the first event "GR" hands out, or empty.
@@ -132,17 +137,34 @@ private slots:
         QCOMPARE(records(), Before + 2);
     }
 
+    void demoReachesThePanel_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("Pelkan") << int(DvcModel::Pelkan);
+        QTest::newRow("Ramsel") << int(DvcModel::Ramsel);
+        QTest::newRow("Tivor-II") << int(DvcModel::TivorII);
+        QTest::newRow("Nemba-III") << int(DvcModel::NembaIII);
+    }
     void demoReachesThePanel()
     {
+        QFETCH(int, type);
         TTempSettings Settings;
         bool Reached = false;
-        const int Code = RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
+        QStringList Listed;
+        QString Header;
+        const int Code = RunDemo(Argc, Argv, TDemoEvents::MakeDevice(type), [&] {
             MainWin->show();
+            const ProgramRig::TWindowDriver Ui;
             Reached = ConnectListedDevice(TDemoEvents::kPassword, 15000) != nullptr;
+            Listed = Ui.Listed();
+            Header = Ui.Header();
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         });
         QCOMPARE(Code, 0);
         QVERIFY(Reached);
+        // The panel names the model the demo was started with.
+        QVERIFY2(Header.startsWith(DeviceFullName(unsigned(type))), qPrintable(Header));
+        QCOMPARE(Listed.size(), 1);
     }
 };
 

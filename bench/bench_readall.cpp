@@ -1,0 +1,188 @@
+// Whole-device work of the panel on a Pelkan (2,367 rows): "Прочитать все" against the
+// in-process simulator on the USB link with no device delay, beside the same reads queued
+// to the link all at once; and the search over every row, per query, with all values read.
+#include "bench/Figures.h"
+#include "link/MetaTypes.h"
+#include "link/USBThread.h"
+#include "model/DvcParamsModel.h"
+#include "model/ParamSearch.h"
+#include "model/ReadAllDriver.h"
+#include "model/SchemaLoader.h"
+#include "tools/devsim/SimDevice.h"
+#include "tools/devsim/SimPorts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kPelkan = DvcModel::Pelkan;
+constexpr int kWaitMs = 300000;
+
+/// Runs the main thread's events until Done holds or the time is up.
+bool spinUntil(const std::function<bool()> &Done, int Ms = kWaitMs)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    QTimer Tick;
+    Tick.start(50);
+    while (!Done()) {
+        if (Clock.hasExpired(Ms))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+/// A fresh Pelkan tree tied to a simulated Pelkan on the in-process USB ports, selected.
+struct TPelkanRig {
+    std::shared_ptr<TSimDevice> Device = std::make_shared<TSimDevice>(kPelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    TDvcParamsModel Model;
+    std::unique_ptr<TUSBThread> Link;
+    int Results = 0;
+    bool Found = false;
+
+    TPelkanRig()
+    {
+        Model.LoadSchema(kPelkan);
+        auto D = Device;
+        Link = std::make_unique<TUSBThread>(nullptr, [D] {
+            auto Ports = std::make_unique<TSimPorts>();
+            Ports->AddDevice(D);
+            return Ports;
+        });
+        QObject::connect(&Model, &TDvcParamsModel::SignSendCmd, Link.get(), &TUSBThread::OnSendCmd, Qt::QueuedConnection);
+        QObject::connect(Link.get(), &TUSBThread::SignCmdResult, &Model, &TDvcParamsModel::OnCmdResult, Qt::QueuedConnection);
+        QObject::connect(Link.get(), &TUSBThread::SignCmdResult, &Model, [this] { ++Results; }, Qt::QueuedConnection);
+        QObject::connect(Link.get(), &TUSBThread::SignAddDevice, &Model, [this](TDvcSelInfo) { Found = true; },
+                         Qt::QueuedConnection);
+        Link->start();
+    }
+    bool Select()
+    {
+        if (!spinUntil([this] { return Found; }))
+            return false;
+        TDvcSelInfo DI;
+        DI.DvcType = kPelkan;
+        DI.Link = DvcLinkUSB;
+        DI.Number = QStringLiteral("42");
+        DI.Password = QStringLiteral("1234");
+        QMetaObject::invokeMethod(Link.get(), "OnSetDvcConnect", Qt::QueuedConnection, Q_ARG(TDvcSelInfo, DI));
+        return spinUntil([this] { return Results >= 1; });
+    }
+};
+
+int ReadCommands = 0;
+// Wall-clock seconds of the last run of each: the link thread does the work, so the CPU
+// time of this thread says nothing.
+double ReadAllSeconds = 0;
+double QueuedSeconds = 0;
+
+void BM_ReadAllPelkan(benchmark::State &State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        TPelkanRig Rig;
+        if (!Rig.Select()) {
+            State.SkipWithError("the simulated Pelkan did not answer");
+            return;
+        }
+        TReadAllDriver Driver(&Rig.Model);
+        bool Done = false;
+        QObject::connect(&Driver, &TParamSweep::SignFinished, &Rig.Model, [&Done] { Done = true; });
+        ReadCommands = Driver.Unread();
+        State.ResumeTiming();
+        QElapsedTimer Clock;
+        Clock.start();
+        Driver.Start();
+        spinUntil([&Done] { return Done; });
+        ReadAllSeconds = double(Clock.nsecsElapsed()) / 1e9;
+    }
+    State.counters["commands_per_s"] = benchmark::Counter(double(ReadCommands), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadAllPelkan)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+/// The floor: the same reads handed to the link at once, so only the link paces them.
+void BM_ReadsQueuedAtOncePelkan(benchmark::State &State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        TPelkanRig Rig;
+        if (!Rig.Select()) {
+            State.SkipWithError("the simulated Pelkan did not answer");
+            return;
+        }
+        TReadAllDriver Probe(&Rig.Model);
+        const int N = Probe.Unread();
+        const int Before = Rig.Results;
+        State.ResumeTiming();
+        QElapsedTimer Clock;
+        Clock.start();
+        std::function<void(const TParamNode &)> Walk = [&](const TParamNode &Node) {
+            for (const TParamNode *C : Node.Children) {
+                Walk(*C);
+                Rig.Model.RequestValue(C);
+            }
+        };
+        Walk(Rig.Model.RootNode());
+        spinUntil([&] { return Rig.Results >= Before + N; });
+        QueuedSeconds = double(Clock.nsecsElapsed()) / 1e9;
+    }
+}
+BENCHMARK(BM_ReadsQueuedAtOncePelkan)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+TDvcParamsModel *ReadModel = nullptr;
+
+/// Every value of the tree read, as after "Прочитать все": the simulator's store answers.
+void readEverything(TDvcParamsModel &Model)
+{
+    const QHash<QString, QString> Store = TSimDevice(kPelkan, QStringLiteral("42"), QStringLiteral("1234")).Params();
+    for (auto It = Store.constBegin(); It != Store.constEnd(); ++It) {
+        TCmdData C(QStringLiteral("R"), It.key());
+        C.Answer = It.value();
+        Model.OnCmdResult(C);
+    }
+}
+
+void BM_FindPelkan(benchmark::State &State, const char *Query)
+{
+    const QString Q = QString::fromUtf8(Query);
+    int Hits = 0;
+    for (auto _ : State)
+        Hits = FindParams(ReadModel->RootNode(), Q).size();
+    State.counters["hits"] = Hits;
+}
+BENCHMARK_CAPTURE(BM_FindPelkan, caption, "Зона 1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindPelkan, other_case, "ПРИЕМНИКА")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindPelkan, value, "192.168")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindPelkan, nothing, "Эльбрус")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication App(argc, argv);
+    RegisterMetaTypes();
+    TDvcParamsModel Model;
+    Model.LoadSchema(kPelkan);
+    readEverything(Model);
+    ReadModel = &Model;
+
+    benchmark::Initialize(&argc, argv);
+    TFigureReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+
+    std::printf("\n");
+    const double ReadAll = ReadAllSeconds;
+    PrintFigureWithPeer("read_all_pelkan", ReadAll, "read_all_pelkan_peer_queued_at_once", QueuedSeconds, "s");
+    PrintFigure("read_all_pelkan_commands", ReadCommands, "");
+    PrintFigure("read_all_pelkan_commands_per_second", ReadAll > 0 ? ReadCommands / ReadAll : 0.0, "1/s");
+    for (const char *Name : {"caption", "other_case", "value", "nothing"})
+        PrintFigure((std::string("find_pelkan_") + Name).c_str(),
+                    Reporter.SecondsOf(std::string("BM_FindPelkan/") + Name) * 1000.0, "ms");
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/ChangeHistory.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class TDvcParamsModel;
+
+/// "История изменений": the sessions of the device's change history, newest first, with
+/// what each changed, and "Вернуть" to put the chosen one back.
+class THistoryWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit THistoryWidget(TDvcParamsModel *Model, QWidget *Parent = nullptr);
+
+    /// Shows the history; a problem with its file is shown above the list.
+    void Show(const QList<THistorySession> &Sessions, const QString &Problem);
+    /// While a run is going nothing can be put back.
+    void SetBusy(bool Busy);
+
+    QListWidget *SessionList() const { return List; }
+    QListWidget *ChangeList() const { return Changes; }
+    QPushButton *RestoreButton() const { return Restore; }
+    QString ProblemText() const;
+
+    /// One line of a change as listed: where, and from what to what.
+    QString ChangeText(const THistoryEntry &E) const;
+
+signals:
+    /// Put back the session (an index into the list given to `Show`).
+    void SignRestore(int Session);
+
+private:
+    void showChanges();
+    void updateButton();
+
+    TDvcParamsModel *Model;
+    QList<THistorySession> Shown;
+    QLabel *Problem;
+    QLabel *Empty;
+    QListWidget *List;
+    QListWidget *Changes;
+    QPushButton *Restore;
+    bool Busy = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "link/DvcSelInfo.h"
+#include "model/ParamSweep.h"
+
+#include <QObject>
+
+class TChangeHistory;
+class TDvcParamsModel;
+class THistoryWidget;
+class TParamSearchWidget;
+class TProgressStrip;
+class TReadAllDriver;
+class TRestoreDriver;
+class TViewParamWidget;
+
+/// The whole-device work of the device panel: reading everything, finding a parameter and
+/// the change history with putting a session back. Ties the drivers and the history store
+/// to the panel's progress strip, search page and history page; the panel only offers the
+/// menu entries and shows the pages.
+class TPanelTools : public QObject {
+    Q_OBJECT
+public:
+    TPanelTools(TDvcParamsModel *Model, TProgressStrip *Strip, TParamSearchWidget *Search, THistoryWidget *History,
+                TViewParamWidget *View, QObject *Parent = nullptr);
+
+    TReadAllDriver *ReadAll() const { return Reader; }
+    TRestoreDriver *Restore() const { return Restorer; }
+    TChangeHistory *History() const { return Store; }
+    bool IsBusy() const;
+
+    /// "Прочитать все"; nothing while a run is going.
+    void StartReadAll();
+    /// Prepares the search page for a new query.
+    void OpenSearch();
+    /// Fills the history page from the device's file.
+    void OpenHistory();
+
+    static QString ReadAllSummary(const TSweepResult &R);
+    static QString RestoreSummary(const TSweepResult &R);
+    /// The rows a summary lists: refused ones, then failed ones.
+    static QStringList ListedRows(const TSweepResult &R);
+
+signals:
+    /// The panel should show the parameters again (a search result was chosen).
+    void SignShowParams();
+
+public slots:
+    /// A connection starts: the history of that device is opened.
+    void OnSetDvcConnect(TDvcSelInfo DI);
+    void OnRestore(int Session);
+    /// A link announces a device; the connected one gone ends a run.
+    void OnAddDevice(TDvcSelInfo DI);
+
+private:
+    void onReadAllFinished(const TSweepResult &R);
+    void onRestoreFinished(const TSweepResult &R);
+
+    TDvcParamsModel *Model;
+    TProgressStrip *Strip;
+    TParamSearchWidget *Search;
+    THistoryWidget *HistoryPage;
+    TViewParamWidget *View;
+    TReadAllDriver *Reader;
+    TRestoreDriver *Restorer;
+    TChangeHistory *Store;
+    TDvcSelInfo Connected;
+};

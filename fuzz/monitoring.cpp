@@ -1,0 +1,31 @@
+// Monitoring events ("GR" answers) and state replies as the binding, sensor, thermo, WiFi
+// and polling screens read them: detections, sensor status messages, "TS" lists, network
+// lines and "BW" states.
+#include "forms/FormReplies.h"
+#include "fuzz/FuzzInput.h"
+#include "link/DeviceText.h"
+#include "params/WiFiReplies.h"
+
+#include <QTextCodec>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    TFuzzInput In(Data, Size);
+    const QString Answer = In.Pick(2) ? DeviceCodec()->toUnicode(In.Rest()) : QString::fromLatin1(In.Rest());
+
+    TDetection D;
+    if (ParseDetection(Answer, D)) {
+        FUZZ_CHECK(!D.Kind.isEmpty() && !D.Id.isEmpty() && !D.Owner.isEmpty());
+        IsOtherHolder(D.Owner, QStringLiteral("5"));
+    }
+    TSensorStatus S;
+    if (ParseSensorStatus(Answer, S))
+        FUZZ_CHECK(S.Options.size() <= kMaxSensorOptions);
+    FUZZ_CHECK(UnboundThermoCodes(Answer).size() <= kMaxThermoSensors);
+
+    TWiFiNetwork Net;
+    if (ParseNetworkLine(Answer, Net))
+        FUZZ_CHECK(!Net.Name.isEmpty());
+    ParseWiFiState(Answer);
+    return 0;
+}

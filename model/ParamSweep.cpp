@@ -1,0 +1,143 @@
+#include "model/ParamSweep.h"
+
+#include "link/LinkTypes.h"
+#include "model/DvcParamsModel.h"
+
+#include <QTimer>
+
+namespace {
+
+/// Link errors after which no further command can get through.
+bool linkIsGone(int Error)
+{
+    return Error == LinkErr::NoReply || Error == LinkErr::TimeOut || Error == LinkErr::BadReply
+        || Error == LinkErr::Decrypt;
+}
+
+} // namespace
+
+TParamSweep::TParamSweep(TDvcParamsModel *Model, QObject *Parent)
+    : QObject(Parent), Model(Model), StepTimer(new QTimer(this))
+{
+    qRegisterMetaType<TSweepResult>("TSweepResult");
+    StepTimer->setSingleShot(true);
+    StepTimer->setInterval(kStepWaitMs);
+    connect(StepTimer, &QTimer::timeout, this, &TParamSweep::onStepTimeout);
+    if (!Model)
+        return;
+    connect(Model, &TDvcParamsModel::SignParamResult, this, &TParamSweep::onResult);
+    // The nodes of the run are about to go.
+    connect(Model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (Running)
+            finish(false, true);
+    });
+}
+
+bool TParamSweep::Run(const QList<TStep> &NewSteps)
+{
+    if (Running || !Model)
+        return false;
+    Steps = NewSteps;
+    Pos = 0;
+    Counts = TSweepResult();
+    Counts.Total = Steps.size();
+    Running = true;
+    Waiting = false;
+    Clock.start();
+    emit SignProgress(0, Counts.Total, -1);
+    next();
+    return true;
+}
+
+void TParamSweep::Cancel()
+{
+    if (Running)
+        finish(true, false);
+}
+
+void TParamSweep::Interrupt()
+{
+    if (Running)
+        finish(false, true);
+}
+
+void TParamSweep::next()
+{
+    // Steps that settle without a reply are taken in one go; the first that waits ends it.
+    while (Running && Pos < Steps.size()) {
+        const TIssue Outcome = Issue(Steps.at(Pos));
+        if (!Running)
+            return;
+        if (Outcome == Await) {
+            Waiting = true;
+            StepTimer->start();
+            return;
+        }
+        count(Outcome, Steps.at(Pos++));
+    }
+    if (Running)
+        finish(false, false);
+}
+
+void TParamSweep::onResult(const TCmdData &C)
+{
+    if (!Running || !Waiting)
+        return;
+    const TStep &Step = Steps.at(Pos);
+    if (C.Cmd != Step.Cmd || C.Prm != Step.Prm)
+        return;
+    Waiting = false;
+    StepTimer->stop();
+    if (linkIsGone(C.Error)) {
+        count(FailedNow, Steps.at(Pos++));
+        finish(false, true);
+        return;
+    }
+    const TIssue Outcome = C.Error == 0 ? DoneNow : C.Error == DvcErr::NotAllowed ? RefusedNow : FailedNow;
+    count(Outcome, Steps.at(Pos++));
+    next();
+}
+
+void TParamSweep::count(int Outcome, const TStep &Step)
+{
+    switch (Outcome) {
+    case DoneNow:
+        ++Counts.Done;
+        break;
+    case FailedNow:
+        ++Counts.Failed;
+        Counts.FailedRows << Step.Path;
+        break;
+    case RefusedNow:
+        ++Counts.Refused;
+        Counts.RefusedRows << Step.Path;
+        break;
+    default:
+        ++Counts.Skipped;
+    }
+    const int Processed = Counts.Processed();
+    const qint64 Elapsed = Clock.elapsed();
+    const qint64 Left = Processed > 0 ? Elapsed * (Counts.Total - Processed) / Processed : -1;
+    emit SignProgress(Processed, Counts.Total, Left);
+}
+
+void TParamSweep::finish(bool Cancelled, bool Interrupted)
+{
+    Running = false;
+    Waiting = false;
+    StepTimer->stop();
+    Counts.Cancelled = Cancelled;
+    Counts.Interrupted = Interrupted;
+    Steps.clear();
+    emit SignFinished(Counts);
+}
+
+void TParamSweep::onStepTimeout()
+{
+    if (!Running || !Waiting)
+        return;
+    // No reply at all: the link has dropped the command, nothing further will get through.
+    Waiting = false;
+    count(FailedNow, Steps.at(Pos++));
+    finish(false, true);
+}

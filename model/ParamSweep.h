@@ -1,0 +1,96 @@
+#pragma once
+
+#include "link/CmdData.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTimer;
+class TDvcParamsModel;
+
+/// How a run over many parameters ended. Every row the run set out to do is counted once.
+struct TSweepResult {
+    int Total = 0;    ///< rows the run set out to do
+    int Done = 0;     ///< read, or written and confirmed
+    int Refused = 0;  ///< the device does not allow it (error 20)
+    int Failed = 0;   ///< any other error
+    int Skipped = 0;  ///< nothing could be sent for it (no value to put back, row gone)
+    bool Cancelled = false;   ///< the installer stopped it
+    bool Interrupted = false; ///< the device went away or the tree was replaced
+    QStringList RefusedRows;  ///< paths of the refused rows (Зоны › Зона 5 › Тип)
+    QStringList FailedRows;   ///< paths of the failed rows
+
+    int Processed() const { return Done + Refused + Failed + Skipped; }
+};
+
+Q_DECLARE_METATYPE(TSweepResult)
+
+/// Runs one command after another through the parameter model, each only when the reply to
+/// the one before has come, so that the link works one command per turn, a cancel stops
+/// within one command and what was done stays done. Reports progress with an estimate of the
+/// time left, and ends with one `SignFinished`. The tree being replaced (a disconnection)
+/// or the device no longer answering ends the run at once.
+class TParamSweep : public QObject {
+    Q_OBJECT
+public:
+    /// Longest wait for one reply; the link's own retries end well before.
+    static constexpr int kStepWaitMs = 30000;
+
+    bool IsRunning() const { return Running; }
+    /// The counts so far (the final ones after `SignFinished`).
+    const TSweepResult &Result() const { return Counts; }
+
+signals:
+    /// After every row: rows processed, rows in all, and the milliseconds probably left
+    /// (-1 while nothing has been measured).
+    void SignProgress(int Done, int Total, qint64 RemainingMs);
+    void SignFinished(TSweepResult R);
+
+public slots:
+    /// Stops after the reply on the way; rows not begun are left as they are.
+    void Cancel();
+    /// The device went away: ends the run as interrupted (a command the link keeps for the
+    /// device's return is not waited for).
+    void Interrupt();
+
+protected:
+    /// One row of the run: the command that carries it and its parameter's command name.
+    struct TStep {
+        QString Cmd;   ///< "R" or "W"
+        QString Prm;   ///< command name (ZBR-5)
+        QString Path;  ///< how the installer finds it
+        QString Value; ///< what to write
+        bool Skip = false; ///< counted as skipped: there is nothing to send for it
+    };
+    /// What sending a step came to.
+    enum TIssue { Await, DoneNow, FailedNow, SkippedNow, RefusedNow };
+
+    explicit TParamSweep(TDvcParamsModel *Model, QObject *Parent = nullptr);
+
+    /// Starts a run over the steps; false (and no signal) while a run is going or with no
+    /// model. A run of no steps finishes at once.
+    bool Run(const QList<TStep> &Steps);
+    /// Sends the step through the model.
+    virtual TIssue Issue(const TStep &Step) = 0;
+
+    TDvcParamsModel *Model;
+
+private:
+    void next();
+    void onResult(const TCmdData &C);
+    void count(int Outcome, const TStep &Step);
+    void finish(bool Cancelled, bool Interrupted);
+    void onStepTimeout();
+
+    QList<TStep> Steps;
+    int Pos = 0;
+    bool Running = false;
+    bool Waiting = false;
+    TSweepResult Counts;
+    QElapsedTimer Clock;
+    QTimer *StepTimer;
+};
