@@ -38,6 +38,9 @@ bool Forms(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
 bool WholeDevice(const QString &Dir);
 /// menu.png: the device panel's menu open over the tree.
 bool Menu(const QString &Dir);
+/// config-compare.png (the comparison list of a file) and config-report.png (the first
+/// page of the report) of the connected device with that serial number.
+bool ConfigScreens(const QString &Serial, const QString &Dir);
 /// journal.png and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 

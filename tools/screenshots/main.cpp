@@ -56,7 +56,8 @@ int main(int argc, char **argv)
         All = Shots::Editors(Device, Screen, Dir) && All;
         All = Shots::SelectDialog(Screen, Dir) && All;
         All = Shots::WholeDevice(Dir) && All;
-        return Shots::Forms(Device, Screen, Dir) && All;
+        All = Shots::Forms(Device, Screen, Dir) && All;
+        return Shots::ConfigScreens(Device.Serial(), Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));
