@@ -3,6 +3,7 @@
 // terminal, the same reads back to back, and the CPU the program spends while the link idles.
 #include "bench/Figures.h"
 #include "bench/SpinUntil.h"
+#include "bench/ThreadCpu.h"
 #include "link/BTThread.h"
 #include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,13 +91,6 @@ int main(int argc, char **argv)
     QCoreApplication App(argc, argv);
     RegisterMetaTypes();
 
-    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
-    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
-    TPtyServer Server(Device);
-    if (!Server.Start())
-        return 1;
-    const std::vector<double> Raw = rawRoundTrips(Server.PortName());
-
     // Nothing plugged in: the link probes an empty port list.
     double IdleNone = 0;
     {
@@ -108,6 +104,7 @@ int main(int argc, char **argv)
     // Both links as the program runs them with nothing plugged in: the system's ports and
     // the Bluetooth adapter (none here), the same idle figure the whole program shows.
     double IdleBoth = 0;
+    std::map<std::string, double> IdleBothThreads;
     {
         auto Usb = std::make_unique<TUSBThread>();
         auto Bt = std::make_unique<TBTThread>();
@@ -115,9 +112,19 @@ int main(int argc, char **argv)
         Bt->start();
         QThread::sleep(1);
         const double Cpu = processCpuSeconds();
+        const auto Threads = ThreadCpuSeconds();
         QThread::sleep(kIdleSeconds);
         IdleBoth = (processCpuSeconds() - Cpu) / kIdleSeconds * 100.0;
+        IdleBothThreads = ThreadCpuShares(Threads, ThreadCpuSeconds(), kIdleSeconds);
     }
+
+    // The simulated device comes only now: its server's thread is no part of the idle figures.
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
+    TPtyServer Server(Device);
+    if (!Server.Start())
+        return 1;
+    const std::vector<double> Raw = rawRoundTrips(Server.PortName());
 
     TLinkRig Rig(QStringList{Server.PortName()});
     if (!SpinUntil([&] { return Rig.Found == DvcModel::Pelkan; }))
@@ -162,6 +169,9 @@ int main(int argc, char **argv)
     PrintFigureWithPeer("usb_read_back_to_back_per_command", BackToBack, "usb_read_back_to_back_peer_raw_pty", RawMedian, "ms");
     PrintFigure("usb_link_idle_cpu_no_device", IdleNone, "%");
     PrintFigure("both_links_idle_cpu_system_ports_no_device", IdleBoth, "%");
+    for (const char *Thread : {"TUSBThread", "TBTThread"})
+        PrintFigure((std::string("both_links_idle_cpu_system_ports_no_device_thread_") + Thread).c_str(),
+                    IdleBothThreads[Thread], "%");
     PrintFigure("usb_link_idle_cpu_linked_pelkan", IdleLinked, "%");
     return 0;
 }

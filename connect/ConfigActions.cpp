@@ -9,6 +9,7 @@
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamsJob.h"
+#include "model/ReadAllDriver.h"
 #include "params/MessageBox.h"
 
 #include <QAbstractItemModel>
@@ -123,6 +124,37 @@ void TConfigActions::SetJournal(const QAbstractItemModel *J)
     Journal = J;
 }
 
+void TConfigActions::SetReadAll(TReadAllDriver *Driver, std::function<bool()> Start)
+{
+    ReadAll = Driver;
+    StartReadAll = std::move(Start);
+    connect(Driver, &TReadAllDriver::SignFinished, this, &TConfigActions::onReadAllFinished);
+}
+
+void TConfigActions::readAllThen(const std::function<void()> &Then)
+{
+    if (!ReadAll) {
+        readThen(ReportNamesToRead(Model->RootNode()), Then);
+        return;
+    }
+    if (ReadAll->Unread() == 0) {
+        Then();
+        return;
+    }
+    if (!StartReadAll())
+        return;
+    AfterReadAll = Then;
+}
+
+void TConfigActions::onReadAllFinished(const TSweepResult &R)
+{
+    const std::function<void()> Then = AfterReadAll;
+    AfterReadAll = nullptr;
+    // The panel's strip has told how the reading went; a stopped one saves nothing.
+    if (Then && !R.Cancelled && !R.Interrupted)
+        Then();
+}
+
 void TConfigActions::OnCmdResult(TCmdData C)
 {
     if (C.Cmd == QLatin1String("V") && C.Error == 0)
@@ -141,7 +173,7 @@ QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) 
 
 bool TConfigActions::busy() const
 {
-    return Job->IsRunning() || Model->DvcType() == 0;
+    return Job->IsRunning() || AfterReadAll || (ReadAll && ReadAll->IsRunning()) || Model->DvcType() == 0;
 }
 
 void TConfigActions::OnSave()
@@ -153,7 +185,7 @@ void TConfigActions::OnSave()
     bool WithSecrets = false;
     if (Path.isEmpty() || !Prompts.AskSecrets(Panel, &WithSecrets))
         return;
-    readThen(NamesToRead(Model->RootNode()), [this, Path, WithSecrets] {
+    readAllThen([this, Path, WithSecrets] {
         QStringList Unread;
         TConfigFile F = CaptureConfig(Model->RootNode(), WithSecrets, &Unread);
         F.Program = QStringLiteral("korvisa-device ") + QCoreApplication::applicationVersion();
@@ -223,7 +255,7 @@ void TConfigActions::OnReport()
                                             QStringLiteral("PDF (*.pdf)"), true);
     if (Path.isEmpty())
         return;
-    readThen(ReportNamesToRead(Model->RootNode()), [this, Path] {
+    readAllThen([this, Path] {
         QString Error;
         const TReportInfo Info{Model->DvcType(), Serial, Firmware, QDateTime::currentDateTimeUtc()};
         if (!SaveConfigReport(Path, Model->RootNode(), Info, &Error))

@@ -18,6 +18,8 @@ class QProgressDialog;
 class QWidget;
 class TDvcParamsModel;
 class TParamsJob;
+class TReadAllDriver;
+struct TSweepResult;
 
 /// The device panel's file work, in its own block of the system menu: save the device to a
 /// configuration file, load one onto it, compare it with one, the hand-over report and, for
@@ -46,6 +48,10 @@ public:
     void SetDevice(const TDvcSelInfo &DI);
     /// The journal the CSV export writes, as the journal screen shows it.
     void SetJournal(const QAbstractItemModel *Journal);
+    /// The panel's "Прочитать все", with its progress and cancel, which saving and the
+    /// report run first; Start starts it and is false while the panel is busy. Without
+    /// one they read with a progress dialog of their own.
+    void SetReadAll(TReadAllDriver *Driver, std::function<bool()> Start);
 
     TPrompts Prompts;
     QAction *SaveAction;
@@ -72,6 +78,9 @@ private:
     /// Reads the names, then runs Then; with a progress dialog, cancel and loss reported.
     void readThen(const QStringList &Names, const std::function<void()> &Then);
     void onReadDone();
+    /// The whole device first, through the panel's read-all when there is one.
+    void readAllThen(const std::function<void()> &Then);
+    void onReadAllFinished(const TSweepResult &R);
     bool busy() const;
 
     TDvcParamsModel *const Model;
@@ -80,6 +89,9 @@ private:
     QPointer<QProgressDialog> ReadProgress;
     QPointer<TConfigDiffDialog> Diff;
     std::function<void()> AfterRead;
+    TReadAllDriver *ReadAll = nullptr;
+    std::function<bool()> StartReadAll;
+    std::function<void()> AfterReadAll;
     int DvcType = 0;
     QString Serial;
     QString Firmware;

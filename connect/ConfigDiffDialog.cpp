@@ -65,7 +65,8 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     Rows = new QTreeWidget(this);
     Rows->setAccessibleName(QStringLiteral("Отличия от файла"));
     Rows->setRootIsDecorated(false);
-    Rows->setWordWrap(true);
+    // A long path keeps its end, the row itself; the whole path is in the tooltip.
+    Rows->setTextElideMode(Qt::ElideLeft);
     Rows->setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("В устройстве"), QStringLiteral("В файле")});
     Rows->header()->setSectionResizeMode(kPathColumn, QHeaderView::Stretch);
     Rows->header()->setSectionResizeMode(kDeviceColumn, QHeaderView::ResizeToContents);

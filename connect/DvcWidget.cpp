@@ -98,7 +98,10 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     Pages->setContentsMargins(0, 0, 0, 0);
     Pages->setSpacing(0);
     Layout->addLayout(Pages);
+    // Files and the report: their own block of the menu, below the entries above.
+    Config = new TConfigActions(DvcParamsModel, this);
     createWorkScreens();
+    Config->SetJournal(JrnScreen->JournalModel());
     Pages->setCurrentIndex(ParamsPage);
 
     SysMenu = new QMenu(this);
@@ -108,7 +111,8 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
-    // Files and the report: their own block below the entries above.
+    // Files and the report: their own block below the entries above; the menu lists them,
+    // so they exist before it is built.
     Config = new TConfigActions(DvcParamsModel, this);
     Config->SetJournal(JrnScreen->JournalModel());
     rebuildMenu();
@@ -195,6 +199,12 @@ void TDvcWidget::createTools(TViewParamWidget *ParamsView)
     Pages->insertWidget(SearchPage, Search);
     Pages->insertWidget(HistoryPage, History);
     PanelTools = new TPanelTools(DvcParamsModel, Strip, Search, History, ParamsView, this);
+    Config->SetReadAll(PanelTools->ReadAll(), [this] {
+        if (PanelTools->IsBusy())
+            return false;
+        PanelTools->StartReadAll();
+        return true;
+    });
     connect(PanelTools, &TPanelTools::SignShowParams, this, [this] {
         OnSetSysMenu(SysMenuOpen);
         Pages->setCurrentIndex(ParamsPage);

@@ -5,16 +5,16 @@
 #include "connect/ConfigDiffDialog.h"
 #include "link/MetaTypes.h"
 #include "model/ConfigFile.h"
+#include "model/ReadAllDriver.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -25,21 +25,9 @@ namespace {
 
 const QString kSerial = QStringLiteral("00042");
 
-/// Runs the event loop until the condition holds (qWaitFor would sleep between rounds,
-/// and a whole-device read is thousands of rounds).
-bool waitUntil(const std::function<bool()> &Done, int Ms = TModelLinkRig::kJobWaitMs)
+bool waitUntil(const std::function<bool()> &Done)
 {
-    QEventLoop Loop;
-    QTimer Check;
-    QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
-        if (Done())
-            Loop.quit();
-    });
-    QTimer::singleShot(Ms, &Loop, &QEventLoop::quit);
-    Check.start(5);
-    if (!Done())
-        Loop.exec();
-    return Done();
+    return WaitInEventLoop(Done, TModelLinkRig::kJobWaitMs);
 }
 
 QPushButton *button(QWidget *W, const QString &Text)
@@ -132,6 +120,54 @@ private slots:
         QVERIFY(B.Rig.Close());
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-4")), Zone);
         QCOMPARE(B.Device->Param(QStringLiteral("ZNM-8")), QStringLiteral("\"Sklad\""));
+    }
+
+    void saveRunsThePanelsReadAll()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TReadAllDriver ReadAll(&B.Rig.Model);
+        int Started = 0;
+        B.Actions->SetReadAll(&ReadAll, [&] {
+            ++Started;
+            return ReadAll.Start();
+        });
+        B.Chosen = B.Dir.filePath(QStringLiteral("all.json"));
+        B.WithSecrets = true;
+        B.Actions->OnSave();
+        QVERIFY(B.WaitTold());
+        QCOMPARE(Started, 1);
+        QVERIFY(ReadAll.Result().Total > 0);
+        QCOMPARE(ReadAll.Result().Done, ReadAll.Result().Total);
+        TConfigFile Saved;
+        QVERIFY(TConfigFile::Load(B.Chosen, Saved, nullptr));
+        QVERIFY(Saved.SecretsIncluded);
+        QVERIFY(Saved.Omitted.isEmpty());
+        QVERIFY(Saved.Values.contains(QStringLiteral("UPW-1")));
+
+        // Everything is read now: a second save reads nothing more.
+        B.Told.clear();
+        B.Actions->OnSave();
+        QVERIFY(B.WaitTold());
+        QCOMPARE(Started, 1);
+    }
+
+    void cancelledReadAllSavesNothing()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TReadAllDriver ReadAll(&B.Rig.Model);
+        B.Actions->SetReadAll(&ReadAll, [&] { return ReadAll.Start(); });
+        QObject::connect(&ReadAll, &TReadAllDriver::SignProgress, &ReadAll, [&](int Done) {
+            if (Done == 3)
+                ReadAll.Cancel();
+        });
+        B.Chosen = B.Dir.filePath(QStringLiteral("none.json"));
+        B.Actions->OnSave();
+        QVERIFY(waitUntil([&] { return !ReadAll.IsRunning() && ReadAll.Result().Cancelled; }));
+        QTest::qWait(100);
+        QVERIFY(B.Told.isEmpty());
+        QVERIFY(!QFile::exists(B.Chosen));
     }
 
     void failedRowsStayListed()

@@ -1,0 +1,95 @@
+// The comparison list of "Загрузить из файла…" and the first page of the hand-over report,
+// chosen from the device panel's menu with the file dialogs answered in advance.
+#include "tools/screenshots/Shots.h"
+
+#include "connect/ConfigActions.h"
+#include "connect/DvcWidget.h"
+#include "model/ConfigFile.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/ProgramDriver.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace Shots {
+namespace {
+
+constexpr int kReadAllMs = 60000;
+constexpr int kRenderDpi = 70;
+
+/// A file of the same model whose values differ from the device in a few rows, with a
+/// code this device does not have.
+TConfigFile differingFile(const QString &Serial)
+{
+    TConfigFile F;
+    F.DvcType = DvcModel::Pelkan;
+    F.Serial = Serial;
+    F.Firmware = QStringLiteral("1.00");
+    F.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("3"));
+    F.Values.insert(QStringLiteral("ZNM-2"), QStringLiteral("\"Sklad\""));
+    F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("2"));
+    F.Values.insert(QStringLiteral("SRE-1"), QStringLiteral("10,0,0,7"));
+    F.Values.insert(QStringLiteral("UNA-4"), QStringLiteral("\"Ivanov\""));
+    F.Values.insert(QStringLiteral("TMZ"), QStringLiteral("6"));
+    F.Values.insert(QStringLiteral("XYZ-1"), QStringLiteral("1"));
+    return F;
+}
+
+bool compareShot(TConfigActions &Files, const QString &Work, const QString &Serial, const QString &Dir)
+{
+    const QString Path = QDir(Work).filePath(QStringLiteral("pelkan.json"));
+    if (!differingFile(Serial).Save(Path, nullptr))
+        return false;
+    Files.Prompts.ChooseFile = [Path](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return Path;
+    };
+    Files.OnLoad();
+    if (!WaitInEventLoop([&] { return Files.DiffDialog() != nullptr; }, kWaitMs))
+        return false;
+    TConfigDiffDialog *Dialog = Files.DiffDialog();
+    Dialog->SetTicked(QStringLiteral("TMZ"), false);
+    const bool Ok = Save(Dir, QStringLiteral("config-compare.png"));
+    Dialog->close();
+    return Ok;
+}
+
+bool reportShot(TConfigActions &Files, const QString &Work, const QString &Dir)
+{
+    const QString Pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QString Path = QDir(Work).filePath(QStringLiteral("report.pdf"));
+    Files.Prompts.ChooseFile = [Path](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return Path;
+    };
+    bool Told = false;
+    Files.Prompts.Tell = [&Told](QWidget *, const QString &, bool) { Told = true; };
+    Files.OnReport();
+    if (Pdftoppm.isEmpty() || !WaitInEventLoop([&] { return Told; }, kReadAllMs))
+        return false;
+    const QString Png = QDir(Dir).filePath(QStringLiteral("config-report"));
+    const int Code = QProcess::execute(Pdftoppm, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                  QStringLiteral("1"), QStringLiteral("-r"), QString::number(kRenderDpi),
+                                                  QStringLiteral("-png"), QStringLiteral("-singlefile"), Path, Png});
+    std::printf("%s config-report.png\n", Code == 0 ? "saved" : "FAILED");
+    if (Code != 0)
+        return false;
+    Written() << QFileInfo(Png + QStringLiteral(".png")).absoluteFilePath();
+    return true;
+}
+
+} // namespace
+
+bool ConfigScreens(const QString &Serial, const QString &Dir)
+{
+    const ProgramRig::TWindowDriver Ui;
+    TConfigActions *Files = Ui.Panel()->FileActions();
+    QTemporaryDir Work;
+    const TConfigActions::TPrompts Saved = Files->Prompts;
+    bool Ok = compareShot(*Files, Work.path(), Serial, Dir);
+    Ok = reportShot(*Files, Work.path(), Dir) && Ok;
+    Files->Prompts = Saved;
+    return Ok;
+}
+
+} // namespace Shots
