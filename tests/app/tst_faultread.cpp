@@ -1,27 +1,15 @@
 // Faults during a parameter read through the whole program: lost exchanges are retried
 // once the device is back; what the device refuses is never shown as a value.
 #include "tests/support/FaultMatrix.h"
-#include "tests/support/TempSettings.h"
 
 #include <QtTest>
-
-#include <memory>
 
 using namespace FaultMatrix;
 
 class TestFaultRead : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
-
 private slots:
-    void init()
-    {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
-    }
-    void cleanup() { Settings.reset(); }
-
     void faultAtStage_data()
     {
         AddColumns();
@@ -32,14 +20,7 @@ private slots:
         QTest::newRow("oversize") << TStage::Read << TFault::Oversize << TOutcome::Kept << int(DvcStat::Ok);
         QTest::newRow("refused") << TStage::Read << TFault::Refused << TOutcome::Failed << int(DvcStat::Denied);
     }
-    void faultAtStage()
-    {
-        QFETCH(TStage, Stage);
-        QFETCH(TFault, Fault);
-        QFETCH(TOutcome, Outcome);
-        QFETCH(int, Lamp);
-        RunCase(Stage, Fault, Outcome, Lamp);
-    }
+    void faultAtStage() { RunFetchedCase(); }
 };
 
 QTEST_APPLESS_MAIN(TestFaultRead)

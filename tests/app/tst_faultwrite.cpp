@@ -1,27 +1,15 @@
 // Faults during an encrypted write through the whole program: a write reported as saved
 // is in the device, a refused one shows as failed and the device keeps its old value.
 #include "tests/support/FaultMatrix.h"
-#include "tests/support/TempSettings.h"
 
 #include <QtTest>
-
-#include <memory>
 
 using namespace FaultMatrix;
 
 class TestFaultWrite : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
-
 private slots:
-    void init()
-    {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
-    }
-    void cleanup() { Settings.reset(); }
-
     void faultAtStage_data()
     {
         AddColumns();
@@ -34,14 +22,7 @@ private slots:
         QTest::newRow("wrong password") << TStage::Write << TFault::WrongKey << TOutcome::PwdRefused << int(DvcStat::WrongPwd);
         QTest::newRow("refused") << TStage::Write << TFault::Refused << TOutcome::Failed << int(DvcStat::Denied);
     }
-    void faultAtStage()
-    {
-        QFETCH(TStage, Stage);
-        QFETCH(TFault, Fault);
-        QFETCH(TOutcome, Outcome);
-        QFETCH(int, Lamp);
-        RunCase(Stage, Fault, Outcome, Lamp);
-    }
+    void faultAtStage() { RunFetchedCase(); }
 };
 
 QTEST_APPLESS_MAIN(TestFaultWrite)

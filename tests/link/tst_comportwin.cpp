@@ -445,7 +445,7 @@ void TestComPortWin::replyCutByHangUpIsNoReply()
     F.Replies = 1;
     Device->SetByteFault(F);
     QVERIFY(Port.Exchange(QStringLiteral("#FR\r\n"), false).isEmpty());
-    QVERIFY(Server->PortName().isEmpty());
+    QTRY_VERIFY(Server->PortName().isEmpty());
 
     Port.Close();
     Server->Plug();

@@ -120,6 +120,8 @@ inline void AddColumns()
 /// the installer sees and what the device keeps.
 inline void RunCase(TStage Stage, TFault Fault, TOutcome Outcome, int Lamp)
 {
+    const TTempSettings Settings;
+    QVERIFY(Settings.IsValid());
 
     auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
     Device->SetParam(kParam, Stage == TStage::Read ? kNew : kOld);
@@ -197,6 +199,16 @@ inline void RunCase(TStage Stage, TFault Fault, TOutcome Outcome, int Lamp)
     if (Fault == TFault::BusyStorm)
         QCOMPARE(framesOf(*Device, QStringLiteral("W ")), 9);
     QCOMPARE(Device->Mistakes(), QStringList());
+}
+
+/// RunCase with the columns of the current row of a table made by AddColumns.
+inline void RunFetchedCase()
+{
+    QFETCH(TStage, Stage);
+    QFETCH(TFault, Fault);
+    QFETCH(TOutcome, Outcome);
+    QFETCH(int, Lamp);
+    RunCase(Stage, Fault, Outcome, Lamp);
 }
 
 } // namespace FaultMatrix
