@@ -1,80 +1,38 @@
 #pragma once
 
-#include "link/CmdData.h"
+#include "model/ParamSweep.h"
 
 #include <QList>
-#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
-class QTimer;
-class TDvcParamsModel;
-
-/// Reads or writes a list of parameters through the parameter model's own read and write
-/// path, one command at a time, so progress can be shown and a cancel or a lost device
-/// stops it after the command under way. The results come from the program's links (or
-/// OnCmdResult called by a test) after the model has taken them.
-///
-/// This is the whole-device reading that saving and loading need; the panel's read-all may
-/// take its place behind the same calls.
-class TParamsJob : public QObject {
+/// Reads or writes the parameters of a list, named by command name, one command at a time
+/// through the parameter model: what loading, comparing and the command line need of a
+/// configuration file. A parameter not in the tree fails; one already read is done at once;
+/// a write of the value already held is done without a command.
+class TParamsJob : public TParamSweep {
     Q_OBJECT
 public:
-    /// The longest one command may take, retries of a busy device included.
-    static constexpr int kStepTimeoutMs = 30000;
-
     using TWrite = QPair<QString, QString>; ///< command name, model-form value
 
     explicit TParamsJob(TDvcParamsModel *Model, QObject *Parent = nullptr);
 
-    /// Reads the parameters whose values the model does not hold yet.
-    void StartReads(const QStringList &Names);
-    /// Writes each value where it differs from the held one.
-    void StartWrites(const QList<TWrite> &Writes);
-    /// Stops after the command under way; what was done stays done.
-    void Cancel();
+    /// Reads the parameters whose values the model does not hold yet; false while running.
+    bool StartReads(const QStringList &Names);
+    /// Writes each value where it differs from the held one; false while running.
+    bool StartWrites(const QList<TWrite> &Writes);
+    /// The parameters the run did not get done: refused and failed, in order of the list.
+    QStringList NotDone() const;
 
-    bool IsRunning() const { return Running; }
-    int Total() const { return Steps.size(); }
-    int DoneCount() const { return Next; }
-
-    QStringList Completed; ///< read, or written (or already equal)
-    QStringList Refused;   ///< the device does not allow the read (error 20)
-    QStringList Failures;    ///< the device refused the write or the read failed
-    bool Lost = false;     ///< the device stopped answering, or the session ended
-    bool Cancelled = false;
-    int LastError = 0;     ///< the error that ended the job, when Lost
-
-signals:
-    void SignProgress(int Done, int Total);
-    void SignFinished();
-
-public slots:
-    void OnCmdResult(TCmdData C);
+protected:
+    TIssue Issue(const TStep &Step) override;
 
 private:
-    struct TStep {
-        QString Name;
-        QString Value;
-    };
+    TStep step(const QString &Cmd, const QString &Name, const QString &Value = QString()) const;
+    TIssue issueRead(const TStep &Step);
+    TIssue issueWrite(const TStep &Step);
+    bool start(const QList<TStep> &Steps);
 
-    void start(const QList<TStep> &List, bool Write);
-    void next();
-    /// Starts the current step; false when it needs no command.
-    bool begin(const TStep &Step);
-    bool beginRead(const TStep &Step);
-    bool beginWrite(const TStep &Step);
-    void stepDone(QStringList &Outcome);
-    void finish();
-    void OnTimeout();
-    void OnModelReset();
-
-    TDvcParamsModel *const Model;
-    QTimer *StepTimer;
-    QList<TStep> Steps;
-    int Next = 0;
-    bool Writing = false;
-    bool Running = false;
-    bool Waiting = false; ///< a command of the current step is out
+    QList<TStep> Listed; ///< the steps of the last run
 };

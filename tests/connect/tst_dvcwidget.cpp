@@ -54,6 +54,12 @@ class TestDvcWidget : public QObject {
         return {QStringLiteral("-"), QStringLiteral("Прочитать все"), QStringLiteral("Найти"),
                 QStringLiteral("История изменений")};
     }
+    /// The file entries, in their own block after the whole-device ones.
+    static QStringList fileEntries()
+    {
+        return {QStringLiteral("-"), QStringLiteral("Сохранить в файл…"), QStringLiteral("Загрузить из файла…"),
+                QStringLiteral("Сравнить с файлом…"), QStringLiteral("Отчёт…")};
+    }
     QStringList menuTexts() const
     {
         QStringList Texts;
@@ -196,9 +202,7 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         // The whole-device entries follow every panel's own, below a separator, and the file
         // entries stand in their own block after them.
-        const QStringList Files{QStringLiteral("-"), QStringLiteral("Сохранить в файл…"),
-                                QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"),
-                                QStringLiteral("Отчёт…")};
+        const QStringList Files = fileEntries();
         const QStringList Alone = QStringList{QStringLiteral("Отключиться")} + wholeDeviceEntries() + Files;
         QTest::newRow("Ramsel") << int(DvcModel::Ramsel) << Alone;
         QTest::newRow("Tivor-II") << int(DvcModel::TivorII)
@@ -213,7 +217,7 @@ private slots:
     void menuPerDeviceType()
     {
         QFETCH(int, type);
-        QCOMPARE(menuTexts(), QStringList{QStringLiteral("Отключиться")} + wholeDeviceEntries());
+        QCOMPARE(menuTexts(), QStringList{QStringLiteral("Отключиться")} + wholeDeviceEntries() + fileEntries());
         // A Tivor-II first, so that the rebuild for another type must take its entries away.
         connectType(DvcModel::TivorII);
         connectType(type);
