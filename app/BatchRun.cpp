@@ -24,6 +24,7 @@ namespace {
 
 const char kPasswordVariable[] = "KORVISA_PASSWORD";
 constexpr int kPercentStep = 10;
+constexpr int kSettleMs = 300;
 
 void toStream(FILE *Stream, const QString &Line)
 {
@@ -262,11 +263,9 @@ void TBatchRun::onWritten()
 
 void TBatchRun::lost()
 {
-    // A refused key is told by the link's state right after the failed command; that
-    // comes first, so the loss is taken only after it.
-    QMetaObject::invokeMethod(
-        this, [this] { end(BatchExit::NoDevice, QStringLiteral("связь с устройством потеряна")); },
-        Qt::QueuedConnection);
+    // A refused key is told by the link's state just after the failed command; the loss
+    // is taken only once that has had time to come.
+    QTimer::singleShot(kSettleMs, this, [this] { end(BatchExit::NoDevice, QStringLiteral("связь с устройством потеряна")); });
 }
 
 void TBatchRun::close(int Status)

@@ -2,6 +2,8 @@
 // through TUSBThread and TComPortWin beside the raw round trip of the same bytes on the same
 // terminal, the same reads back to back, and the CPU the program spends while the link idles.
 #include "bench/Figures.h"
+#include "bench/SpinUntil.h"
+#include "bench/ThreadCpu.h"
 #include "link/BTThread.h"
 #include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,21 +43,6 @@ double processCpuSeconds()
     return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
 }
 
-/// Waits, running the main thread's events, until Done holds or Ms have passed.
-bool spinUntil(const std::function<bool()> &Done, int Ms = 10000)
-{
-    QElapsedTimer Clock;
-    Clock.start();
-    // The tick only bounds each wait, so that the deadline is seen; a result wakes it.
-    QTimer Tick;
-    Tick.start(50);
-    while (!Done()) {
-        if (Clock.hasExpired(Ms))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 /// The same frame written and its reply read straight on the terminal, as the floor.
 std::vector<double> rawRoundTrips(const QString &Port)
@@ -102,13 +91,6 @@ int main(int argc, char **argv)
     QCoreApplication App(argc, argv);
     RegisterMetaTypes();
 
-    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
-    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
-    TPtyServer Server(Device);
-    if (!Server.Start())
-        return 1;
-    const std::vector<double> Raw = rawRoundTrips(Server.PortName());
-
     // Nothing plugged in: the link probes an empty port list.
     double IdleNone = 0;
     {
@@ -122,6 +104,7 @@ int main(int argc, char **argv)
     // Both links as the program runs them with nothing plugged in: the system's ports and
     // the Bluetooth adapter (none here), the same idle figure the whole program shows.
     double IdleBoth = 0;
+    std::map<std::string, double> IdleBothThreads;
     {
         auto Usb = std::make_unique<TUSBThread>();
         auto Bt = std::make_unique<TBTThread>();
@@ -129,12 +112,22 @@ int main(int argc, char **argv)
         Bt->start();
         QThread::sleep(1);
         const double Cpu = processCpuSeconds();
+        const auto Threads = ThreadCpuSeconds();
         QThread::sleep(kIdleSeconds);
         IdleBoth = (processCpuSeconds() - Cpu) / kIdleSeconds * 100.0;
+        IdleBothThreads = ThreadCpuShares(Threads, ThreadCpuSeconds(), kIdleSeconds);
     }
 
+    // The simulated device comes only now: its server's thread is no part of the idle figures.
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
+    TPtyServer Server(Device);
+    if (!Server.Start())
+        return 1;
+    const std::vector<double> Raw = rawRoundTrips(Server.PortName());
+
     TLinkRig Rig(QStringList{Server.PortName()});
-    if (!spinUntil([&] { return Rig.Found == DvcModel::Pelkan; }))
+    if (!SpinUntil([&] { return Rig.Found == DvcModel::Pelkan; }))
         return 1;
     TDvcSelInfo DI;
     DI.DvcType = DvcModel::Pelkan;
@@ -142,7 +135,7 @@ int main(int argc, char **argv)
     DI.Number = QStringLiteral("42");
     DI.Password = QStringLiteral("1234");
     QMetaObject::invokeMethod(Rig.Link.get(), "OnSetDvcConnect", Qt::QueuedConnection, Q_ARG(TDvcSelInfo, DI));
-    if (!spinUntil([&] { return Rig.Results >= 1; }))
+    if (!SpinUntil([&] { return Rig.Results >= 1; }))
         return 1;
 
     std::vector<double> One;
@@ -152,7 +145,7 @@ int main(int argc, char **argv)
         QElapsedTimer Clock;
         Clock.start();
         Rig.send(Read);
-        spinUntil([&] { return Rig.Results > Before; });
+        SpinUntil([&] { return Rig.Results > Before; });
         One.push_back(double(Clock.nsecsElapsed()) / 1e6);
         QThread::msleep(3);
     }
@@ -162,7 +155,7 @@ int main(int argc, char **argv)
     Clock.start();
     for (int I = 0; I < kRounds; ++I)
         Rig.send(Read);
-    spinUntil([&] { return Rig.Results >= Before + kRounds; }, 60000);
+    SpinUntil([&] { return Rig.Results >= Before + kRounds; }, 60000);
     const double BackToBack = double(Clock.nsecsElapsed()) / 1e6 / kRounds;
 
     const double Cpu = processCpuSeconds();
@@ -176,6 +169,9 @@ int main(int argc, char **argv)
     PrintFigureWithPeer("usb_read_back_to_back_per_command", BackToBack, "usb_read_back_to_back_peer_raw_pty", RawMedian, "ms");
     PrintFigure("usb_link_idle_cpu_no_device", IdleNone, "%");
     PrintFigure("both_links_idle_cpu_system_ports_no_device", IdleBoth, "%");
+    for (const char *Thread : {"TUSBThread", "TBTThread"})
+        PrintFigure((std::string("both_links_idle_cpu_system_ports_no_device_thread_") + Thread).c_str(),
+                    IdleBothThreads[Thread], "%");
     PrintFigure("usb_link_idle_cpu_linked_pelkan", IdleLinked, "%");
     return 0;
 }

@@ -3,6 +3,7 @@
 // and resident memory after connecting to the demo's Pelkan and opening every top-level
 // group of its tree. Each is measured in a program run of its own; nothing is asserted.
 #include "bench/Figures.h"
+#include "bench/ThreadCpu.h"
 #include "app/MainWin.h"
 #include "app/Program.h"
 #include "params/ParamsWidget.h"
@@ -12,7 +13,6 @@
 #include "tools/demo/DemoEvents.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -73,32 +72,6 @@ double statusKb(const char *Key)
     return 0.0;
 }
 
-/// CPU seconds of each thread of this process, by thread name ("TUSBThread"); the main
-/// thread as "gui". Threads of one name are summed.
-std::map<std::string, double> threadCpuSeconds()
-{
-    std::map<std::string, double> Out;
-    const double Tick = double(sysconf(_SC_CLK_TCK));
-    const QString Self = QString::number(getpid());
-    for (const QString &Tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile Stat(QStringLiteral("/proc/self/task/%1/stat").arg(Tid));
-        if (!Stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray Line = Stat.readAll();
-        const int Open = Line.indexOf('(');
-        const int Close = Line.lastIndexOf(')');
-        const QList<QByteArray> Fields = Line.mid(Close + 2).split(' ');
-        if (Open < 0 || Close < 0 || Fields.size() < 13)
-            continue;
-        // After the name: state is field 3, utime 14 and stime 15 of the whole line.
-        const double Cpu = (Fields.at(11).toDouble() + Fields.at(12).toDouble()) / Tick;
-        // One word, as a figure's name must be.
-        const std::string Name = Tid == Self ? "gui" : Line.mid(Open + 1, Close - Open - 1).replace(' ', '_').toStdString();
-        Out[Name] += Cpu;
-    }
-    return Out;
-}
-
 double median(std::vector<double> V)
 {
     std::sort(V.begin(), V.end());
@@ -136,16 +109,13 @@ int main(int argc, char **argv)
     run(nullptr, [&] {
         QTest::qWait(kIdleSettleMs);
         const double Cpu0 = processCpuSeconds();
-        const std::map<std::string, double> Threads0 = threadCpuSeconds();
+        const std::map<std::string, double> Threads0 = ThreadCpuSeconds();
         QElapsedTimer Wall;
         Wall.start();
         QTest::qWait(kIdleMeasureMs);
         const double Seconds = double(Wall.nsecsElapsed()) / 1e9;
         IdleCpu = (processCpuSeconds() - Cpu0) / Seconds * 100.0;
-        for (const auto &T : threadCpuSeconds()) {
-            const auto Before = Threads0.find(T.first);
-            IdleByThread[T.first] = (T.second - (Before == Threads0.end() ? 0.0 : Before->second)) / Seconds * 100.0;
-        }
+        IdleByThread = ThreadCpuShares(Threads0, ThreadCpuSeconds(), Seconds);
     });
 
     // Memory: connected to the demo's Pelkan, every top-level group of the tree opened and read.
@@ -174,10 +144,11 @@ int main(int argc, char **argv)
     PrintFigure("startup_to_main_window_shown_median", median(Starts), "ms");
     PrintFigure("startup_to_main_window_shown_max", *std::max_element(Starts.begin(), Starts.end()), "ms");
     PrintFigure("program_idle_cpu_no_device", IdleCpu, "%");
-    // Where it goes; clock ticks are 10 ms, so a thread's share is as coarse as 0.1 %.
+    // Where it goes.
     for (const auto &T : IdleByThread)
         if (T.second > 0.0 || T.first == "gui" || T.first == "TUSBThread" || T.first == "TBTThread")
             PrintFigure(("program_idle_cpu_no_device_thread_" + T.first).c_str(), T.second, "%");
+    PrintFigure("program_idle_cpu_no_device_link_threads", IdleByThread["TUSBThread"] + IdleByThread["TBTThread"], "%");
     PrintFigure("rss_connected_demo_pelkan", RssConnected / 1024.0, "MiB");
     PrintFigure("rss_demo_pelkan_all_top_groups_open", RssOpened / 1024.0, "MiB");
     PrintFigure("top_groups_opened", Groups, "groups");

@@ -2,6 +2,7 @@
 // in-process simulator on the USB link with no device delay, beside the same reads queued
 // to the link all at once; and the search over every row, per query, with all values read.
 #include "bench/Figures.h"
+#include "bench/SpinUntil.h"
 #include "link/MetaTypes.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
@@ -23,20 +24,6 @@ namespace {
 constexpr int kPelkan = DvcModel::Pelkan;
 constexpr int kWaitMs = 300000;
 
-/// Runs the main thread's events until Done holds or the time is up.
-bool spinUntil(const std::function<bool()> &Done, int Ms = kWaitMs)
-{
-    QElapsedTimer Clock;
-    Clock.start();
-    QTimer Tick;
-    Tick.start(50);
-    while (!Done()) {
-        if (Clock.hasExpired(Ms))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 /// A fresh Pelkan tree tied to a simulated Pelkan on the in-process USB ports, selected.
 struct TPelkanRig {
@@ -64,7 +51,7 @@ struct TPelkanRig {
     }
     bool Select()
     {
-        if (!spinUntil([this] { return Found; }))
+        if (!SpinUntil([this] { return Found; }))
             return false;
         TDvcSelInfo DI;
         DI.DvcType = kPelkan;
@@ -72,9 +59,19 @@ struct TPelkanRig {
         DI.Number = QStringLiteral("42");
         DI.Password = QStringLiteral("1234");
         QMetaObject::invokeMethod(Link.get(), "OnSetDvcConnect", Qt::QueuedConnection, Q_ARG(TDvcSelInfo, DI));
-        return spinUntil([this] { return Results >= 1; });
+        return SpinUntil([this] { return Results >= 1; });
     }
 };
+
+/// A selected Pelkan rig for one timed run, or null (the benchmark is then skipped).
+std::unique_ptr<TPelkanRig> readyRig(benchmark::State &State)
+{
+    auto Rig = std::make_unique<TPelkanRig>();
+    if (Rig->Select())
+        return Rig;
+    State.SkipWithError("the simulated Pelkan did not answer");
+    return nullptr;
+}
 
 int ReadCommands = 0;
 // Wall-clock seconds of the last run of each: the link thread does the work, so the CPU
@@ -86,20 +83,18 @@ void BM_ReadAllPelkan(benchmark::State &State)
 {
     for (auto _ : State) {
         State.PauseTiming();
-        TPelkanRig Rig;
-        if (!Rig.Select()) {
-            State.SkipWithError("the simulated Pelkan did not answer");
+        const std::unique_ptr<TPelkanRig> Rig = readyRig(State);
+        if (!Rig)
             return;
-        }
-        TReadAllDriver Driver(&Rig.Model);
+        TReadAllDriver Driver(&Rig->Model);
         bool Done = false;
-        QObject::connect(&Driver, &TParamSweep::SignFinished, &Rig.Model, [&Done] { Done = true; });
+        QObject::connect(&Driver, &TParamSweep::SignFinished, &Rig->Model, [&Done] { Done = true; });
         ReadCommands = Driver.Unread();
         State.ResumeTiming();
         QElapsedTimer Clock;
         Clock.start();
         Driver.Start();
-        spinUntil([&Done] { return Done; });
+        SpinUntil([&Done] { return Done; }, kWaitMs);
         ReadAllSeconds = double(Clock.nsecsElapsed()) / 1e9;
     }
     State.counters["commands_per_s"] = benchmark::Counter(double(ReadCommands), benchmark::Counter::kIsRate);
@@ -111,25 +106,22 @@ void BM_ReadsQueuedAtOncePelkan(benchmark::State &State)
 {
     for (auto _ : State) {
         State.PauseTiming();
-        TPelkanRig Rig;
-        if (!Rig.Select()) {
-            State.SkipWithError("the simulated Pelkan did not answer");
+        const std::unique_ptr<TPelkanRig> Rig = readyRig(State);
+        if (!Rig)
             return;
-        }
-        TReadAllDriver Probe(&Rig.Model);
-        const int N = Probe.Unread();
-        const int Before = Rig.Results;
+        const int N = TReadAllDriver(&Rig->Model).Unread();
+        const int Before = Rig->Results;
         State.ResumeTiming();
         QElapsedTimer Clock;
         Clock.start();
         std::function<void(const TParamNode &)> Walk = [&](const TParamNode &Node) {
             for (const TParamNode *C : Node.Children) {
                 Walk(*C);
-                Rig.Model.RequestValue(C);
+                Rig->Model.RequestValue(C);
             }
         };
-        Walk(Rig.Model.RootNode());
-        spinUntil([&] { return Rig.Results >= Before + N; });
+        Walk(Rig->Model.RootNode());
+        SpinUntil([&] { return Rig->Results >= Before + N; }, kWaitMs);
         QueuedSeconds = double(Clock.nsecsElapsed()) / 1e9;
     }
 }

@@ -111,6 +111,10 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
+    // Files and the report: their own block below the entries above; the menu lists them,
+    // so they exist before it is built.
+    Config = new TConfigActions(DvcParamsModel, this);
+    Config->SetJournal(JrnScreen->JournalModel());
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);

@@ -9,6 +9,20 @@
 #include "params/ParamSearchWidget.h"
 #include "params/ViewParamWidget.h"
 
+namespace {
+
+/// The opening of a summary when the run did not go to its end.
+QString howItEnded(const TSweepResult &R, const QString &Interrupted, const QString &Cancelled)
+{
+    if (R.Interrupted)
+        return Interrupted + QStringLiteral(": нет связи с устройством. ");
+    if (R.Cancelled)
+        return Cancelled + QStringLiteral(". ");
+    return QString();
+}
+
+} // namespace
+
 TPanelTools::TPanelTools(TDvcParamsModel *Model, TProgressStrip *Strip, TParamSearchWidget *Search,
                          THistoryWidget *History, TViewParamWidget *View, QObject *Parent)
     : QObject(Parent), Model(Model), Strip(Strip), Search(Search), HistoryPage(History), View(View),
@@ -84,11 +98,7 @@ void TPanelTools::OnAddDevice(TDvcSelInfo DI)
 
 QString TPanelTools::ReadAllSummary(const TSweepResult &R)
 {
-    QString Text;
-    if (R.Interrupted)
-        Text = QStringLiteral("Чтение прервано: нет связи с устройством. ");
-    else if (R.Cancelled)
-        Text = QStringLiteral("Чтение остановлено. ");
+    QString Text = howItEnded(R, QStringLiteral("Чтение прервано"), QStringLiteral("Чтение остановлено"));
     Text += QStringLiteral("Прочитано %1 из %2").arg(R.Done).arg(R.Total);
     if (R.Refused > 0)
         Text += QStringLiteral(", не разрешено устройством: %1").arg(R.Refused);
@@ -99,11 +109,7 @@ QString TPanelTools::ReadAllSummary(const TSweepResult &R)
 
 QString TPanelTools::RestoreSummary(const TSweepResult &R)
 {
-    QString Text;
-    if (R.Interrupted)
-        Text = QStringLiteral("Возврат прерван: нет связи с устройством. ");
-    else if (R.Cancelled)
-        Text = QStringLiteral("Возврат остановлен. ");
+    QString Text = howItEnded(R, QStringLiteral("Возврат прерван"), QStringLiteral("Возврат остановлен"));
     Text += QStringLiteral("Возвращено: %1, не удалось: %2").arg(R.Done).arg(R.Failed + R.Refused);
     if (R.Skipped > 0)
         Text += QStringLiteral(", без сохранённого значения: %1").arg(R.Skipped);

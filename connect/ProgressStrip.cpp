@@ -42,7 +42,6 @@ TProgressStrip::TProgressStrip(QWidget *Parent)
     Row->setSpacing(m);
     Bar = new QProgressBar(this);
     Bar->setFormat(QStringLiteral("%v из %m"));
-    Bar->setAccessibleName(QStringLiteral("Ход чтения"));
     Row->addWidget(Bar, 1);
     Button = new QPushButton(QStringLiteral("Отмена"), this);
     Button->setAccessibleName(QStringLiteral("Отмена"));
@@ -68,6 +67,7 @@ void TProgressStrip::Follow(TParamSweep *Sweep, const QString &Title)
     Followed = Sweep;
     Finished = false;
     TitleLabel->setText(Title);
+    Bar->setAccessibleName(Title);
     Bar->setRange(0, qMax(1, Sweep->Result().Total));
     Bar->setValue(0);
     Bar->show();

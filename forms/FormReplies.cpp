@@ -15,15 +15,6 @@ bool isKnownKind(const QString &Kind)
     return Kind == QLatin1String("D") || Kind == QLatin1String("W") || Kind == QLatin1String("T")
         || Kind == kSensorKind;
 }
-
-bool readUInt(const QString &Text, uint &Out)
-{
-    bool Ok = false;
-    const uint V = Text.trimmed().toUInt(&Ok, 10);
-    if (Ok)
-        Out = V;
-    return Ok;
-}
 } // namespace
 
 bool ParseDetection(const QString &Answer, TDetection &D)
@@ -39,7 +30,7 @@ bool ParseDetection(const QString &Answer, TDetection &D)
     if (R.Id.isEmpty() || R.Owner.isEmpty())
         return false;
     uint Number = 0;
-    if (R.Owner != kNoOwner && !readUInt(R.Owner, Number))
+    if (R.Owner != kNoOwner && !ReadDecimal(R.Owner, Number))
         return false;
     if (R.Kind != kSensorKind) {
         if (F.size() != 3)
@@ -48,7 +39,7 @@ bool ParseDetection(const QString &Answer, TDetection &D)
         return true;
     }
     uint Serial = 0;
-    if (F.size() != 4 || !readUInt(R.Id, Serial) || !readUInt(F.at(3), R.SensorType))
+    if (F.size() != 4 || !ReadDecimal(R.Id, Serial) || !ReadDecimal(F.at(3), R.SensorType))
         return false;
     D = R;
     return true;
@@ -70,15 +61,14 @@ bool ParseSensorStatus(const QString &Answer, TSensorStatus &S)
     if (E.size() < kStatusElements || E.size() > kStatusElements + kMaxSensorOptions)
         return false;
     TSensorStatus R;
-    bool SignalOk = false;
-    R.Signal = E.at(3).trimmed().toInt(&SignalOk, 10);
     R.Version = E.at(2).trimmed();
-    if (!SignalOk || !readUInt(E.at(0), R.Zone) || !readUInt(E.at(1), R.Type) || !readUInt(E.at(4), R.Serial)
-        || !readUInt(E.at(5), R.Status) || !readUInt(E.at(6), R.BatteryMv) || !readUInt(E.at(7), R.ModeFlags))
+    if (!ReadDecimal(E.at(0), R.Zone) || !ReadDecimal(E.at(1), R.Type) || !ReadDecimal(E.at(3), R.Signal)
+        || !ReadDecimal(E.at(4), R.Serial) || !ReadDecimal(E.at(5), R.Status) || !ReadDecimal(E.at(6), R.BatteryMv)
+        || !ReadDecimal(E.at(7), R.ModeFlags))
         return false;
     for (int I = kStatusElements; I < E.size(); ++I) {
         uint V = 0;
-        if (!readUInt(E.at(I), V) || V > kMaxByte)
+        if (!ReadDecimal(E.at(I), V) || V > kMaxByte)
             return false;
         R.Options << int(V);
     }

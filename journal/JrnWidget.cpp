@@ -1,5 +1,6 @@
 #include "journal/JrnWidget.h"
 
+#include "app/KineticScroll.h"
 #include "app/WidgetHelpers.h"
 #include "journal/JrnModel.h"
 #include "journal/ProtDelegate.h"
@@ -7,8 +8,6 @@
 
 #include <QColor>
 #include <QListView>
-#include <QScroller>
-#include <QScrollerProperties>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,18 +15,7 @@ namespace {
 
 const QColor kBackground(240, 255, 240);
 
-void setKineticScrolling(QListView *View)
-{
-    QScroller::grabGesture(View, QScroller::TouchGesture);
-    QScroller *S = QScroller::scroller(View);
-    QScrollerProperties P = S->scrollerProperties();
-    P.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                      QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    P.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.4);
-    P.setScrollMetric(QScrollerProperties::DragStartDistance, 0.003);
-    P.setScrollMetric(QScrollerProperties::AxisLockThreshold, 1);
-    S->setScrollerProperties(P);
-}
+const TKineticScroll kJournalScroll{0.4, 0.003, 1.0, -1, -1, -1, -1, true};
 
 } // namespace
 
@@ -52,7 +40,7 @@ TJrnWidget::TJrnWidget(QWidget *Parent)
     View->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     View->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     View->setAccessibleName(QStringLiteral("Журнал"));
-    setKineticScrolling(View);
+    kJournalScroll.Apply(View);
 
     SetBackgroundColour(this, kBackground);
     SetBackgroundColour(View, kBackground);

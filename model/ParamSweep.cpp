@@ -7,11 +7,12 @@
 
 namespace {
 
-/// Link errors after which no further command can get through.
-bool linkIsGone(int Error)
+/// Errors after which no further command can get through: the device is gone or does not
+/// answer in frames, or the key is wrong.
+bool endsSession(int Error)
 {
     return Error == LinkErr::NoReply || Error == LinkErr::TimeOut || Error == LinkErr::BadReply
-        || Error == LinkErr::Decrypt;
+        || Error == LinkErr::Decrypt || Error == DvcErr::Encryption || Error == DvcErr::MustEncrypt;
 }
 
 } // namespace
@@ -88,8 +89,9 @@ void TParamSweep::onResult(const TCmdData &C)
         return;
     Waiting = false;
     StepTimer->stop();
-    if (linkIsGone(C.Error)) {
+    if (endsSession(C.Error)) {
         count(FailedNow, Steps.at(Pos++));
+        Counts.LastError = C.Error;
         finish(false, true);
         return;
     }
@@ -98,8 +100,13 @@ void TParamSweep::onResult(const TCmdData &C)
     next();
 }
 
-void TParamSweep::count(int Outcome, const TStep &Step)
+void TParamSweep::Counted(TIssue, const TStep &)
 {
+}
+
+void TParamSweep::count(TIssue Outcome, const TStep &Step)
+{
+    Counted(Outcome, Step);
     switch (Outcome) {
     case DoneNow:
         ++Counts.Done;

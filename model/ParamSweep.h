@@ -19,6 +19,7 @@ struct TSweepResult {
     int Refused = 0;  ///< the device does not allow it (error 20)
     int Failed = 0;   ///< any other error
     int Skipped = 0;  ///< nothing could be sent for it (no value to put back, row gone)
+    int LastError = 0;        ///< the error that ended the run, when interrupted by one
     bool Cancelled = false;   ///< the installer stopped it
     bool Interrupted = false; ///< the device went away or the tree was replaced
     QStringList RefusedRows;  ///< paths of the refused rows (Зоны › Зона 5 › Тип)
@@ -79,13 +80,15 @@ protected:
     bool Run(const QList<TStep> &Steps);
     /// Sends the step through the model.
     virtual TIssue Issue(const TStep &Step) = 0;
+    /// How a step ended (not `Await`), before the progress is reported.
+    virtual void Counted(TIssue Outcome, const TStep &Step);
 
     TDvcParamsModel *Model;
 
 private:
     void next();
     void onResult(const TCmdData &C);
-    void count(int Outcome, const TStep &Step);
+    void count(TIssue Outcome, const TStep &Step);
     void finish(bool Cancelled, bool Interrupted);
     void onStepTimeout();
 

@@ -459,6 +459,24 @@ QString Unquote(const QString &Text)
     return T;
 }
 
+bool ReadDecimal(const QString &Text, uint &Out)
+{
+    bool Ok = false;
+    const uint V = Text.trimmed().toUInt(&Ok, 10);
+    if (Ok)
+        Out = V;
+    return Ok;
+}
+
+bool ReadDecimal(const QString &Text, qint32 &Out)
+{
+    bool Ok = false;
+    const qint32 V = Text.trimmed().toInt(&Ok, 10);
+    if (Ok)
+        Out = V;
+    return Ok;
+}
+
 QString IpFromEditText(const QString &Text)
 {
     QString T = Text.trimmed();

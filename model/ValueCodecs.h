@@ -95,6 +95,11 @@ QString IntFromEditText(const TParamEditItem &Item, const QString &Text);
 /// Removes one leading and then one trailing double quote.
 QString Unquote(const QString &Text);
 
+/// Reads a decimal number of a device reply, blanks around it allowed. False, and `Out`
+/// untouched, when the text is not one.
+bool ReadDecimal(const QString &Text, uint &Out);
+bool ReadDecimal(const QString &Text, qint32 &Out);
+
 // Helpers of the parameter editor.
 
 /// The dotted address of an address input ("_" reads as blank, an empty group as 0);

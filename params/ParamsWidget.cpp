@@ -4,7 +4,7 @@
 #include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
-#include "params/KineticScroll.h"
+#include "app/KineticScroll.h"
 #include "params/ParamDelegate.h"
 #include "params/ParamEdit.h"
 #include "params/SelectedParamFrame.h"

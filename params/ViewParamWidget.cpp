@@ -4,7 +4,7 @@
 #include "app/Sound.h"
 #include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
-#include "params/KineticScroll.h"
+#include "app/KineticScroll.h"
 #include "params/ParamDelegate.h"
 #include "params/SelectedParamFrame.h"
 

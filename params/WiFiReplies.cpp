@@ -10,15 +10,6 @@ const QString kConnectedWord = QStringLiteral("OK");
 constexpr int kTailFields = 3; ///< security, level, state after the name
 constexpr int kStateField = 2;
 constexpr int kNameField = 3;
-
-bool readInt(const QString &Text, qint32 &Out)
-{
-    bool Ok = false;
-    const int V = Text.trimmed().toInt(&Ok, 10);
-    if (Ok)
-        Out = V;
-    return Ok;
-}
 } // namespace
 
 bool ParseNetworkLine(const QString &Answer, TWiFiNetwork &Net)
@@ -33,7 +24,7 @@ bool ParseNetworkLine(const QString &Answer, TWiFiNetwork &Net)
     const int First = Fields.size() - kTailFields;
     TWiFiNetwork N;
     N.Name = Unquote(Fields.mid(0, First).join(QLatin1Char(',')).trimmed());
-    if (N.Name.isEmpty() || !readInt(Fields.at(First), N.Security) || !readInt(Fields.at(First + 1), N.Level))
+    if (N.Name.isEmpty() || !ReadDecimal(Fields.at(First), N.Security) || !ReadDecimal(Fields.at(First + 1), N.Level))
         return false;
     N.Connected = Fields.at(First + 2).trimmed() == kConnectedWord;
     Net = N;

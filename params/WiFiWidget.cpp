@@ -1,6 +1,7 @@
 #include "params/WiFiWidget.h"
 
 #include "app/Balloons.h"
+#include "app/KineticScroll.h"
 #include "app/MainWin.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
@@ -11,25 +12,13 @@
 
 #include <QListView>
 #include <QPushButton>
-#include <QScroller>
-#include <QScrollerProperties>
 #include <QVBoxLayout>
 
 namespace {
 const QColor kBackground(0xFF, 0xF4, 0xFF);
 constexpr double kButtonWidthShare = 0.4;
 
-void setKineticScrolling(QListView *View)
-{
-    QScroller::grabGesture(View->viewport(), QScroller::TouchGesture);
-    QScroller *S = QScroller::scroller(View->viewport());
-    QScrollerProperties P = S->scrollerProperties();
-    P.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
-    P.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.4);
-    P.setScrollMetric(QScrollerProperties::DragStartDistance, 0.003);
-    P.setScrollMetric(QScrollerProperties::AxisLockThreshold, 1.0);
-    S->setScrollerProperties(P);
-}
+const TKineticScroll kListScroll{0.4, 0.003, 1.0, -1, -1, -1, -1, true};
 } // namespace
 
 TWiFiWidget::TWiFiWidget(QWidget *parent)
@@ -53,7 +42,7 @@ TWiFiWidget::TWiFiWidget(QWidget *parent)
     View->setAccessibleName(QStringLiteral("Сети WiFi"));
     SetBackgroundColour(View, kBackground);
     SetBackgroundColour(View->viewport(), kBackground);
-    setKineticScrolling(View);
+    kListScroll.Apply(View->viewport());
 
     ConnectButton->setFixedHeight(b);
     ConnectButton->setFixedWidth(TScreenParams::Scaled(SP.WinSize.width(), kButtonWidthShare));

@@ -13,22 +13,13 @@ driver=$(realpath "$3")
 shift 3
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# shellcheck source=devsim-pty.sh
+. "$root/scripts/devsim-pty.sh"
 work=$(mktemp -d)
-sim=
-cleanup() {
-  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'devsim_cleanup "$work"' EXIT
 
-"$build/tools/devsim/devsim" --model "$model" --serial 00042 --password 1234 "$@" >"$work/devsim.log" 2>&1 &
-sim=$!
-for _ in $(seq 1 100); do
-  pty=$(head -n 1 "$work/devsim.log" 2>/dev/null || true)
-  case "$pty" in /dev/*) break ;; esac
-  sleep 0.1
-done
-case "$pty" in /dev/*) ;; *) echo "devsim printed no terminal"; cat "$work/devsim.log"; exit 1 ;; esac
+devsim_start "$work" "$build/tools/devsim/devsim" --model "$model" --serial 00042 --password 1234 "$@"
+devsim_wait_pty "$work"
 
 cat >"$work/session.sh" <<SCRIPT
 set -eu

@@ -7,25 +7,16 @@ set -euo pipefail
 program=$1
 devsim=$2
 
+# shellcheck source=../../scripts/devsim-pty.sh
+. "$(dirname "$0")/../../scripts/devsim-pty.sh"
 work=$(mktemp -d)
-sim=
-cleanup() {
-  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'devsim_cleanup "$work"' EXIT
 
 # devsim reads commands on standard input; keep it open and quiet.
 mkfifo "$work/in"
-"$devsim" --model Pelkan --serial 00042 --password 1234 <"$work/in" >"$work/devsim.log" 2>&1 &
-sim=$!
+DEVSIM_STDIN="$work/in" devsim_start "$work" "$devsim" --model Pelkan --serial 00042 --password 1234
 exec 3>"$work/in"
-for _ in $(seq 1 100); do
-  pty=$(head -n 1 "$work/devsim.log" 2>/dev/null || true)
-  case "$pty" in /dev/*) break ;; esac
-  sleep 0.1
-done
-case "$pty" in /dev/*) ;; *) echo "devsim printed no terminal"; cat "$work/devsim.log"; exit 1 ;; esac
+devsim_wait_pty "$work"
 
 cat >"$work/on-display.sh" <<SCRIPT
 set -u

@@ -180,6 +180,31 @@ private slots:
         QCOMPARE(panelMiddle(), QColor(0xEC, 0xFF, 0xFA));
     }
 
+    void writtenAndFailedRowsAreMarked()
+    {
+        const QModelIndex Written = row({QStringLiteral("Задержка")});
+        const QModelIndex Refused = row({QStringLiteral("Раздел")});
+        QVERIFY(SelectReadyRow(*Screen, Written));
+        QVERIFY(SelectReadyRow(*Screen, Refused));
+        const auto markOf = [this](const QModelIndex &I) {
+            const QRect r = tree()->visualRect(I);
+            return tree()->viewport()->grab().toImage().pixelColor(r.left() + 1, r.center().y());
+        };
+        const QColor Plain = markOf(Written);
+        Device->RefusedWrites.insert(QStringLiteral("NUM"));
+        QVERIFY(Model->SetParamValue(Written, QStringLiteral("260"), QString()));
+        QVERIFY(Model->SetParamValue(Refused, QStringLiteral("3"), QString()));
+        QTRY_COMPARE(Refused.data(WriteMarkRole).toInt(), int(FailedMark));
+        QCOMPARE(Written.data(WriteMarkRole).toInt(), int(WrittenMark));
+        // A green bar and a red one at the left edge; the rows' own fill beside them.
+        QCOMPARE(markOf(Written), QColor(0x2E, 0x9E, 0x3E));
+        QCOMPARE(markOf(Refused), QColor(0xC6, 0x28, 0x28));
+        QVERIFY(Plain != markOf(Written));
+        const QRect r = tree()->visualRect(Written);
+        QCOMPARE(tree()->viewport()->grab().toImage().pixelColor(r.left() + r.width() / 2, r.top() + 2),
+                 QColor(0xFE, 0xF9, 0xE1));
+    }
+
     void singleValueCentredWithoutLabels()
     {
         const QModelIndex Leaf = row({QStringLiteral("Задержка")});

@@ -49,6 +49,14 @@ class TestWiFiWidget : public QObject, public TSimFormTest<TWiFiWidget>
         QVERIFY(Row >= 0);
         view()->setCurrentIndex(model()->index(Row));
     }
+    /// Opens the page with a secured network listed, chooses it and presses to join it.
+    void askKeyForOffice()
+    {
+        Form->StartWiFi();
+        model()->OnCmdResult(pollResult(QStringLiteral("N \"Office\",3,-48,NO"), 4));
+        pick(QStringLiteral("Office"));
+        QTest::mouseClick(connectButton(), Qt::LeftButton);
+    }
     QStringList sentCmds() const
     {
         QStringList Cmds;
@@ -200,10 +208,7 @@ private slots:
 
     void cancelledKeyResumesMonitoring()
     {
-        Form->StartWiFi();
-        model()->OnCmdResult(pollResult(QStringLiteral("N \"Office\",3,-48,NO"), 4));
-        pick(QStringLiteral("Office"));
-        QTest::mouseClick(connectButton(), Qt::LeftButton);
+        askKeyForOffice();
         QVERIFY(PwdDialog);
         PwdDialog->OnCancelClick();
         FlushDeletions();
@@ -214,10 +219,7 @@ private slots:
 
     void leavingWhileTheKeyIsAskedClosesTheDialog()
     {
-        Form->StartWiFi();
-        model()->OnCmdResult(pollResult(QStringLiteral("N \"Office\",3,-48,NO"), 4));
-        pick(QStringLiteral("Office"));
-        QTest::mouseClick(connectButton(), Qt::LeftButton);
+        askKeyForOffice();
         QVERIFY(PwdDialog);
         Form->StopWiFi();
         FlushDeletions();

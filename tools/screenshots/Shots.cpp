@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -39,6 +40,12 @@ bool Save(const QString &Dir, const QString &Name)
     if (Ok)
         Written() << QFileInfo(Path).absoluteFilePath();
     return Ok;
+}
+
+void Back()
+{
+    const ProgramRig::TWindowDriver Ui;
+    QTest::mouseClick(Ui.Panel()->findChild<QToolButton *>(QStringLiteral("GrayButton")), Qt::LeftButton);
 }
 
 TParamsWidget *Connect(const QString &Password, const QString &Dir)

@@ -19,6 +19,9 @@ QStringList &Written();
 /// The program window as the installer sees it, with its open dialogs, into Dir/Name.
 bool Save(const QString &Dir, const QString &Name);
 
+/// Back from a page of the device panel to the parameters, with its system button.
+void Back();
+
 /// select.png, password.png and panel.png on the way in; the parameters screen, or null.
 TParamsWidget *Connect(const QString &Password, const QString &Dir);
 /// params-tree.png: the tree with a zone's summary.
@@ -33,6 +36,8 @@ void StageForms(TSimDevice &Device);
 bool Forms(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
 /// read-all.png, search.png and history.png: the panel's whole-device work.
 bool WholeDevice(const QString &Dir);
+/// menu.png: the device panel's menu open over the tree.
+bool Menu(const QString &Dir);
 /// config-compare.png (the comparison list of a file) and config-report.png (the first
 /// page of the report) of the connected device with that serial number.
 bool ConfigScreens(const QString &Serial, const QString &Dir);

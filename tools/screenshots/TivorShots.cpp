@@ -1,4 +1,4 @@
-// The journal and the module state of a Tivor-II, chosen from the device panel's menu.
+// The device panel's menu, and what it opens on a Tivor-II: the journal and the module state.
 #include "tools/screenshots/Shots.h"
 
 #include "connect/StateDvcWidget.h"
@@ -7,18 +7,20 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QToolButton>
 
 namespace Shots {
-namespace {
 
-/// Back to the parameters with the panel's system button.
-void back(const ProgramRig::TWindowDriver &Ui)
+bool Menu(const QString &Dir)
 {
+    const ProgramRig::TWindowDriver Ui;
     QTest::mouseClick(Ui.Panel()->findChild<QToolButton *>(QStringLiteral("GrayButton")), Qt::LeftButton);
+    QMenu *M = Ui.Panel()->findChild<QMenu *>();
+    const bool Ok = WaitUntil([M] { return M->isVisible(); }, kWaitMs) && Save(Dir, QStringLiteral("menu.png"));
+    M->hide();
+    return Ok;
 }
-
-} // namespace
 
 bool TivorScreens(const QString &Dir)
 {
@@ -30,13 +32,13 @@ bool TivorScreens(const QString &Dir)
     QListView *List = Jrn->findChild<QListView *>();
     bool Ok = WaitUntil([&] { return List->model()->rowCount() >= 6; }, kWaitMs)
         && Save(Dir, QStringLiteral("journal.png"));
-    back(Ui);
+    Back();
     if (!Ui.ChooseMenu(QStringLiteral("Состояние")))
         return false;
     const auto *EthValues = State->findChild<QLabel *>(QStringLiteral("EthValues"));
     Ok = WaitUntil([&] { return EthValues->text().contains(QStringLiteral("192.168.0.5")); }, kWaitMs)
         && Save(Dir, QStringLiteral("state.png")) && Ok;
-    back(Ui);
+    Back();
     return Ok;
 }
 

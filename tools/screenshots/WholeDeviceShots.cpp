@@ -10,17 +10,11 @@
 
 #include <QListWidget>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace Shots {
 namespace {
 
 constexpr int kRowsBeforeShot = 60;
-
-void back(const ProgramRig::TWindowDriver &Ui)
-{
-    QTest::mouseClick(Ui.Panel()->findChild<QToolButton *>(QStringLiteral("GrayButton")), Qt::LeftButton);
-}
 
 void clickStripButton(TProgressStrip *Strip)
 {
@@ -65,12 +59,12 @@ bool WholeDevice(const QString &Dir)
     for (const QChar Ch : QStringLiteral("склад"))
         QTest::sendKeyEvent(QTest::Click, Search->Field(), Qt::Key_unknown, QString(Ch), Qt::NoModifier);
     Ok = Search->Results()->count() > 0 && Save(Dir, QStringLiteral("search.png")) && Ok;
-    back(Ui);
+    Back();
 
     if (!Ui.ChooseMenu(QStringLiteral("История изменений")))
         return false;
     Ok = Save(Dir, QStringLiteral("history.png")) && Ok;
-    back(Ui);
+    Back();
     return Ok;
 }
 

@@ -1,9 +1,10 @@
 // screenshots OUTDIR: the demo program offscreen (or on any display), driven through every
 // screen as an installer goes, each saved as a PNG of the program window. A Pelkan session
 // shows the device list, the password, the panel, the tree, an editor of each input kind,
-// the selection dialog, the binding, sensor, thermo, WiFi and polling screens; a Tivor-II
-// session its editors, the journal and the module state. Prints "saved NAME" for each file
-// and, at the end, "screens N"; exits 1 when a screen could not be reached.
+// the selection dialog, reading all, the search, the history, the binding, sensor, thermo,
+// WiFi and polling screens; a Tivor-II session its editors, the panel's menu, the journal
+// and the module state. Prints "saved NAME" for each file and, at the end, "screens N";
+// exits 1 when a screen could not be reached.
 #include "app/MainWin.h"
 #include "tools/demo/Demo.h"
 #include "tools/demo/DemoEvents.h"
@@ -45,10 +46,10 @@ bool session(int DvcType, const QString &Dir, const std::function<bool(TSimDevic
 int main(int argc, char **argv)
 {
     const QString Dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screens");
-    // The settings of these sessions stay out of the developer's own.
+    // The settings and the history of changes of these sessions stay out of the developer's own.
     QTemporaryDir Home;
-    qputenv("XDG_CONFIG_HOME", Home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", Home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(Home.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", QDir(Home.path()).filePath(QStringLiteral("data")).toLocal8Bit());
 
     bool Ok = session(DvcModel::Pelkan, Dir, [&](TSimDevice &Device, TParamsWidget &Screen) {
         bool All = Shots::Tree(Screen, Dir);
@@ -61,7 +62,8 @@ int main(int argc, char **argv)
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));
     Ok = session(DvcModel::TivorII, TivorDir, [&](TSimDevice &Device, TParamsWidget &Screen) {
-        const bool All = Shots::Editors(Device, Screen, Dir);
+        bool All = Shots::Editors(Device, Screen, Dir);
+        All = Shots::Menu(Dir) && All;
         return Shots::TivorScreens(Dir) && All;
     }) && Ok;
     QDir(TivorDir).removeRecursively();

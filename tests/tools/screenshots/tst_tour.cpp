@@ -15,7 +15,7 @@ const QStringList kScreens{
     "params-edit-list.png", "params-edit-key.png", "params-edit-sensor.png", "params-edit-thermo.png",
     "params-edit-wifi.png", "params-edit-mac.png", "params-edit-bitlist.png", "select-dialog.png",
     "read-all.png", "search.png", "history.png",
-    "bind.png", "sensor.png", "thermo.png", "wifi.png", "polls.png", "journal.png", "state.png",
+    "bind.png", "sensor.png", "thermo.png", "wifi.png", "polls.png", "menu.png", "journal.png", "state.png",
     "config-compare.png", "config-report.png"};
 
 /// How many different colours a sample of the picture's pixels has.

@@ -1,4 +1,4 @@
-#include "params/KineticScroll.h"
+#include "app/KineticScroll.h"
 
 #include <QScroller>
 #include <QScrollerProperties>
@@ -12,7 +12,8 @@ void TKineticScroll::Apply(QWidget *Target) const
     QScrollerProperties P = Scroller->scrollerProperties();
     const QVariant Off = QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff);
     P.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, Off);
-    P.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, Off);
+    if (!VerticalOvershoot)
+        P.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, Off);
     P.setScrollMetric(QScrollerProperties::MousePressEventDelay, PressDelaySec);
     P.setScrollMetric(QScrollerProperties::DragStartDistance, DragStartMetres);
     P.setScrollMetric(QScrollerProperties::AxisLockThreshold, AxisLock);
