@@ -117,14 +117,17 @@ void TParamSweep::count(TIssue Outcome, const TStep &Step)
     switch (Outcome) {
     case DoneNow:
         ++Counts.Done;
+        Counts.DoneNames << Step.Prm;
         break;
     case FailedNow:
         ++Counts.Failed;
         Counts.FailedRows << Step.Path;
+        Counts.FailedNames << Step.Prm;
         break;
     case RefusedNow:
         ++Counts.Refused;
         Counts.RefusedRows << Step.Path;
+        Counts.RefusedNames << Step.Prm;
         break;
     default:
         ++Counts.Skipped;

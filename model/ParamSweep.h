@@ -24,6 +24,9 @@ struct TSweepResult {
     bool Interrupted = false; ///< the device went away or the tree was replaced
     QStringList RefusedRows;  ///< paths of the refused rows (Зоны › Зона 5 › Тип)
     QStringList FailedRows;   ///< paths of the failed rows
+    QStringList DoneNames;    ///< command names of the rows done, in order
+    QStringList FailedNames;  ///< command names of the failed rows
+    QStringList RefusedNames; ///< command names of the refused rows
 
     int Processed() const { return Done + Refused + Failed + Skipped; }
 };
