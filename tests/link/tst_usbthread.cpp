@@ -629,11 +629,7 @@ void TestUSBThread::busyIsRetriedEightTimes()
     QFETCH(int, Error);
     QFETCH(int, State);
 
-    Ports = std::make_shared<TSimPorts>();
-    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
-    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
-    Ports->AddDevice(Device);
-    startLink();
+    startWithPelkan(kPassword);
     QVERIFY(selectFound(DvcModel::Pelkan));
 
     Device->SetBusy(QStringLiteral("R"), BusyFor);
@@ -692,11 +688,7 @@ void TestUSBThread::refusalsGiveTheirStates()
 
 void TestUSBThread::deviceErrorKeepsTheLink()
 {
-    Ports = std::make_shared<TSimPorts>();
-    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
-    Device->SetParam(QStringLiteral("TST"), QStringLiteral("5"));
-    Ports->AddDevice(Device);
-    startLink();
+    startWithPelkan(kPassword);
     QVERIFY(selectFound(DvcModel::Pelkan));
 
     // A parameter this firmware does not know, then one it does.
