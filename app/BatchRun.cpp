@@ -24,6 +24,7 @@ namespace {
 
 const char kPasswordVariable[] = "KORVISA_PASSWORD";
 constexpr int kPercentStep = 10;
+constexpr int kSettleMs = 300;
 
 void toStream(FILE *Stream, const QString &Line)
 {
@@ -61,17 +62,6 @@ QString readLine()
     return QString::fromUtf8(Line.c_str()).trimmed();
 }
 
-bool isKeyError(int Error)
-{
-    return Error == DvcErr::Encryption || Error == DvcErr::MustEncrypt || Error == LinkErr::Decrypt;
-}
-
-QString lostText(int Error)
-{
-    if (isKeyError(Error))
-        return QStringLiteral("устройство не приняло пароль: ") + ErrorText(unsigned(Error));
-    return QStringLiteral("связь с устройством потеряна: ") + ErrorText(unsigned(Error));
-}
 
 } // namespace
 
@@ -84,7 +74,7 @@ TBatchRun::TBatchRun(const TCommandLine &Args, TUSBThread *Link, TDvcParamsModel
     connect(Link, &TUSBThread::SignAddDevice, this, &TBatchRun::OnAddDevice, Qt::QueuedConnection);
     connect(Link, &TUSBThread::SignCmdResult, this, &TBatchRun::OnCmdResult, Qt::QueuedConnection);
     connect(Link, &TUSBThread::SignDvcStateChanged, this, &TBatchRun::OnDvcStateChanged, Qt::QueuedConnection);
-    connect(Job, &TParamsJob::SignProgress, this, [this](int Done, int Total) {
+    connect(Job, &TParamsJob::SignProgress, this, [this](int Done, int Total, qint64) {
         progress(Stage == Writing ? "Запись" : "Чтение", Done, Total);
     });
     connect(Job, &TParamsJob::SignFinished, this, [this] { Stage == Writing ? onWritten() : onRead(); });
@@ -198,8 +188,8 @@ void TBatchRun::progress(const char *What, int Done, int Total)
 
 void TBatchRun::onRead()
 {
-    if (Job->Lost) {
-        end(isKeyError(Job->LastError) ? BatchExit::Refused : BatchExit::NoDevice, lostText(Job->LastError));
+    if (Job->Result().Interrupted) {
+        lost();
         return;
     }
     if (Args.Batch == TCommandLine::BatchSave)
@@ -260,17 +250,22 @@ void TBatchRun::compare(bool Write)
 
 void TBatchRun::onWritten()
 {
-    out(QStringLiteral("Записано: %1, не записано: %2").arg(Job->Completed.size()).arg(Job->Failures.size()));
-    for (const QString &N : Job->Failures)
+    const TSweepResult &R = Job->Result();
+    out(QStringLiteral("Записано: %1, не записано: %2").arg(R.Done).arg(R.Total - R.Done));
+    for (const QString &N : Job->NotDone())
         out(QStringLiteral("Не записано: ") + N);
-    if (Job->Lost) {
-        err(lostText(Job->LastError));
-        if (!isKeyError(Job->LastError) && Job->Completed.isEmpty()) {
-            end(BatchExit::NoDevice);
-            return;
-        }
+    if (R.Interrupted) {
+        lost();
+        return;
     }
-    close(Job->Failures.isEmpty() && !Job->Lost ? BatchExit::Done : BatchExit::Refused);
+    close(R.Done == R.Total ? BatchExit::Done : BatchExit::Refused);
+}
+
+void TBatchRun::lost()
+{
+    // A refused key is told by the link's state just after the failed command; the loss
+    // is taken only once that has had time to come.
+    QTimer::singleShot(kSettleMs, this, [this] { end(BatchExit::NoDevice, QStringLiteral("связь с устройством потеряна")); });
 }
 
 void TBatchRun::close(int Status)

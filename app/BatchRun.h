@@ -63,6 +63,7 @@ private:
     void onWritten();
     void saveFile();
     void compare(bool Write);
+    void lost();
     void close(int Status);
     void end(int Status, const QString &Message = QString());
     void progress(const char *What, int Done, int Total);

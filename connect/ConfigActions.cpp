@@ -312,10 +312,10 @@ void TConfigActions::onReadDone()
         ReadProgress->close();
     const std::function<void()> Then = AfterRead;
     AfterRead = nullptr;
-    if (Job->Cancelled || !Then)
+    if (Job->Result().Cancelled || !Then)
         return;
-    if (Job->Lost) {
-        Prompts.Tell(Panel, QStringLiteral("Нет связи с устройством: ") + ErrorText(unsigned(Job->LastError)), true);
+    if (Job->Result().Interrupted) {
+        Prompts.Tell(Panel, QStringLiteral("Нет связи с устройством"), true);
         return;
     }
     Then();

@@ -207,18 +207,18 @@ void TConfigDiffDialog::onWritten()
     for (int Row = Rows->topLevelItemCount() - 1; Row >= 0; --Row) {
         QTreeWidgetItem *Item = Rows->topLevelItem(Row);
         const QString Name = Item->data(kPathColumn, kNameRole).toString();
-        if (Job->Completed.contains(Name)) {
+        if (Job->Result().DoneNames.contains(Name)) {
             delete Item;
-        } else if (Job->Failures.contains(Name)) {
+        } else if (Job->NotDone().contains(Name)) {
             for (int Column = kPathColumn; Column <= kFileColumn; ++Column)
                 Item->setForeground(Column, kFailedColour);
             Item->setToolTip(kPathColumn, QStringLiteral("Не записано"));
         }
     }
-    QString Text = QStringLiteral("Записано: %1, не записано: %2").arg(Job->Completed.size()).arg(Job->Failures.size());
-    if (Job->Cancelled)
+    QString Text = QStringLiteral("Записано: %1, не записано: %2").arg(Job->Result().Done).arg(Job->NotDone().size());
+    if (Job->Result().Cancelled)
         Text += QStringLiteral(" (запись прервана)");
-    else if (Job->Lost)
+    else if (Job->Result().Interrupted)
         Text += QStringLiteral(" (нет связи с устройством)");
     Status->setText(Text);
     Progress->hide();

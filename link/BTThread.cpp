@@ -112,9 +112,12 @@ int TBTThread::turnWaitMs() const
 {
     if (RunState != kRunActive)
         return kTurnMs;
-    // Without an adapter, or with USB only, nothing happens until the setting changes
-    // (it is read, not signalled) or a queued call comes.
-    if ((!btAllowed() || AdapterState != kAdapterPresent) && LinkState == kLinkNone)
+    // Without an adapter nothing ever happens here (the adapter is looked at once) until a
+    // queued call or the stop comes. With USB only nothing happens until the setting
+    // changes, which is read, not signalled.
+    if (AdapterState != kAdapterPresent && LinkState == kLinkNone)
+        return kWaitForEvent;
+    if (!btAllowed() && LinkState == kLinkNone)
         return kMaxIdleWaitMs;
     if (LinkState == kLinkReady && !Queue.isEmpty() && !ClearRequested)
         return 0;

@@ -18,4 +18,8 @@ public:
     virtual bool IsReady() = 0;
     /// Whether the platform has serial-port support at all.
     virtual bool IsSupported() = 0;
+    /// Whether an Open could find a device now. False only while a closed port knows that
+    /// no port is left worth trying until the system's port list changes; the link then
+    /// waits for that instead of probing nothing every half second.
+    virtual bool MayFind() { return true; }
 };

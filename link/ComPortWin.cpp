@@ -36,8 +36,11 @@ TComPortWin::TComPortWin(const QStringList &PortNames, bool WithSystemPorts)
         DevWatcher.reset();
         return;
     }
-    // Delivered while the link thread processes its events.
-    QObject::connect(DevWatcher.get(), &QFileSystemWatcher::directoryChanged, [this] { LastDevChange.start(); });
+    // Delivered while the link thread processes its events; a waiting link wakes for it.
+    QObject::connect(DevWatcher.get(), &QFileSystemWatcher::directoryChanged, [this] {
+        LastDevChange.start();
+        Skipped.clear();
+    });
 }
 
 TComPortWin::~TComPortWin()
@@ -52,16 +55,30 @@ QStringList TComPortWin::Candidates() const
         return List;
     for (const QString &Name : systemPorts()) {
         // A port also given by path is tried once.
-        if (!List.contains(Name))
+        if (!List.contains(Name) && !Skipped.contains(Name))
             List << Name;
     }
     return List;
 }
 
+bool TComPortWin::MayFind()
+{
+    if (Port->isOpen() || !Names.isEmpty() || !DevWatcher || settling())
+        return true;
+    for (const QString &Name : systemPorts())
+        if (!Skipped.contains(Name))
+            return true;
+    return false;
+}
+
+bool TComPortWin::settling() const
+{
+    return LastDevChange.isValid() && !LastDevChange.hasExpired(kPortsSettleMs);
+}
+
 QStringList TComPortWin::systemPorts() const
 {
-    const bool Settling = LastDevChange.isValid() && !LastDevChange.hasExpired(kPortsSettleMs);
-    if (Listed && DevWatcher && !Settling)
+    if (Listed && DevWatcher && !settling())
         return SystemList;
     Listed = true;
     SystemList.clear();
@@ -88,6 +105,10 @@ bool TComPortWin::Open()
         if (identifies())
             return true;
         Close();
+        // A device still starting up may be silent at first: while its port is new it is
+        // tried on every Open.
+        if (DevWatcher && !settling() && !Names.contains(Name))
+            Skipped << Name;
     }
     return false;
 }

@@ -22,6 +22,12 @@ class QTextCodec;
 /// again only when the device folder changes; where the folder cannot be watched it is
 /// taken on every Open.
 ///
+/// A system port that opens but does not identify (a silent port holds the link for the
+/// whole short wait) is not tried again until the device folder changes. The price: a
+/// device that answers only after the first seconds of its port's life is found once it
+/// is plugged in again (or any other port comes or goes). Ports given by name are always
+/// tried.
+///
 /// Used by one thread only, the one that created it.
 class TComPortWin : public TComPort {
 public:
@@ -49,6 +55,7 @@ public:
     QString Exchange(const QString &Text, bool ShortWait) override;
     bool IsReady() override { return true; }
     bool IsSupported() override { return true; }
+    bool MayFind() override;
 
     /// The ports Open tries, in order.
     QStringList Candidates() const;
@@ -64,6 +71,7 @@ public:
 private:
     bool identifies();
     QStringList systemPorts() const;
+    bool settling() const;
     bool hungUp() const;
 
     const bool SystemPorts;
@@ -73,6 +81,7 @@ private:
     QElapsedTimer LastDevChange; ///< since the device folder last changed; invalid: never
     mutable bool Listed = false;
     mutable QStringList SystemList;
+    QStringList Skipped; ///< system ports that did not identify since the folder last changed
     QTextCodec *Codec = nullptr;
     int MaxReplyMs = kMaxReplyMs;
     int MaxReplyChars = kMaxReplyChars;

@@ -107,13 +107,19 @@ void TLinkThread::Pause(int Ms)
 
 void TLinkThread::WaitForWork(int Ms)
 {
+    if (Ms == kWaitForEvent) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return;
+    }
     if (Ms <= 0) {
         QCoreApplication::processEvents();
         return;
     }
-    // The timer bounds the wait; a queued slot call or WakeUp ends it sooner.
+    // The timer bounds the wait; a queued slot call or WakeUp ends it sooner. A coarse
+    // timer may fire a little early, and the turn would then only wait again.
     QTimer Due;
     Due.setSingleShot(true);
+    Due.setTimerType(Qt::PreciseTimer);
     Due.start(Ms);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

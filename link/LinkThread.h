@@ -65,8 +65,10 @@ protected:
     /// The wait before a busy retry. Default: sleeps without processing events.
     virtual void Pause(int Ms);
     /// One turn's wait: processes the thread's pending events, first waiting up to Ms for
-    /// one (a queued command or selection, a wake-up) when Ms is above 0.
+    /// one (a queued command or selection, a wake-up) when Ms is above 0, and for as long
+    /// as it takes when Ms is kWaitForEvent.
     void WaitForWork(int Ms);
+    static constexpr int kWaitForEvent = -1;
     /// Ends a WaitForWork at once; for the destructor, from the main thread.
     void WakeUp();
     /// Shortens the busy pause, for tests that drive a whole link.

@@ -179,7 +179,8 @@ qint64 TPacketParser::MsUntilProbeDue() const
 {
     if (!Timer.isValid())
         return 0;
-    return qMax<qint64>(0, ProbePeriodMs() - Timer.elapsed());
+    // ProbeDue holds once more than the period has passed.
+    return qMax<qint64>(0, ProbePeriodMs() + 1 - Timer.elapsed());
 }
 
 TAes128::TBlock TPacketParser::deriveKey(bool WithSerial) const

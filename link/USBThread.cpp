@@ -266,6 +266,11 @@ int TUSBThread::idleWaitMs() const
         return 0;
     if (!usbAllowed() || ModuleState != kModulePresent || Selected.Link == DvcLinkBT)
         return kMaxIdleWaitMs;
+    // Nothing found, nothing open and no port to try: a probe would find nothing and a
+    // filter change would show nothing, so only a port list change (the port's watcher
+    // wakes the thread) or a queued call can bring work.
+    if (!Linked && FoundType == DvcModel::None && !Port->MayFind())
+        return kWaitForEvent;
     return int(qMin<qint64>(Parser->MsUntilProbeDue(), kMaxIdleWaitMs));
 }
 

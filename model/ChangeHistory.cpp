@@ -109,6 +109,10 @@ QString TChangeHistory::Problem() const
         return QStringLiteral("Файл истории изменений записан более новой версией программы. Он оставлен "
                               "как есть, новые изменения в него не записываются: %1")
             .arg(QDir::toNativeSeparators(Path));
+    case TooLarge:
+        return QStringLiteral("Файл истории изменений слишком велик. Он оставлен как есть, новые изменения "
+                              "в него не записываются: %1")
+            .arg(QDir::toNativeSeparators(Path));
     case Unwritable:
         return QStringLiteral("Не удалось записать историю изменений: %1").arg(QDir::toNativeSeparators(Path));
     default:
@@ -133,6 +137,10 @@ void TChangeHistory::readFile()
     }
     if (!F.open(QIODevice::ReadOnly)) {
         FileState = Unwritable;
+        return;
+    }
+    if (F.size() > kMaxFileBytes) {
+        FileState = TooLarge;
         return;
     }
     const QByteArray Bytes = F.readAll();
@@ -182,7 +190,7 @@ bool TChangeHistory::readLines(const QByteArray &Bytes)
 
 void TChangeHistory::OnWriteConfirmed(TParamChange Change)
 {
-    if (!Opened || FileState == Damaged || FileState == Newer || FileState == Unwritable)
+    if (!Opened || (FileState != NoFile && FileState != Readable))
         return;
     THistoryEntry E;
     E.Time = QDateTime::currentDateTimeUtc();

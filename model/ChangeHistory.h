@@ -35,6 +35,8 @@ class TChangeHistory : public QObject {
     Q_OBJECT
 public:
     static constexpr int kVersion = 1;
+    /// A file larger than this is not read (some 50,000 writes): it is reported and kept.
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
     inline static const QString kFormat = QStringLiteral("korvisa-history");
 
     enum TFileState {
@@ -42,6 +44,7 @@ public:
         Readable,   ///< read in full; new writes are appended
         Damaged,    ///< a line does not read; left untouched
         Newer,      ///< written by a newer program; left untouched
+        TooLarge,   ///< beyond kMaxFileBytes; left untouched
         Unwritable, ///< appending failed
     };
 

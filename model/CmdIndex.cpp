@@ -50,7 +50,7 @@ void TCmdIndex::Build(TParamNode &Root)
     while (Size < 2 * Codes)
         Size *= 2;
     Slots.resize(Size);
-    addBelow(Root, nullptr);
+    addBelow(Root, nullptr, QStringRef());
 }
 
 void TCmdIndex::Clear()
@@ -84,19 +84,22 @@ TParamNode *TCmdIndex::Find(const QString &Name) const
     }
 }
 
-void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner)
+void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner, const QStringRef &Number)
 {
+    // The number is found once for the subtree it belongs to, not again for every code.
     for (TParamNode *Child : qAsConst(Node.Children)) {
-        const TParamNode *Owner = OwnNumberStart(Child->Name) >= 0 ? Child : NumberOwner;
+        const int Start = OwnNumberStart(Child->Name);
+        const TParamNode *Owner = Start >= 0 ? Child : NumberOwner;
+        const QStringRef OwnerNumber = Start >= 0 ? Child->Name.midRef(Start) : Number;
         if (!Child->USBName.isEmpty())
-            add(Child, Owner);
-        addBelow(*Child, Owner);
+            add(Child, Owner, OwnerNumber);
+        if (!Child->Children.isEmpty())
+            addBelow(*Child, Owner, OwnerNumber);
     }
 }
 
-void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner)
+void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner, const QStringRef &Number)
 {
-    const QStringRef Number = numberOf(NumberOwner);
     const uint Hash = nameHash(Node->USBName, Number);
     const int Mask = Slots.size() - 1;
     for (int I = int(Hash) & Mask;; I = (I + 1) & Mask) {

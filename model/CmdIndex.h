@@ -31,8 +31,8 @@ private:
         uint Hash = 0;
     };
 
-    void addBelow(TParamNode &Node, const TParamNode *NumberOwner);
-    void add(TParamNode *Node, const TParamNode *NumberOwner);
+    void addBelow(TParamNode &Node, const TParamNode *NumberOwner, const QStringRef &Number);
+    void add(TParamNode *Node, const TParamNode *NumberOwner, const QStringRef &Number);
     static QStringRef numberOf(const TParamNode *NumberOwner);
     static bool sameName(const TSlot &Slot, const QString &USBName, const QStringRef &Number);
 

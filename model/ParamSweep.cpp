@@ -27,6 +27,10 @@ TParamSweep::TParamSweep(TDvcParamsModel *Model, QObject *Parent)
     if (!Model)
         return;
     connect(Model, &TDvcParamsModel::SignParamResult, this, &TParamSweep::onResult);
+    connect(Model, &TDvcParamsModel::SignSendCmd, this, [this](const TCmdData &C) {
+        if (Issuing && Pos < Steps.size() && C.Cmd == Steps.at(Pos).Cmd)
+            SentInIssue = true;
+    });
     // The nodes of the run are about to go.
     connect(Model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (Running)
@@ -66,7 +70,10 @@ void TParamSweep::next()
 {
     // Steps that settle without a reply are taken in one go; the first that waits ends it.
     while (Running && Pos < Steps.size()) {
+        Issuing = true;
+        SentInIssue = false;
         const TIssue Outcome = Issue(Steps.at(Pos));
+        Issuing = false;
         if (!Running)
             return;
         if (Outcome == Await) {
@@ -110,14 +117,17 @@ void TParamSweep::count(TIssue Outcome, const TStep &Step)
     switch (Outcome) {
     case DoneNow:
         ++Counts.Done;
+        Counts.DoneNames << Step.Prm;
         break;
     case FailedNow:
         ++Counts.Failed;
         Counts.FailedRows << Step.Path;
+        Counts.FailedNames << Step.Prm;
         break;
     case RefusedNow:
         ++Counts.Refused;
         Counts.RefusedRows << Step.Path;
+        Counts.RefusedNames << Step.Prm;
         break;
     default:
         ++Counts.Skipped;

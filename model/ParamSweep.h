@@ -24,6 +24,9 @@ struct TSweepResult {
     bool Interrupted = false; ///< the device went away or the tree was replaced
     QStringList RefusedRows;  ///< paths of the refused rows (Зоны › Зона 5 › Тип)
     QStringList FailedRows;   ///< paths of the failed rows
+    QStringList DoneNames;    ///< command names of the rows done, in order
+    QStringList FailedNames;  ///< command names of the failed rows
+    QStringList RefusedNames; ///< command names of the refused rows
 
     int Processed() const { return Done + Refused + Failed + Skipped; }
 };
@@ -77,6 +80,9 @@ protected:
     bool Run(const QList<TStep> &Steps);
     /// Sends the step through the model.
     virtual TIssue Issue(const TStep &Step) = 0;
+    /// Whether the model sent a command of the step's code while the step was being issued
+    /// (a write of a value the device already holds sends nothing).
+    bool CommandSent() const { return SentInIssue; }
     /// How a step ended (not `Await`), before the progress is reported.
     virtual void Counted(TIssue Outcome, const TStep &Step);
 
@@ -93,6 +99,8 @@ private:
     int Pos = 0;
     bool Running = false;
     bool Waiting = false;
+    bool Issuing = false;
+    bool SentInIssue = false;
     TSweepResult Counts;
     QElapsedTimer Clock;
     QTimer *StepTimer;

@@ -1,12 +1,12 @@
 #include "model/ParamsJob.h"
 
-#include "link/LinkTypes.h"
 #include "model/DvcParamsModel.h"
+#include "model/ParamNames.h"
 
 namespace {
 
-const QString kReadCmd = QStringLiteral("R");
-const QString kWriteCmd = QStringLiteral("W");
+const QString kRead = QStringLiteral("R");
+const QString kWrite = QStringLiteral("W");
 
 bool holdsValue(const TParamNode &Node)
 {
@@ -15,144 +15,83 @@ bool holdsValue(const TParamNode &Node)
 
 } // namespace
 
-/// The steps of a job on the shared engine, and where each outcome goes.
-class TJobSweep : public TParamSweep {
-public:
-    TJobSweep(TDvcParamsModel *Model, TParamsJob *Job)
-        : TParamSweep(Model, Job), Job(Job)
-    {
-        if (Model)
-            connect(Model, &TDvcParamsModel::SignSendCmd, this, [this](const TCmdData &C) {
-                if (C.Cmd == kWriteCmd)
-                    Sent = true;
-            });
-    }
-
-    void Start(const QStringList &Names, const QStringList &Values, bool Write)
-    {
-        QList<TStep> Steps;
-        for (int i = 0; i < Names.size(); ++i)
-            Steps << TStep{Write ? kWriteCmd : kReadCmd, Names.at(i), Names.at(i), Values.value(i), false};
-        Run(Steps);
-    }
-
-protected:
-    TIssue Issue(const TStep &Step) override
-    {
-        const TParamNode *N = Model->FindByCmd(Step.Prm);
-        if (Step.Cmd == kWriteCmd)
-            return issueWrite(N, Step);
-        if (!N)
-            return FailedNow;
-        if (holdsValue(*N))
-            return DoneNow;
-        if (N->State == Failed)
-            Model->ReReadFailed(Model->IndexOf(N));
-        else
-            Model->RequestValue(N);
-        return Await;
-    }
-
-    void Counted(TIssue Outcome, const TStep &Step) override
-    {
-        if (Outcome == DoneNow)
-            Job->Completed << Step.Prm;
-        else if (Outcome == RefusedNow && Step.Cmd == kReadCmd)
-            Job->Refused << Step.Prm;
-        else
-            Job->Failures << Step.Prm;
-    }
-
-private:
-    TIssue issueWrite(const TParamNode *N, const TStep &Step)
-    {
-        if (N && N->Value == Step.Value && holdsValue(*N))
-            return DoneNow;
-        Sent = false;
-        if (!N || !Model->SetParamValueByCmd(Step.Prm, Step.Value))
-            return FailedNow;
-        return Sent ? Await : DoneNow;
-    }
-
-    TParamsJob *Job;
-    bool Sent = false;
-};
-
 TParamsJob::TParamsJob(TDvcParamsModel *Model, QObject *Parent)
-    : QObject(Parent), Sweep(new TJobSweep(Model, this))
+    : TParamSweep(Model, Parent)
 {
-    connect(Sweep, &TParamSweep::SignProgress, this, [this](int Done, int All, qint64) { emit SignProgress(Done, All); });
-    connect(Sweep, &TParamSweep::SignFinished, this, &TParamsJob::onFinished);
 }
 
-void TParamsJob::StartReads(const QStringList &Names)
+TParamSweep::TStep TParamsJob::step(const QString &Cmd, const QString &Name, const QString &Value) const
 {
-    clear();
-    // Callers connect to the signals after starting as well as before.
-    QMetaObject::invokeMethod(this, [this, Names] {
-        if (Pending)
-            Sweep->Start(Names, {}, false);
-        Pending = false;
-    }, Qt::QueuedConnection);
+    TStep S;
+    S.Cmd = Cmd;
+    S.Prm = Name;
+    S.Value = Value;
+    const TParamNode *N = Model ? Model->FindByCmd(Name) : nullptr;
+    S.Path = N ? ParamPath(*N) : Name;
+    return S;
 }
 
-void TParamsJob::StartWrites(const QList<TWrite> &Writes)
+bool TParamsJob::StartReads(const QStringList &Names)
 {
-    clear();
+    QList<TStep> Steps;
+    for (const QString &N : Names)
+        Steps << step(kRead, N);
+    return start(Steps);
+}
+
+bool TParamsJob::StartWrites(const QList<TWrite> &Writes)
+{
+    QList<TStep> Steps;
+    for (const TWrite &W : Writes)
+        Steps << step(kWrite, W.first, W.second);
+    return start(Steps);
+}
+
+bool TParamsJob::start(const QList<TStep> &Steps)
+{
+    if (IsRunning())
+        return false;
+    Listed = Steps;
+    return Run(Steps);
+}
+
+QStringList TParamsJob::NotDone() const
+{
     QStringList Names;
-    QStringList Values;
-    for (const TWrite &W : Writes) {
-        Names << W.first;
-        Values << W.second;
-    }
-    QMetaObject::invokeMethod(this, [this, Names, Values] {
-        if (Pending)
-            Sweep->Start(Names, Values, true);
-        Pending = false;
-    }, Qt::QueuedConnection);
+    for (const TStep &S : Listed)
+        if (Result().FailedNames.contains(S.Prm) || Result().RefusedNames.contains(S.Prm))
+            Names << S.Prm;
+    return Names;
 }
 
-void TParamsJob::Cancel()
+TParamSweep::TIssue TParamsJob::Issue(const TStep &Step)
 {
-    if (Pending) {
-        Pending = false;
-        Cancelled = true;
-        emit SignFinished();
-        return;
-    }
-    Sweep->Cancel();
+    return Step.Cmd == kWrite ? issueWrite(Step) : issueRead(Step);
 }
 
-bool TParamsJob::IsRunning() const
+TParamSweep::TIssue TParamsJob::issueRead(const TStep &Step)
 {
-    return Pending || Sweep->IsRunning();
+    const TParamNode *N = Model->FindByCmd(Step.Prm);
+    if (!N)
+        return FailedNow;
+    if (holdsValue(*N))
+        return DoneNow;
+    const QModelIndex I = Model->IndexOf(N);
+    if (N->State == TReadState::Failed)
+        Model->ReReadFailed(I);
+    else
+        // Asking for what the node shows is the model's own way of fetching it; a read it
+        // already has on the way is waited for.
+        Model->data(I, ValueTextsRole);
+    return Await;
 }
 
-int TParamsJob::Total() const
+TParamSweep::TIssue TParamsJob::issueWrite(const TStep &Step)
 {
-    return Sweep->Result().Total;
-}
-
-int TParamsJob::DoneCount() const
-{
-    return Sweep->Result().Processed();
-}
-
-void TParamsJob::clear()
-{
-    Pending = true;
-    Completed.clear();
-    Refused.clear();
-    Failures.clear();
-    Lost = Cancelled = false;
-    LastError = 0;
-}
-
-void TParamsJob::onFinished(const TSweepResult &R)
-{
-    Cancelled = R.Cancelled;
-    Lost = R.Interrupted;
-    // A replaced tree ends the session as a lost device does.
-    LastError = R.LastError != 0 || !Lost ? R.LastError : LinkErr::NoReply;
-    emit SignFinished();
+    const TParamNode *N = Model->FindByCmd(Step.Prm);
+    if (N && N->Value == Step.Value && holdsValue(*N))
+        return DoneNow;
+    if (!N || !Model->SetParamValueByCmd(Step.Prm, Step.Value))
+        return FailedNow;
+    return Await;
 }

@@ -12,11 +12,6 @@ const QString kWriteCmd = QStringLiteral("W");
 TRestoreDriver::TRestoreDriver(TDvcParamsModel *Model, QObject *Parent)
     : TParamSweep(Model, Parent)
 {
-    if (Model)
-        connect(Model, &TDvcParamsModel::SignSendCmd, this, [this](const TCmdData &C) {
-            if (C.Cmd == kWriteCmd)
-                Sent = true;
-        });
 }
 
 bool TRestoreDriver::Start(const THistorySession &Session)
@@ -41,9 +36,8 @@ TParamSweep::TIssue TRestoreDriver::Issue(const TStep &Step)
 {
     if (Step.Skip || !Model->FindByCmd(Step.Prm))
         return SkippedNow;
-    Sent = false;
     if (!Model->SetParamValueByCmd(Step.Prm, Step.Value))
         return FailedNow;
     // The device already holds it: nothing was sent, nothing to wait for.
-    return Sent ? Await : DoneNow;
+    return CommandSent() ? Await : DoneNow;
 }

@@ -17,7 +17,4 @@ public:
 
 protected:
     TIssue Issue(const TStep &Step) override;
-
-private:
-    bool Sent = false; ///< the model sent the write of the step being issued
 };

@@ -4,10 +4,13 @@
 #include "model/ParamNames.h"
 
 #include <QMap>
+#include <QSet>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <algorithm>
 
 // The resource file of the schemas sits in a static library; naming its initialiser makes
 // the linker keep it in every program that loads a schema.
@@ -60,8 +63,9 @@ const QLatin1String kKeyNames[] = {
 
 int keyOf(const QStringRef &Name)
 {
+    // The length rules out most names without a call to compare them.
     for (int Key = kType; Key <= kDefault; ++Key) {
-        if (Name == kKeyNames[Key])
+        if (Name.size() == kKeyNames[Key].size() && Name == kKeyNames[Key])
             return Key;
     }
     return -1;
@@ -122,6 +126,17 @@ quint32 flagsOf(const QString &Text)
     return Bits;
 }
 
+/// The few distinct flag texts of a file repeat in many sections: each is searched once.
+using TFlagTexts = QHash<QString, quint32>;
+
+quint32 flagsOf(const QString &Text, TFlagTexts &Seen)
+{
+    auto It = Seen.constFind(Text);
+    if (It == Seen.constEnd())
+        It = Seen.insert(Text, flagsOf(Text));
+    return It.value();
+}
+
 /// The default as the device sends it; a device-form list ("1,2,3,4") comes back from
 /// QSettings as a list and is joined again.
 QString defaultOf(const QVariant &Value)
@@ -133,7 +148,7 @@ QString defaultOf(const QVariant &Value)
 
 /// Reads one key. A value with a comma outside quotes comes back from QSettings as a list
 /// and reads as empty text, as QVariant converts it.
-void readKey(TSectionKeys &Keys, int Key, const QVariant &Value)
+void readKey(TSectionKeys &Keys, int Key, const QVariant &Value, TFlagTexts &FlagTexts)
 {
     if (Key == kDefault) {
         Keys.HasDefault = true;
@@ -149,7 +164,7 @@ void readKey(TSectionKeys &Keys, int Key, const QVariant &Value)
     case kHint: Keys.Hint = Text; break;
     case kItems: Keys.Items = listOf(Text); break;
     case kListElements: Keys.ListElements = listOf(Text); break;
-    case kFlags: Keys.Flags = flagsOf(Text); break;
+    case kFlags: Keys.Flags = flagsOf(Text, FlagTexts); break;
     case kMinVal: Keys.MinVal = intOf(Text); break;
     case kMaxVal: Keys.MaxVal = intOf(Text); break;
     case kMaxLen: Keys.MaxLen = intOf(Text); break;
@@ -165,26 +180,40 @@ using TSections = QMap<QString, TSectionKeys>;
 TSections readSections(QSettings &Ini, bool WantDefaults)
 {
     TSections Sections;
+    TFlagTexts FlagTexts;
     TSectionKeys *Current = nullptr;
     QString CurrentName;
     // The keys come sorted, so the keys of one section are next to each other.
     const QStringList Keys = Ini.allKeys();
     for (const QString &Key : Keys) {
-        const int Slash = Key.indexOf(QLatin1Char('/'));
+        // One pass over the characters finds the group's end and any deeper level; this
+        // loop runs for every key of the file, so it avoids building references.
+        const QChar *Text = Key.constData();
+        const int Size = Key.size();
+        int Slash = -1;
+        bool Nested = false;
+        for (int I = 0; I < Size && !Nested; ++I) {
+            if (Text[I] != QLatin1Char('/'))
+                continue;
+            Nested = Slash >= 0;
+            if (!Nested)
+                Slash = I;
+        }
         if (Slash < 0)
             continue;
-        const QStringRef Group = Key.leftRef(Slash);
-        if (!Current || Group != CurrentName) {
-            CurrentName = Group.toString();
+        const bool SameGroup = Current && Slash == CurrentName.size()
+            && std::equal(Text, Text + Slash, CurrentName.constData());
+        if (!SameGroup) {
+            CurrentName = Key.left(Slash);
             Current = &Sections[CurrentName];
         }
-        const QStringRef Name = Key.midRef(Slash + 1);
-        if (Name.contains(QLatin1Char('/')))
+        // A key of a subgroup is no key of the section, though it makes the section.
+        if (Nested)
             continue;
-        const int Which = keyOf(Name);
+        const int Which = keyOf(QStringRef(&Key, Slash + 1, Size - Slash - 1));
         if (Which < 0 || (Which == kDefault && !WantDefaults))
             continue;
-        readKey(*Current, Which, Ini.value(Key));
+        readKey(*Current, Which, Ini.value(Key), FlagTexts);
     }
     return Sections;
 }
@@ -237,24 +266,25 @@ public:
     /// False when the file is to be refused; `Error` says why.
     bool Place(const QString &Section, const TSectionKeys &Keys)
     {
-        const QVector<QStringRef> Parts = Section.splitRef(QLatin1Char('-'));
-        if (Parts.size() > kMaxSchemaDepth) {
+        if (Section.count(QLatin1Char('-')) >= kMaxSchemaDepth) {
             Error = QStringLiteral("section [%1] has more than %2 levels").arg(Section).arg(kMaxSchemaDepth);
             return false;
         }
         TNodes Nodes = RootNodes;
-        int End = 0;
-        for (int D = 0; D < Parts.size(); ++D) {
-            End += (D > 0 ? 1 : 0) + Parts.at(D).size();
+        for (int Start = 0; Start <= Section.size();) {
+            int End = Section.indexOf(QLatin1Char('-'), Start);
+            if (End < 0)
+                End = Section.size();
             const QString Prefix = Section.left(End);
             auto Found = Placed.constFind(Prefix);
             if (Found == Placed.constEnd()) {
                 TNodes Next;
-                if (!expand(Prefix, Parts.at(D).toString(), Nodes, Next))
+                if (!expand(Prefix, Section.mid(Start, End - Start), Nodes, Next))
                     return false;
                 Found = Placed.insert(Prefix, Next);
             }
             Nodes = Found.value();
+            Start = End + 1;
         }
         for (TParamNode *Node : qAsConst(Nodes)) {
             applyKeys(Keys, *Node);
@@ -297,9 +327,12 @@ private:
             Names << Component + QString::number(N);
         Next.reserve(int(Parents.size() * Instances));
         for (TParamNode *Parent : Parents) {
+            // The numbers of one range differ, so below a parent without children yet
+            // every instance is new and none needs looking for.
+            const bool Fresh = Parent->Children.isEmpty();
             Parent->Children.reserve(Parent->Children.size() + int(Instances));
             for (const QString &Name : qAsConst(Names))
-                Next << child(Parent, Name);
+                Next << (Fresh ? newChild(Parent, Name) : child(Parent, Name));
         }
         return true;
     }
@@ -313,26 +346,36 @@ private:
         return false;
     }
 
+    /// The child of that name, made when there is none.
     TParamNode *child(TParamNode *Parent, const QString &Name)
     {
         if (Parent->Children.size() <= kLinearChildren) {
             for (TParamNode *Child : qAsConst(Parent->Children))
                 if (Child->Name == Name)
                     return Child;
-        } else if (TParamNode *Found = ChildIndex.value(TChildKey{Parent, Name})) {
-            return Found;
+            return newChild(Parent, Name);
         }
+        // Most parents with many children (the instances of a range) are never searched:
+        // their children are hashed only when one is.
+        if (!Indexed.contains(Parent)) {
+            Indexed.insert(Parent);
+            for (TParamNode *Sibling : qAsConst(Parent->Children))
+                ChildIndex.insert(TChildKey{Parent, Sibling->Name}, Sibling);
+        }
+        if (TParamNode *Found = ChildIndex.value(TChildKey{Parent, Name}))
+            return Found;
+        return newChild(Parent, Name);
+    }
+
+    /// A new last child; the caller knows there is none of that name.
+    TParamNode *newChild(TParamNode *Parent, const QString &Name)
+    {
         auto *Child = new TParamNode;
         Child->Name = Name;
         Child->Parent = Parent;
         Parent->Children.append(Child);
-        const int Size = Parent->Children.size();
-        if (Size == kLinearChildren + 1) {
-            for (TParamNode *Sibling : qAsConst(Parent->Children))
-                ChildIndex.insert(TChildKey{Parent, Sibling->Name}, Sibling);
-        } else if (Size > kLinearChildren + 1) {
+        if (Parent->Children.size() > kLinearChildren + 1 && Indexed.contains(Parent))
             ChildIndex.insert(TChildKey{Parent, Name}, Child);
-        }
         return Child;
     }
 
@@ -341,6 +384,7 @@ private:
     const TNodes RootNodes;
     QHash<QString, TNodes> Placed;
     QHash<TChildKey, TParamNode *> ChildIndex;
+    QSet<const TParamNode *> Indexed; ///< parents whose children are in ChildIndex
     qint64 Placements = 0;
 };
 

@@ -198,6 +198,8 @@ private slots:
         QTest::newRow("entry without a command") << kHeader + QByteArray(R"({"session":"2026-12-20T10:00:00.000Z","time":"2026-12-20T10:00:05.000Z","new":"1"})") + "\n"
                                                   << int(TChangeHistory::Damaged);
         QTest::newRow("no header") << kEntry << int(TChangeHistory::Damaged);
+        QTest::newRow("too large") << kHeader + QByteArray(int(TChangeHistory::kMaxFileBytes), ' ') + "\n"
+                                   << int(TChangeHistory::TooLarge);
         QTest::newRow("newer version") << QByteArray(R"({"format":"korvisa-history","version":2})") + "\n" + "{\"anything\":1}\n"
                                        << int(TChangeHistory::Newer);
     }

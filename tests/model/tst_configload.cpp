@@ -47,7 +47,7 @@ bool readAll(TModelLinkRig &Rig, const QStringList &Names)
     Job.StartReads(Names);
     if (!TModelLinkRig::Finish(Job))
         return false;
-    return Job.Failures.isEmpty() && !Job.Lost;
+    return Job.Result().Failed == 0 && !Job.Result().Interrupted;
 }
 
 QList<TParamsJob::TWrite> writesOf(const QList<TConfigDiffRow> &Rows)
@@ -143,8 +143,8 @@ private slots:
         TParamsJob Write(&Rig.Model);
         Write.StartWrites(writesOf(Diff.Rows));
         QVERIFY(TModelLinkRig::Finish(Write));
-        QCOMPARE(Write.Completed.size(), Changed.size());
-        QVERIFY(Write.Failures.isEmpty());
+        QCOMPARE(Write.Result().Done, Changed.size());
+        QCOMPARE(Write.Result().Failed, 0);
         QVERIFY(Rig.Close());
         QVERIFY(!Device->HasUnsavedWrites());
         Rig.Model.LoadSchema(Type);
@@ -266,9 +266,9 @@ private slots:
         TParamsJob Write(&Rig.Model);
         Write.StartWrites({{QStringLiteral("M11"), QStringLiteral("321")}, {QStringLiteral("M12"), QStringLiteral("1")}});
         QVERIFY(TModelLinkRig::Finish(Write));
-        QCOMPARE(Write.Failures, (QStringList{QStringLiteral("M11"), QStringLiteral("M12")}));
-        QVERIFY(Write.Completed.isEmpty());
-        QVERIFY(!Write.Lost);
+        QCOMPARE(Write.NotDone(), (QStringList{QStringLiteral("M11"), QStringLiteral("M12")}));
+        QCOMPARE(Write.Result().Done, 0);
+        QVERIFY(!Write.Result().Interrupted);
     }
 
     void cancelStopsAfterCommandUnderWay()
@@ -279,7 +279,7 @@ private slots:
         const QStringList Names = NamesToRead(Rig.Model.RootNode()).mid(0, 200);
         TParamsJob Job(&Rig.Model);
         int Progress = 0;
-        QObject::connect(&Job, &TParamsJob::SignProgress, &Job, [&](int Done, int Total) {
+        QObject::connect(&Job, &TParamsJob::SignProgress, &Job, [&](int Done, int Total, qint64) {
             Progress = Done;
             QCOMPARE(Total, 200);
             if (Done == 5)
@@ -287,7 +287,7 @@ private slots:
         });
         Job.StartReads(Names);
         QVERIFY(TModelLinkRig::Finish(Job));
-        QVERIFY(Job.Cancelled);
+        QVERIFY(Job.Result().Cancelled);
         QCOMPARE(Progress, 5);
         QTest::qWait(300);
         QCOMPARE(Rig.Link.CountFrames(QStringLiteral("R ")), 5);

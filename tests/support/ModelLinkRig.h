@@ -36,6 +36,8 @@ public:
     /// Runs a job to its end; false when it did not end in time.
     static bool Finish(TParamsJob &Job)
     {
+        if (!Job.IsRunning())
+            return true;
         QSignalSpy Done(&Job, &TParamsJob::SignFinished);
         return Done.wait(kJobWaitMs) || !Job.IsRunning();
     }
