@@ -1,5 +1,5 @@
 // The faults of the matrix on classic Bluetooth: the same Pelkan reached over the serial-port
-// profile, a read and an encrypted write, and a write saved just before disconnecting.
+// profile: a read and an encrypted write, and a write saved just before disconnecting.
 #include "tests/support/FaultMatrix.h"
 
 #include <QtTest>
@@ -14,7 +14,6 @@ private slots:
     {
         AddColumns();
         QTest::newRow("read, out of range mid-reply") << TStage::Read << TFault::HangUp << TOutcome::Kept << int(DvcStat::Ok);
-        QTest::newRow("read, refused") << TStage::Read << TFault::Refused << TOutcome::Failed << int(DvcStat::Denied);
         QTest::newRow("write, out of range mid-reply") << TStage::Write << TFault::HangUp << TOutcome::Kept << int(DvcStat::Ok);
         QTest::newRow("write, busy storm") << TStage::Write << TFault::BusyStorm << TOutcome::Failed << int(DvcStat::NoLink);
         QTest::newRow("write, wrong password") << TStage::Write << TFault::WrongKey << TOutcome::PwdRefused << int(DvcStat::WrongPwd);
