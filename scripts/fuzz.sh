@@ -12,7 +12,7 @@ build="$root/build/fuzz"
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(reply lemapping journal monitoring modulestate values schema simdevice)
+  targets=(reply lemapping journal monitoring modulestate values schema simdevice configfile)
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,12 +1,13 @@
 #pragma once
 
 // Faults the field produces, at each stage of a session, through the whole program against
-// the simulator on the USB link: what the installer sees afterwards (the row's value, the
+// the simulator on the USB link or classic Bluetooth: what the installer sees afterwards (the row's value, the
 // device lamp, the page) and what the device keeps. The tests of the stages share this.
 
 #include "app/MainWin.h"
 #include "connect/DvcWidget.h"
 #include "link/LinkTypes.h"
+#include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
 #include "model/ValueCodecs.h"
@@ -118,16 +119,26 @@ inline void AddColumns()
 
 /// Runs the program on a Pelkan with the fault switched on at the stage, and checks what
 /// the installer sees and what the device keeps.
-inline void RunCase(TStage Stage, TFault Fault, TOutcome Outcome, int Lamp)
+inline void RunCase(TStage Stage, TFault Fault, TOutcome Outcome, int Lamp, bool Bluetooth = false)
 {
     const TTempSettings Settings;
     QVERIFY(Settings.IsValid());
 
     auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
     Device->SetParam(kParam, Stage == TStage::Read ? kNew : kOld);
+    TProgramSeams Seams = ProgramRig::UsbSeams(Device);
+    if (Bluetooth) {
+        // The same device reached over classic Bluetooth instead, with nothing on USB.
+        auto Air = std::make_shared<TSimBtAir>();
+        Air->AddClassic(ProgramRig::ClassicInfo(QStringLiteral("00:11:22:33:44:55"), QStringLiteral("Pelkan") + kSerial),
+                        Device);
+        Seams.MakePort = ProgramRig::PortsWith(nullptr);
+        Seams.MakeBackend = ProgramRig::BackendOn(Air);
+    }
     const ProgramRig::TWindowDriver Ui;
-    ProgramRig::Run(ProgramRig::UsbSeams(Device), [&] {
+    ProgramRig::Run(Seams, [&] {
         USBThread->SetBusyPauseMs(kTestBusyPauseMs);
+        BTThread->SetBusyPauseMs(kTestBusyPauseMs);
         QVERIFY(ConnectListedDevice(kPassword, kWaitMs));
         QVERIFY(node());
         const QModelIndex Row = DvcParamsModel->IndexOf(node());
@@ -202,13 +213,13 @@ inline void RunCase(TStage Stage, TFault Fault, TOutcome Outcome, int Lamp)
 }
 
 /// RunCase with the columns of the current row of a table made by AddColumns.
-inline void RunFetchedCase()
+inline void RunFetchedCase(bool Bluetooth = false)
 {
     QFETCH(TStage, Stage);
     QFETCH(TFault, Fault);
     QFETCH(TOutcome, Outcome);
     QFETCH(int, Lamp);
-    RunCase(Stage, Fault, Outcome, Lamp);
+    RunCase(Stage, Fault, Outcome, Lamp, Bluetooth);
 }
 
 } // namespace FaultMatrix

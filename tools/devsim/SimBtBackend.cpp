@@ -118,11 +118,14 @@ qint64 TSimBtBackend::WriteStream(const QByteArray &Bytes)
         return -1;
     }
     qint64 Due = Clock.elapsed();
-    for (const TSimReply &R : StreamDevice->Feed(Bytes))
+    for (const TSimReply &R : StreamDevice->Feed(Bytes)) {
         for (const TSimChunk &C : R.Chunks) {
             Due += C.DelayMs;
             Incoming << TPending{Due, C.Bytes};
         }
+        if (R.HangUp)
+            Incoming << TPending{Due, QByteArray(), true};
+    }
     return Bytes.size();
 }
 
@@ -131,8 +134,19 @@ bool TSimBtBackend::ReadStream(QByteArray &Bytes)
     if (!Stream)
         return false;
     const qint64 Now = Clock.elapsed();
-    while (!Incoming.isEmpty() && Incoming.first().DueMs <= Now)
-        Bytes += Incoming.takeFirst().Bytes;
+    while (!Incoming.isEmpty() && Incoming.first().DueMs <= Now) {
+        const TPending P = Incoming.takeFirst();
+        if (P.HangUp) {
+            // What came before is on the line; then the device is gone.
+            Incoming.clear();
+            if (StreamDevice)
+                StreamDevice->SetPlugged(false);
+            Error = QBluetoothSocket::RemoteHostClosedError;
+            setState(QBluetoothSocket::UnconnectedState, true);
+            break;
+        }
+        Bytes += P.Bytes;
+    }
     return true;
 }
 

@@ -55,6 +55,7 @@ private:
     struct TPending {
         qint64 DueMs = 0;
         QByteArray Bytes;
+        bool HangUp = false; ///< the device goes away here, as from a reply cut by power loss
     };
     void onDrop(const QString &Address);
     void post(std::function<void()> Fn);
