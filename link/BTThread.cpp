@@ -524,9 +524,13 @@ bool TBTThread::waitFor(int Ms, const std::function<bool()> &Done)
         QCoreApplication::processEvents();
         if (Done())
             return true;
-        if (Clock.hasExpired(Ms))
+        const qint64 Left = qint64(Ms) - Clock.elapsed();
+        if (Left < 0)
             return false;
-        msleep(kWaitPollMs);
+        // What ends a wait arrives as an event (a backend signal, a queued call, the stop's
+        // wake-up); only the link-kind filter is read, so it is looked at again at least
+        // every idle turn's length.
+        WaitForWork(int(qMin<qint64>(Left + 1, kMaxIdleWaitMs)));
     }
 }
 

@@ -53,7 +53,7 @@ public:
 
     static constexpr int kTurnMs = 10;         ///< the wait of a run-loop turn with work in hand
     static constexpr int kMaxIdleWaitMs = 250; ///< the wait of a turn with nothing to do
-    static constexpr int kWaitPollMs = 20;     ///< event processing inside the blocking waits
+    static constexpr int kWaitPollMs = 20;     ///< polling of a classic reply's bytes
     static constexpr int kMaxFrameBytes = 260; ///< longest classic reply frame
 
 
@@ -135,7 +135,7 @@ private:
     /// Asked: set to whether the service took the request (it has the characteristic).
     bool leRead(qint32 CharId, QByteArray &Value, bool *Asked = nullptr);
     bool leWrite(qint32 CharId, const QByteArray &Value);
-    /// Processes events every kWaitPollMs until Done holds or Ms have passed; true if done.
+    /// Processes events as they come until Done holds or Ms have passed; true if done.
     bool waitFor(int Ms, const std::function<bool()> &Done);
     void resetSelection();
     bool btSelected() const;

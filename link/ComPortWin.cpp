@@ -63,7 +63,12 @@ QStringList TComPortWin::Candidates() const
 
 bool TComPortWin::MayFind()
 {
-    if (Port->isOpen() || !Names.isEmpty() || !DevWatcher || settling())
+    if (Port->isOpen() || !Names.isEmpty())
+        return true;
+    if (!SystemPorts)
+        return false;
+    // Unwatched, the list may change unseen; new, it may still be filling in.
+    if (!DevWatcher || settling())
         return true;
     for (const QString &Name : systemPorts())
         if (!Skipped.contains(Name))

@@ -3,7 +3,6 @@
 #include "link/DeviceText.h"
 #include "model/ParamNames.h"
 
-#include <QMap>
 #include <QSet>
 #include <QSettings>
 #include <QStringList>
@@ -173,10 +172,19 @@ void readKey(TSectionKeys &Keys, int Key, const QVariant &Value, TFlagTexts &Fla
     }
 }
 
-using TSections = QMap<QString, TSectionKeys>;
+/// Sections are looked up by name while placing, and placed in the ascending order of
+/// their names (sorted once, by placingOrder).
+using TSections = QHash<QString, TSectionKeys>;
 
-/// Every section of the file with its keys, in the ascending order of their names, each key
-/// read once. A section is a top-level group; its keys are the group's direct keys.
+QStringList placingOrder(const TSections &Sections)
+{
+    QStringList Names = Sections.keys();
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+/// Every section of the file with its keys, each key read once. A section is a top-level
+/// group; its keys are the group's direct keys.
 TSections readSections(QSettings &Ini, bool WantDefaults)
 {
     TSections Sections;
@@ -186,21 +194,15 @@ TSections readSections(QSettings &Ini, bool WantDefaults)
     // The keys come sorted, so the keys of one section are next to each other.
     const QStringList Keys = Ini.allKeys();
     for (const QString &Key : Keys) {
-        // One pass over the characters finds the group's end and any deeper level; this
-        // loop runs for every key of the file, so it avoids building references.
-        const QChar *Text = Key.constData();
-        const int Size = Key.size();
-        int Slash = -1;
-        bool Nested = false;
-        for (int I = 0; I < Size && !Nested; ++I) {
-            if (Text[I] != QLatin1Char('/'))
-                continue;
-            Nested = Slash >= 0;
-            if (!Nested)
-                Slash = I;
-        }
+        // This runs for every key of the file, so it works on the characters rather than
+        // building references: the group ends at the first slash, and a second one, in
+        // the short name after it, marks a deeper level.
+        const int Slash = Key.indexOf(QLatin1Char('/'));
         if (Slash < 0)
             continue;
+        const QChar *Text = Key.constData();
+        const int Size = Key.size();
+        const bool Nested = std::find(Text + Slash + 1, Text + Size, QLatin1Char('/')) != Text + Size;
         const bool SameGroup = Current && Slash == CurrentName.size()
             && std::equal(Text, Text + Slash, CurrentName.constData());
         if (!SameGroup) {
@@ -408,8 +410,8 @@ int loadInto(TParamNode &Root, const QString &Path, const TLoadOut &Out)
     QSettings Ini(Path, QSettings::IniFormat);
     const TSections Sections = readSections(Ini, Out.Defaults != nullptr);
     TPlacer Placer(Root, Sections, Out.Defaults);
-    for (auto It = Sections.cbegin(); It != Sections.cend(); ++It) {
-        if (Placer.Place(It.key(), It.value()))
+    for (const QString &Name : placingOrder(Sections)) {
+        if (Placer.Place(Name, Sections.constFind(Name).value()))
             continue;
         Root.Clear();
         if (Out.Defaults)

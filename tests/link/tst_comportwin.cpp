@@ -193,6 +193,7 @@ private slots:
     void endlessChatterIsGivenUp_data();
     void endlessChatterIsGivenUp();
     void systemPortsAreOnlyUsbOnes();
+    void mayFindOnlyWithSomethingToTry();
     void givenPortsFirstThenSystemUsbOnes();
 
 private:
@@ -486,6 +487,17 @@ void TestComPortWin::endlessChatterIsGivenUp()
 
 QTEST_GUILESS_MAIN(TestComPortWin)
 #include "tst_comportwin.moc"
+
+void TestComPortWin::mayFindOnlyWithSomethingToTry()
+{
+    // A port given by name is tried on every probe, whether it is there or not.
+    QVERIFY(TComPortWin({QStringLiteral("/dev/korvisa-no-such-port")}).MayFind());
+    // Neither given ports nor the system's: nothing can ever be found.
+    QVERIFY(!TComPortWin(QStringList()).MayFind());
+    // The system's ports alone: worth a probe exactly when one of them is left to try.
+    TComPortWin System;
+    QCOMPARE(System.MayFind(), !System.Candidates().isEmpty());
+}
 
 void TestComPortWin::systemPortsAreOnlyUsbOnes()
 {

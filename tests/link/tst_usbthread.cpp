@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,21 @@ public:
 
 private:
     std::shared_ptr<TSimPorts> Ports;
+};
+
+/// A port that knows whether any port is worth trying, as the real one learns it from the
+/// system's port list.
+class TListedPortRef : public TPortRef {
+public:
+    TListedPortRef(std::shared_ptr<TSimPorts> P, std::shared_ptr<std::atomic<bool>> AnyListed)
+        : TPortRef(std::move(P))
+        , Listed(std::move(AnyListed))
+    {
+    }
+    bool MayFind() override { return Listed->load(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> Listed;
 };
 
 /// Frames a device received, each with the time it came (ms since the log started). The
@@ -95,6 +111,7 @@ private slots:
     void stopSendsCloseOnlyWhenLinked_data();
     void stopSendsCloseOnlyWhenLinked();
     void bluetoothOnlyHidesDevice();
+    void nothingToTryWaitsForPortListChange();
     void bluetoothOnlyLetsLinkedDeviceGo();
     void deviceTypeFilter_data();
     void deviceTypeFilter();
@@ -132,6 +149,7 @@ private:
     TDvcFilters Filters;
     std::unique_ptr<QObject> Receiver;
     std::unique_ptr<TUSBThread> Link;
+    TUSBThread::TPortFactory CustomFactory; ///< when set, the port startLink gives the link
 
     QList<TCmdData> Results;
     QList<TDvcSelInfo> Devices;
@@ -154,6 +172,7 @@ void TestUSBThread::cleanup()
     Ports.reset();
     Filters.DvcType = 0;
     Filters.DvcLink = 0;
+    CustomFactory = TUSBThread::TPortFactory();
     Results.clear();
     Devices.clear();
     States.clear();
@@ -162,11 +181,11 @@ void TestUSBThread::cleanup()
 
 void TestUSBThread::startLink(const QStringList &PtyNames)
 {
-    TUSBThread::TPortFactory Factory;
-    if (PtyNames.isEmpty()) {
+    TUSBThread::TPortFactory Factory = CustomFactory;
+    if (!Factory && PtyNames.isEmpty()) {
         auto P = Ports;
         Factory = [P] { return std::unique_ptr<TComPort>(new TPortRef(P)); };
-    } else {
+    } else if (!Factory) {
         Factory = [PtyNames] { return std::unique_ptr<TComPort>(new TComPortWin(PtyNames)); };
     }
     Link = std::make_unique<TUSBThread>(&Filters, Factory);
@@ -447,6 +466,30 @@ void TestUSBThread::bluetoothOnlyHidesDevice()
 
     Filters.DvcLink = DvcLinkAuto;
     QVERIFY(waitFound(DvcModel::Pelkan));
+}
+
+void TestUSBThread::nothingToTryWaitsForPortListChange()
+{
+    Ports = std::make_shared<TSimPorts>();
+    Ports->AddDevice(std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword));
+    auto Listed = std::make_shared<std::atomic<bool>>(false);
+    auto P = Ports;
+    CustomFactory = [P, Listed] { return std::unique_ptr<TComPort>(new TListedPortRef(P, Listed)); };
+    startLink();
+
+    // No port worth trying: no probe opens anything, however long the link idles.
+    QTest::qWait(kQuietMs);
+    QCOMPARE(Ports->OpenAttempts(), 0);
+    QVERIFY(Devices.isEmpty());
+
+    // The real port hears of a new port through an event in the link thread; any event
+    // wakes the link, which then probes at once.
+    *Listed = true;
+    QElapsedTimer T;
+    T.start();
+    QMetaObject::invokeMethod(Link.get(), [] {}, Qt::QueuedConnection);
+    QVERIFY(waitFound(DvcModel::Pelkan));
+    QVERIFY2(T.elapsed() < 1000, qPrintable(QString::number(T.elapsed())));
 }
 
 void TestUSBThread::bluetoothOnlyLetsLinkedDeviceGo()
