@@ -45,8 +45,9 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
 {
     setWindowTitle(CanWrite ? QStringLiteral("Загрузка из файла") : QStringLiteral("Сравнение с файлом"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // It covers the program's window, which is all an installer's screen shows of it.
     if (Parent)
-        resize(Parent->window()->size());
+        setGeometry(Parent->window()->geometry());
     auto *Layout = new QVBoxLayout(this);
 
     Info = wrappedLabel(this);
