@@ -1,5 +1,7 @@
 #include "connect/ConfigDiffDialog.h"
 
+#include "connect/ConfigDiffDelegate.h"
+
 #include "model/ParamsJob.h"
 
 #include <QHBoxLayout>
@@ -16,9 +18,9 @@ constexpr int kNameRole = Qt::UserRole;
 constexpr int kValueRole = Qt::UserRole + 1;
 const QColor kFailedColour(160, 0, 0);
 const QColor kWarningColour(150, 60, 0);
-constexpr int kPathColumn = 0;
-constexpr int kDeviceColumn = 1;
-constexpr int kFileColumn = 2;
+constexpr int kPathColumn = TConfigDiffDelegate::kPathColumn;
+constexpr int kDeviceColumn = TConfigDiffDelegate::kDeviceColumn;
+constexpr int kFileColumn = TConfigDiffDelegate::kFileColumn;
 constexpr int kMaxListedCodes = 30; ///< unknown or invalid codes named one by one
 
 QString codes(const QStringList &Names)
@@ -66,13 +68,17 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     Rows = new QTreeWidget(this);
     Rows->setAccessibleName(QStringLiteral("Отличия от файла"));
     Rows->setRootIsDecorated(false);
-    // A long path keeps its end, the row itself; the whole path is in the tooltip.
-    Rows->setTextElideMode(Qt::ElideLeft);
     Rows->setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("В устройстве"), QStringLiteral("В файле")});
+    // Three columns do not fit a narrow window: each row shows its path over its two values,
+    // captioned in the row itself, so the value columns and the header stay out of sight.
+    Rows->setItemDelegate(new TConfigDiffDelegate(Rows));
+    Rows->setHeaderHidden(true);
+    Rows->setColumnHidden(kDeviceColumn, true);
+    Rows->setColumnHidden(kFileColumn, true);
     Rows->header()->setSectionResizeMode(kPathColumn, QHeaderView::Stretch);
-    Rows->header()->setSectionResizeMode(kDeviceColumn, QHeaderView::ResizeToContents);
-    Rows->header()->setSectionResizeMode(kFileColumn, QHeaderView::ResizeToContents);
     Rows->header()->setStretchLastSection(false);
+    Rows->setAlternatingRowColors(true);
+    Rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Layout->addWidget(Rows, 1);
     buildList(Diff);
     for (int Row = 0; Row < Rows->topLevelItemCount(); ++Row)
