@@ -6,6 +6,7 @@
 #include "params/SelectDialog.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ScreensBench.h"
+#include "tests/support/TestScreen.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -42,14 +43,7 @@ class TestSelDvcWidget : public QObject {
     QListView *list() const { return Screen->findChild<QListView *>(); }
     QPushButton *button() const { return Screen->findChild<QPushButton *>(QString(), Qt::FindDirectChildrenOnly); }
     QString status() const { return Screen->findChild<QLabel *>(QStringLiteral("Status"))->text(); }
-    QStringList listed() const
-    {
-        QStringList Rows;
-        const QAbstractItemModel *M = list()->model();
-        for (int Row = 0; Row < M->rowCount(); ++Row)
-            Rows << M->index(Row, 0).data().toString();
-        return Rows;
-    }
+    QStringList listed() const { return ShownRows(list()->model()); }
     int stateOf(int Row) const { return list()->model()->index(Row, 0).data(TDvcListModel::StateRole).toInt(); }
     int currentRow() const { return list()->selectionModel()->currentIndex().row(); }
     void pressButton() { QTest::mouseClick(button(), Qt::LeftButton); }

@@ -133,14 +133,7 @@ public:
     }
     QString Status() const { return Selection()->findChild<QLabel *>(QStringLiteral("Status"))->text(); }
     /// The rows of the device list as shown ("УОО Пелкан № 00042").
-    QStringList Listed() const
-    {
-        QStringList Rows;
-        const QAbstractItemModel *M = List()->model();
-        for (int Row = 0; Row < M->rowCount(); ++Row)
-            Rows << M->index(Row, 0).data().toString();
-        return Rows;
-    }
+    QStringList Listed() const { return ShownRows(List()->model()); }
     bool WaitListed(const QString &Row, int Ms = kWaitMs) const
     {
         return QTest::qWaitFor([&] { return Listed().contains(Row); }, Ms);

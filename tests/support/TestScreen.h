@@ -2,16 +2,27 @@
 
 #include "app/ScreenParams.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QRect>
 #include <QSizeF>
+#include <QStringList>
 #include <QWidget>
 
 /// Lets the deferred deletion of closed dialogs run.
 inline void FlushDeletions()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// The rows of a list as shown, the first column's texts in order.
+inline QStringList ShownRows(const QAbstractItemModel *M)
+{
+    QStringList Rows;
+    for (int Row = 0; Row < M->rowCount(); ++Row)
+        Rows << M->index(Row, 0).data().toString();
+    return Rows;
 }
 
 /// Facts of a Windows desktop monitor; the default available height gives a 540 x 880 window
