@@ -7,7 +7,6 @@
 #include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
 #include "model/ValueCodecs.h"
-#include "params/IPEdit.h"
 #include "params/MessageBox.h"
 #include "params/SelectDialog.h"
 
@@ -27,7 +26,6 @@ const QString kClearBindingText = QStringLiteral("Удалить привязк�
 const QString kClearWiFiText = QStringLiteral(
     "Все ранее установленные подключения к WiFi точкам доступа будут очищены. Продолжить?");
 const QString kWpsText = QStringLiteral("Включите режим WPS на WiFi роутере и нажмите ОК");
-
 } // namespace
 
 TParamEdit::TParamEdit(QWidget *Area, TDvcParamsModel *Model)
