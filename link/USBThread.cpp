@@ -4,6 +4,8 @@
 #include "link/LinkTypes.h"
 #include "model/Catalogues.h"
 
+#include <climits>
+
 
 TUSBThread *USBThread = nullptr;
 
@@ -42,10 +44,14 @@ TUSBThread::TUSBThread(const TDvcFilters *DvcFilters, TPortFactory PortFactory)
     , MakePort(std::move(PortFactory))
 {
     USBThread = this;
+    if (Filters)
+        Filters->Watch(this, [this] { WakeUp(); });
 }
 
 TUSBThread::~TUSBThread()
 {
+    if (Filters)
+        Filters->Unwatch(this);
     RunState = Linked ? kRunStopRequested : kRunFinish;
     WakeUp();
     wait();
@@ -262,16 +268,17 @@ int TUSBThread::idleWaitMs() const
 {
     // A command ready to go, or a stop, is handled at once; otherwise nothing is due before
     // the next probe unless a queued call (a command, a selection) comes first.
-    if (RunState != kRunActive || (linkedToSelected() && !Queue.isEmpty()))
+    if (RunState != kRunActive || (linkedToSelected() && !Queue.isEmpty()) || ModuleState == kModuleUnchecked)
         return 0;
+    // A filter change wakes the thread, as a queued call does.
     if (!usbAllowed() || ModuleState != kModulePresent || Selected.Link == DvcLinkBT)
-        return kMaxIdleWaitMs;
+        return kWaitForEvent;
     // Nothing found, nothing open and no port to try: a probe would find nothing and a
     // filter change would show nothing, so only a port list change (the port's watcher
     // wakes the thread) or a queued call can bring work.
     if (!Linked && FoundType == DvcModel::None && !Port->MayFind())
         return kWaitForEvent;
-    return int(qMin<qint64>(Parser->MsUntilProbeDue(), kMaxIdleWaitMs));
+    return int(qMin<qint64>(Parser->MsUntilProbeDue(), INT_MAX));
 }
 
 bool TUSBThread::reidentifyQueued() const
