@@ -2,6 +2,7 @@
 
 #include "app/AppParams.h"
 #include "app/Balloons.h"
+#include "app/FrameAnimation.h"
 #include "app/MediaResources.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QMovie>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -138,12 +138,9 @@ void TSelDvcWidget::buildLayout()
 
     Layout->addSpacing(U / 2);
     const int Side = TScreenParams::Scaled(W, kWaitShare);
-    WaitMovie = new QMovie(QStringLiteral(":/Resource/Images/Waiting.gif"), QByteArray(), this);
-    WaitMovie->setScaledSize(QSize(Side, Side));
-    WaitLabel = new QLabel(this);
+    WaitLabel = new TFrameAnimation(QStringLiteral(":/Resource/Images/Waiting.gif"), QSize(Side, Side), this);
     WaitLabel->setObjectName(QStringLiteral("Waiting"));
     WaitLabel->setAlignment(Qt::AlignCenter);
-    WaitLabel->setMovie(WaitMovie);
     WaitLabel->hide();
     Layout->addWidget(WaitLabel);
     Layout->addSpacing(m);
@@ -306,13 +303,13 @@ QString TSelDvcWidget::discoverySummary() const
 void TSelDvcWidget::updateWaitIndicator()
 {
     const bool Quiet = (State == Idle || State == Connected) && Model->HasFound();
-    const bool Running = WaitMovie->state() == QMovie::Running;
+    const bool Running = WaitLabel->IsWanted();
     if (Quiet && Running) {
-        WaitMovie->stop();
+        WaitLabel->Stop();
         WaitLabel->hide();
     } else if (!Quiet && !Running) {
         WaitLabel->show();
-        WaitMovie->start();
+        WaitLabel->Start();
     }
 }
 

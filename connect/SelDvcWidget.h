@@ -10,9 +10,9 @@
 
 class QLabel;
 class QListView;
-class QMovie;
 class QPushButton;
 class TDvcListModel;
+class TFrameAnimation;
 
 /// The first page of the main window: the installer picks the kind of device and the
 /// interface to look on, sees the devices the links report (and the remembered Bluetooth
@@ -95,8 +95,7 @@ private:
     QLabel *DvcTypeLabel = nullptr;
     QLabel *DvcLinkLabel = nullptr;
     QListView *List = nullptr;
-    QLabel *WaitLabel = nullptr;
-    QMovie *WaitMovie = nullptr;
+    TFrameAnimation *WaitLabel = nullptr;
     QLabel *StatusLabel = nullptr;
     QPushButton *Button = nullptr;
 };

@@ -1,0 +1,114 @@
+#include "app/FrameAnimation.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QStyle>
+#include <QTimerEvent>
+
+namespace {
+/// A frame without a delay of its own (or a zero one) is shown this long, as browsers do.
+constexpr int kDefaultDelayMs = 100;
+} // namespace
+
+TFrameAnimation::TFrameAnimation(const QString &Path, const QSize &Size, QWidget *Parent)
+    : QLabel(Parent)
+    , FrameSize(Size)
+    , Reader(std::make_unique<QImageReader>(Path))
+{
+    Reader->setScaledSize(Size * devicePixelRatioF());
+    readFrame();
+}
+
+TFrameAnimation::~TFrameAnimation() = default;
+
+void TFrameAnimation::Start()
+{
+    Wanted = true;
+    follow();
+}
+
+void TFrameAnimation::Stop()
+{
+    Wanted = false;
+    follow();
+}
+
+QSize TFrameAnimation::sizeHint() const
+{
+    const QMargins M = contentsMargins();
+    return FrameSize + QSize(M.left() + M.right(), M.top() + M.bottom());
+}
+
+QSize TFrameAnimation::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+bool TFrameAnimation::readFrame()
+{
+    if (!Reader)
+        return false;
+    QImage Image;
+    if (!Reader->read(&Image)) {
+        Reader.reset();
+        return false;
+    }
+    QPixmap Frame = QPixmap::fromImage(Image);
+    Frame.setDevicePixelRatio(devicePixelRatioF());
+    Frames << Frame;
+    const int Delay = Reader->nextImageDelay();
+    Delays << (Delay > 0 ? Delay : kDefaultDelayMs);
+    return true;
+}
+
+void TFrameAnimation::follow()
+{
+    const bool Animated = Frames.size() > 1 || (Reader && !Frames.isEmpty());
+    const bool Run = Wanted && OnScreen && isVisible() && Animated;
+    if (Run && !Timer.isActive())
+        Timer.start(Delays.value(Current, kDefaultDelayMs), this);
+    else if (!Run && Timer.isActive())
+        Timer.stop();
+}
+
+void TFrameAnimation::paintEvent(QPaintEvent *)
+{
+    if (Frames.isEmpty())
+        return;
+    QPainter P(this);
+    const QRect Area = QStyle::alignedRect(layoutDirection(), alignment(), FrameSize, contentsRect());
+    P.drawPixmap(Area.topLeft(), Frames.at(Current));
+}
+
+void TFrameAnimation::showEvent(QShowEvent *Event)
+{
+    QLabel::showEvent(Event);
+    OnScreen = true;
+    follow();
+}
+
+void TFrameAnimation::hideEvent(QHideEvent *Event)
+{
+    QLabel::hideEvent(Event);
+    // A minimised window's children still count as visible, but are told they are hidden.
+    OnScreen = false;
+    follow();
+}
+
+void TFrameAnimation::timerEvent(QTimerEvent *Event)
+{
+    if (Event->timerId() != Timer.timerId()) {
+        QLabel::timerEvent(Event);
+        return;
+    }
+    int Next = Current + 1;
+    if (Next == Frames.size() && !readFrame())
+        Next = 0;
+    if (Frames.size() < 2) {
+        Timer.stop();
+        return;
+    }
+    Current = Next;
+    Timer.start(Delays.at(Current), this);
+    update(QStyle::alignedRect(layoutDirection(), alignment(), FrameSize, contentsRect()));
+}
