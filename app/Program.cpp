@@ -19,6 +19,20 @@
 #include <QFont>
 #include <QGuiApplication>
 
+namespace {
+
+/// Nothing here is drawn with OpenGL, yet Qt's X11 platform would load the system's OpenGL
+/// all the same (with a software renderer, a compiler behind it: some 50 MiB and 40 ms
+/// before the window shows). A choice the user's environment makes explicitly stands.
+void skipUnusedOpenGl()
+{
+    const char *const Variable = "QT_XCB_GL_INTEGRATION";
+    if (!qEnvironmentVariableIsSet(Variable))
+        qputenv(Variable, "none");
+}
+
+} // namespace
+
 int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 {
     // Help and version need no display, so they are answered before the application exists.
@@ -33,6 +47,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     RegisterMetaTypes();
 
     // Must be set before the application object exists.
+    skipUnusedOpenGl();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 
     // These name the settings store.

@@ -4,8 +4,8 @@
 # script that works the window (xdotool) and takes screenshots (import).
 #   scripts/xvfb-session.sh BUILD MODEL DRIVER [devsim options...]
 # The driver runs with: W (window id), WX, WY (its top-left corner on the screen), SIM_LOG
-# (the simulator's log) and OUT (docs/screens). Needs xvfb, xauth, x11-utils, xdotool and
-# imagemagick.
+# (the simulator's log), OUT (docs/screens), PROGRAM (the program's path) and PROGRAM_PID.
+# Needs xvfb, xauth, x11-utils, xdotool and imagemagick.
 set -euo pipefail
 build=$(realpath "$1")
 model=$2
@@ -36,6 +36,7 @@ export W=\$(echo "\$info" | awk '/Window id/ {print \$4}')
 export WX=\$(echo "\$info" | awk '/Absolute upper-left X/ {print \$4}')
 export WY=\$(echo "\$info" | awk '/Absolute upper-left Y/ {print \$4}')
 export SIM_LOG="$work/devsim.log" OUT="$root/docs/screens"
+export PROGRAM="$build/app/korvisa-device" PROGRAM_PID=\$p
 status=0
 bash "$driver" || status=\$?
 kill -TERM \$p 2>/dev/null || true
