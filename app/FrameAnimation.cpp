@@ -1,6 +1,7 @@
 #include "app/FrameAnimation.h"
 
 #include <QImageReader>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTimerEvent>
@@ -15,6 +16,7 @@ TFrameAnimation::TFrameAnimation(const QString &Path, const QSize &Size, QWidget
     , FrameSize(Size)
     , Reader(std::make_unique<QImageReader>(Path))
 {
+    setAttribute(Qt::WA_OpaquePaintEvent);
     Reader->setScaledSize(Size * devicePixelRatioF());
     readFrame();
 }
@@ -53,9 +55,9 @@ bool TFrameAnimation::readFrame()
         Reader.reset();
         return false;
     }
-    QPixmap Frame = QPixmap::fromImage(Image);
-    Frame.setDevicePixelRatio(devicePixelRatioF());
-    Frames << Frame;
+    Image.setDevicePixelRatio(devicePixelRatioF());
+    Frames << Image;
+    Laid << QPixmap();
     const int Delay = Reader->nextImageDelay();
     Delays << (Delay > 0 ? Delay : kDefaultDelayMs);
     return true;
@@ -71,13 +73,50 @@ void TFrameAnimation::follow()
         Timer.stop();
 }
 
-void TFrameAnimation::paintEvent(QPaintEvent *)
+QRect TFrameAnimation::frameRect() const
 {
-    if (Frames.isEmpty())
-        return;
+    return QStyle::alignedRect(layoutDirection(), alignment(), FrameSize, contentsRect());
+}
+
+const QPixmap &TFrameAnimation::shown(int Frame)
+{
+    const QColor Background = palette().color(backgroundRole());
+    if (Background != LaidOn) {
+        Laid.fill(QPixmap());
+        LaidOn = Background;
+    }
+    QPixmap &Out = Laid[Frame];
+    if (Out.isNull()) {
+        QImage Image(Frames.at(Frame).size(), QImage::Format_RGB32);
+        Image.setDevicePixelRatio(Frames.at(Frame).devicePixelRatio());
+        Image.fill(Background);
+        QPainter P(&Image);
+        P.drawImage(0, 0, Frames.at(Frame));
+        P.end();
+        Out = QPixmap::fromImage(Image);
+    }
+    return Out;
+}
+
+void TFrameAnimation::paintEvent(QPaintEvent *Event)
+{
+    // The label paints all of itself (it is opaque), so the screen behind is not drawn again.
     QPainter P(this);
-    const QRect Area = QStyle::alignedRect(layoutDirection(), alignment(), FrameSize, contentsRect());
-    P.drawPixmap(Area.topLeft(), Frames.at(Current));
+    const QRect Area = frameRect();
+    const QColor Background = palette().color(backgroundRole());
+    for (const QRect &R : QRegion(Event->rect()).subtracted(QRegion(Area)))
+        P.fillRect(R, Background);
+    if (Frames.isEmpty())
+        P.fillRect(Area, Background);
+    else
+        P.drawPixmap(Area.topLeft(), shown(Current));
+}
+
+void TFrameAnimation::changeEvent(QEvent *Event)
+{
+    QLabel::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange)
+        update();
 }
 
 void TFrameAnimation::showEvent(QShowEvent *Event)
@@ -110,5 +149,5 @@ void TFrameAnimation::timerEvent(QTimerEvent *Event)
     }
     Current = Next;
     Timer.start(Delays.at(Current), this);
-    update(QStyle::alignedRect(layoutDirection(), alignment(), FrameSize, contentsRect()));
+    update(frameRect());
 }

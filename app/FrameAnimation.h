@@ -10,8 +10,10 @@
 class QImageReader;
 
 /// A looping animation (a GIF) in a label, each frame decoded and scaled once, at the size
-/// it is shown at, and after that only drawn. It advances only while it is on screen: hidden,
-/// on a page not shown or in a minimised window it stands still and goes on when shown again.
+/// it is shown at, and laid once on the label's background colour (the solid colour of the
+/// screen behind it), so that a new frame is only copied to the screen, with nothing behind
+/// it painted again. It advances only while it is on screen: hidden, on a page not shown or
+/// in a minimised window it stands still and goes on when shown again.
 class TFrameAnimation : public QLabel {
     Q_OBJECT
 public:
@@ -34,15 +36,21 @@ protected:
     void showEvent(QShowEvent *Event) override;
     void hideEvent(QHideEvent *Event) override;
     void timerEvent(QTimerEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
 
 private:
     /// Reads the next frame of the file; false once all are read.
     bool readFrame();
     void follow();
+    /// The frame laid on the background, made when first drawn.
+    const QPixmap &shown(int Frame);
+    QRect frameRect() const;
 
     QSize FrameSize;
     std::unique_ptr<QImageReader> Reader; ///< until every frame is read
-    QVector<QPixmap> Frames;
+    QVector<QImage> Frames;     ///< as decoded, with their transparency
+    QVector<QPixmap> Laid;      ///< on the background; null until drawn
+    QColor LaidOn;              ///< the background Laid was made for
     QVector<int> Delays;
     int Current = 0;
     bool Wanted = false;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, run and test the configurator.
+# Installs the Debian packages needed to build, run and test the configurator (with --bench,
+# and to benchmark it).
 # Idempotent and non-interactive; packages already present are skipped.
 set -euo pipefail
 
@@ -11,6 +12,12 @@ packages=(
   xvfb xauth x11-utils xdotool socat fonts-dejavu-core libbenchmark-dev
   python3-dbusmock desktop-file-utils appstream poppler-utils
 )
+
+# The benchmarks (scripts/bench.sh) also compare the cipher with OpenSSL's, watch the X
+# server's drawing events and count instructions; they build without these, with fewer figures.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(libssl-dev libxcb1-dev libxcb-damage0-dev valgrind)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,9 +16,10 @@ const QSize kShown(120, 120);
 constexpr int kStillMs = 500;
 constexpr int kWaitMs = 5000;
 
+/// What the widget shows, as opaque pixels (an opaque widget grabs without alpha).
 QImage look(QWidget *W)
 {
-    return W->grab().toImage();
+    return W->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
