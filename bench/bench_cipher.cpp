@@ -60,31 +60,34 @@ static void BM_DecryptReply(benchmark::State &State)
 }
 BENCHMARK(BM_DecryptReply);
 
-static void BM_OurAesCbcEncrypt(benchmark::State &State)
+namespace {
+/// One message through our cipher: set up with the key and vector, then CBC over the buffer.
+void ourBench(benchmark::State &State, bool Encrypt)
 {
-    const QByteArray Plain = buffer(int(State.range(0)));
+    const QByteArray In = buffer(int(State.range(0)));
     TAes128 Cipher;
     for (auto _ : State) {
-        QByteArray Data = Plain;
+        QByteArray Data = In;
         Cipher.Init(kKey, kIv);
-        Cipher.EncryptCbc(Data);
+        if (Encrypt)
+            Cipher.EncryptCbc(Data);
+        else
+            Cipher.DecryptCbc(Data);
         benchmark::DoNotOptimize(Data.data());
     }
     State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+} // namespace
+
+static void BM_OurAesCbcEncrypt(benchmark::State &State)
+{
+    ourBench(State, true);
 }
 BENCHMARK(BM_OurAesCbcEncrypt)->Arg(16)->Arg(32)->Arg(4096);
 
 static void BM_OurAesCbcDecrypt(benchmark::State &State)
 {
-    const QByteArray Sealed = buffer(int(State.range(0)));
-    TAes128 Cipher;
-    for (auto _ : State) {
-        QByteArray Data = Sealed;
-        Cipher.Init(kKey, kIv);
-        Cipher.DecryptCbc(Data);
-        benchmark::DoNotOptimize(Data.data());
-    }
-    State.SetBytesProcessed(State.iterations() * State.range(0));
+    ourBench(State, false);
 }
 BENCHMARK(BM_OurAesCbcDecrypt)->Arg(16)->Arg(32)->Arg(4096);
 

@@ -36,27 +36,34 @@ constexpr int kPelkan = DvcModel::Pelkan;
 constexpr int kWaitMs = 300000;
 
 
-/// A fresh Pelkan tree tied to a simulated Pelkan on the in-process USB ports, selected.
+/// The in-process USB ports with a simulated Pelkan on them.
+TUSBThread::TPortFactory simulatedPorts()
+{
+    auto D = std::make_shared<TSimDevice>(kPelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    return [D] {
+        auto Ports = std::make_unique<TSimPorts>();
+        Ports->AddDevice(D);
+        return Ports;
+    };
+}
+
+/// A fresh Pelkan tree tied to a Pelkan behind the ports (the simulated one by default), selected.
 struct TPelkanRig {
-    std::shared_ptr<TSimDevice> Device = std::make_shared<TSimDevice>(kPelkan, QStringLiteral("42"), QStringLiteral("1234"));
     TDvcParamsModel Model;
     std::unique_ptr<TUSBThread> Link;
+    const QString Number;
     int Results = 0;
     bool Found = false;
 
-    TPelkanRig()
+    explicit TPelkanRig(TUSBThread::TPortFactory MakePorts = simulatedPorts(), const QString &Serial = QStringLiteral("42"))
+        : Number(Serial)
     {
         Model.LoadSchema(kPelkan);
-        auto D = Device;
-        Link = std::make_unique<TUSBThread>(nullptr, [D] {
-            auto Ports = std::make_unique<TSimPorts>();
-            Ports->AddDevice(D);
-            return Ports;
-        });
+        Link = std::make_unique<TUSBThread>(nullptr, std::move(MakePorts));
         QObject::connect(&Model, &TDvcParamsModel::SignSendCmd, Link.get(), &TUSBThread::OnSendCmd, Qt::QueuedConnection);
         QObject::connect(Link.get(), &TUSBThread::SignCmdResult, &Model, &TDvcParamsModel::OnCmdResult, Qt::QueuedConnection);
         QObject::connect(Link.get(), &TUSBThread::SignCmdResult, &Model, [this] { ++Results; }, Qt::QueuedConnection);
-        QObject::connect(Link.get(), &TUSBThread::SignAddDevice, &Model, [this](TDvcSelInfo) { Found = true; },
+        QObject::connect(Link.get(), &TUSBThread::SignAddDevice, &Model, [this](TDvcSelInfo DI) { Found = DI.State == 2; },
                          Qt::QueuedConnection);
         Link->start();
     }
@@ -67,7 +74,7 @@ struct TPelkanRig {
         TDvcSelInfo DI;
         DI.DvcType = kPelkan;
         DI.Link = DvcLinkUSB;
-        DI.Number = QStringLiteral("42");
+        DI.Number = Number;
         DI.Password = QStringLiteral("1234");
         QMetaObject::invokeMethod(Link.get(), "OnSetDvcConnect", Qt::QueuedConnection, Q_ARG(TDvcSelInfo, DI));
         return SpinUntil([this] { return Results >= 1; });
@@ -195,32 +202,16 @@ TPtyReadAll readAllOverPty()
         return Out;
     Out.RawMedianMs = rawReadMedianMs(Pty);
 
-    TDvcParamsModel Model;
-    Model.LoadSchema(kPelkan);
-    TUSBThread Link(nullptr, [Pty] { return std::unique_ptr<TComPort>(new TComPortWin(QStringList{Pty})); });
-    int Results = 0;
-    bool Found = false;
-    QObject::connect(&Model, &TDvcParamsModel::SignSendCmd, &Link, &TUSBThread::OnSendCmd, Qt::QueuedConnection);
-    QObject::connect(&Link, &TUSBThread::SignCmdResult, &Model, &TDvcParamsModel::OnCmdResult, Qt::QueuedConnection);
-    QObject::connect(&Link, &TUSBThread::SignCmdResult, &Model, [&Results] { ++Results; }, Qt::QueuedConnection);
-    QObject::connect(&Link, &TUSBThread::SignAddDevice, &Model, [&Found](TDvcSelInfo DI) { Found = DI.State == 2; },
-                     Qt::QueuedConnection);
-    Link.start();
-    if (!SpinUntil([&Found] { return Found; })) {
+    TPelkanRig Rig([Pty] { return std::unique_ptr<TComPort>(new TComPortWin(QStringList{Pty})); },
+                   QStringLiteral("00042"));
+    if (!Rig.Select()) {
         Sim.terminate();
         Sim.waitForFinished();
         return Out;
     }
-    TDvcSelInfo DI;
-    DI.DvcType = kPelkan;
-    DI.Link = DvcLinkUSB;
-    DI.Number = QStringLiteral("00042");
-    DI.Password = QStringLiteral("1234");
-    QMetaObject::invokeMethod(&Link, "OnSetDvcConnect", Qt::QueuedConnection, Q_ARG(TDvcSelInfo, DI));
-    SpinUntil([&Results] { return Results >= 1; });
-    TReadAllDriver Driver(&Model);
+    TReadAllDriver Driver(&Rig.Model);
     bool Done = false;
-    QObject::connect(&Driver, &TParamSweep::SignFinished, &Model, [&Done] { Done = true; });
+    QObject::connect(&Driver, &TParamSweep::SignFinished, &Rig.Model, [&Done] { Done = true; });
     Out.Commands = Driver.Unread();
     QElapsedTimer Clock;
     Clock.start();
