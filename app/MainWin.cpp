@@ -1,14 +1,14 @@
 #include "app/MainWin.h"
 
-#include "app/Balloons.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
 #include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "ui/Balloons.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QCoreApplication>
 #include <QStackedLayout>

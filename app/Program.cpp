@@ -1,17 +1,17 @@
 #include "app/Program.h"
 
-#include "app/AppParams.h"
-#include "app/AppStyle.h"
-#include "app/BatchRun.h"
-#include "app/CommandLine.h"
 #include "app/MainWin.h"
 #include "app/QuitSignals.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
+#include "batch/BatchRun.h"
+#include "batch/CommandLine.h"
 #include "connect/PairingPrompt.h"
 #include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
 #include "model/DvcParamsModel.h"
+#include "settings/AppParams.h"
+#include "ui/AppStyle.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QApplication>
 #include <QCoreApplication>

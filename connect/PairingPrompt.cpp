@@ -1,7 +1,7 @@
 #include "connect/PairingPrompt.h"
 
 #include "link/BTThread.h"
-#include "params/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QMessageBox>
 

@@ -1,19 +1,20 @@
 #include "connect/SelDvcWidget.h"
 
-#include "app/AppParams.h"
-#include "app/Balloons.h"
-#include "app/MediaResources.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "connect/DvcListDelegate.h"
 #include "connect/DvcListModel.h"
-#include "connect/PwdDialog.h"
 #include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
-#include "params/SelectDialog.h"
+#include "settings/AppParams.h"
+#include "settings/PasswordRules.h"
+#include "ui/Balloons.h"
+#include "ui/MediaResources.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenParams.h"
+#include "ui/SelectDialog.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -180,16 +181,6 @@ void TSelDvcWidget::connectLinks()
     if (BTThread)
         connect(BTThread, &TBTThread::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState,
                 Qt::QueuedConnection);
-}
-
-QString TSelDvcWidget::PasswordKey(const TDvcSelInfo &DI)
-{
-    return QStringLiteral("%1-").arg(DI.DvcType) + DI.Number;
-}
-
-bool TSelDvcWidget::NeedsPassword(int DvcType)
-{
-    return DvcType == DvcModel::Ramsel || DvcType == DvcModel::NembaIII || DvcType == DvcModel::Pelkan;
 }
 
 std::optional<TDvcSelInfo> TSelDvcWidget::SelectedDevice()

@@ -49,11 +49,6 @@ public:
     /// Ends the session: closing command, empty tree, links back to discovery.
     void ResetConnection();
 
-    /// The device key its remembered password is kept under: "<type>-<serial>".
-    static QString PasswordKey(const TDvcSelInfo &DI);
-    /// Whether a device type is connected with the installer password.
-    static bool NeedsPassword(int DvcType);
-
 signals:
     void SignSetDvcConnect(TDvcSelInfo DI);
     /// The installer cancels the connection under way.

@@ -1,8 +1,8 @@
 #include "connect/StateDvcWidget.h"
 
-#include "app/ScreenParams.h"
-#include "app/WidgetHelpers.h"
 #include "link/LinkWiring.h"
+#include "ui/ScreenParams.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QColor>
 #include <QHBoxLayout>

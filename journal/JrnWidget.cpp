@@ -1,10 +1,10 @@
 #include "journal/JrnWidget.h"
 
-#include "app/KineticScroll.h"
-#include "app/WidgetHelpers.h"
 #include "journal/JrnModel.h"
 #include "journal/ProtDelegate.h"
 #include "link/LinkWiring.h"
+#include "ui/KineticScroll.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QColor>
 #include <QListView>

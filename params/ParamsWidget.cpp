@@ -1,14 +1,14 @@
 #include "params/ParamsWidget.h"
 
-#include "app/WidgetHelpers.h"
 #include "link/BTThread.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
-#include "app/KineticScroll.h"
 #include "params/ParamDelegate.h"
 #include "params/ParamEdit.h"
 #include "params/SelectedParamFrame.h"
 #include "params/ViewParamWidget.h"
+#include "ui/KineticScroll.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QScrollArea>
 #include <QStackedLayout>

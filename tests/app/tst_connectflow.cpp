@@ -1,8 +1,8 @@
 // The road of a connection through the whole program: the simulated device on the USB
 // port, the selection screen, the password, the device panel and back.
-#include "app/AppParams.h"
 #include "connect/DvcListModel.h"
 #include "model/DvcParamsModel.h"
+#include "settings/AppParams.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 

@@ -1,19 +1,19 @@
-#include "app/AppParams.h"
-#include "app/AppStyle.h"
 #include "app/Program.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "link/BTThread.h"
 #include "link/CmdData.h"
 #include "link/LinkTypes.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "settings/AppParams.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
+#include "ui/AppStyle.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QApplication>
 #include <QBluetoothAddress>

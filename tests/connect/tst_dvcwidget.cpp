@@ -1,5 +1,3 @@
-#include "app/BalloonTip.h"
-#include "app/Balloons.h"
 #include "connect/DvcWidget.h"
 #include "connect/StateDvcWidget.h"
 #include "journal/JrnWidget.h"
@@ -7,6 +5,8 @@
 #include "model/DvcParamsModel.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/TestScreen.h"
+#include "ui/BalloonTip.h"
+#include "ui/Balloons.h"
 
 #include <QAction>
 #include <QLabel>

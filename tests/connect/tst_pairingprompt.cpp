@@ -1,7 +1,6 @@
 // Pairing confirmation from the link thread to the user and back: the simulated adapter asks,
 // the link thread passes the question on, the prompt shows it and the answer reaches the
 // adapter.
-#include "app/ScreenParams.h"
 #include "connect/PairingPrompt.h"
 #include "link/BTThread.h"
 #include "link/MetaTypes.h"
@@ -9,6 +8,7 @@
 #include "tests/support/TestScreen.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
+#include "ui/ScreenParams.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

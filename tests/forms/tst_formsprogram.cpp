@@ -3,17 +3,17 @@
 // parameter editor as an installer reaches it, the monitoring events played by the simulator.
 
 #include "app/Program.h"
-#include "connect/PwdDialog.h"
 #include "forms/SensParamWidget.h"
 #include "forms/TermoWidget.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
 #include "params/WiFiListModel.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/SimBench.h"
 #include "tests/support/TempSettings.h"
+#include "ui/PwdDialog.h"
+#include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -1,5 +1,4 @@
 // The journal screen: its requests, its polling and how a row is drawn.
-#include "app/ScreenParams.h"
 #include "journal/JrnModel.h"
 #include "journal/JrnWidget.h"
 #include "journal/ProtDelegate.h"
@@ -8,6 +7,7 @@
 #include "model/DvcParamsModel.h"
 #include "tests/journal/JrnFixtures.h"
 #include "tests/support/TestScreen.h"
+#include "ui/ScreenParams.h"
 
 #include <QImage>
 #include <QListView>

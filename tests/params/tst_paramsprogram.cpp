@@ -4,12 +4,12 @@
 #include "connect/DvcWidget.h"
 #include "link/LinkTypes.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimDevice.h"
+#include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

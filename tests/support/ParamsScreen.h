@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamDelegate.h"
 #include "params/ParamEdit.h"
@@ -11,6 +9,8 @@
 #include "tests/support/ParamResponder.h"
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TestScreen.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/AppParams.h"
-#include "app/ScreenParams.h"
 #include "link/BTThread.h"
 #include "link/DvcSelInfo.h"
 #include "link/MetaTypes.h"
 #include "link/USBThread.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "settings/AppParams.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/TestScreen.h"
+#include "ui/ScreenParams.h"
 
 #include <QCoreApplication>
 #include <QString>

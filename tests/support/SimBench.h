@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Sound.h"
 #include "link/MetaTypes.h"
 #include "model/DvcParamsModel.h"
 #include "tests/support/SimExamples.h"
@@ -8,6 +7,7 @@
 #include "tests/support/TestScreen.h"
 #include "tests/support/UsbLinkRig.h"
 #include "tools/devsim/SimDevice.h"
+#include "ui/Sound.h"
 
 #include <QList>
 #include <QObject>
