@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include "link/ComPortWin.h"
+#include "link/LinkHub.h"
 #include "link/MetaTypes.h"
 #include "model/Catalogues.h"
 #include "model/ConfigValues.h"
@@ -65,15 +66,15 @@ QString readLine()
 
 } // namespace
 
-TBatchRun::TBatchRun(const TCommandLine &Args, TUSBThread *Link, TDvcParamsModel *Model, TPasswordSource Password)
-    : Args(Args), Link(Link), Model(Model), Password(std::move(Password)), Job(new TParamsJob(Model, this)),
+TBatchRun::TBatchRun(const TCommandLine &Args, TLinkHub &Hub, TDvcParamsModel *Model, TPasswordSource Password)
+    : Args(Args), Hub(Hub), Model(Model), Password(std::move(Password)), Job(new TParamsJob(Model, this)),
       Timer(new QTimer(this))
 {
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TBatchRun::OnTimeout);
-    connect(Link, &TUSBThread::SignAddDevice, this, &TBatchRun::OnAddDevice, Qt::QueuedConnection);
-    connect(Link, &TUSBThread::SignCmdResult, this, &TBatchRun::OnCmdResult, Qt::QueuedConnection);
-    connect(Link, &TUSBThread::SignDvcStateChanged, this, &TBatchRun::OnDvcStateChanged, Qt::QueuedConnection);
+    connect(&Hub, &TLinkHub::SignAddDevice, this, &TBatchRun::OnAddDevice);
+    connect(&Hub, &TLinkHub::SignCmdResult, this, &TBatchRun::OnCmdResult);
+    connect(&Hub, &TLinkHub::SignDvcStateChanged, this, &TBatchRun::OnDvcStateChanged);
     connect(Job, &TParamsJob::SignProgress, this, [this](int Done, int Total, qint64) {
         progress(Stage == Writing ? "Запись" : "Чтение", Done, Total);
     });
@@ -130,9 +131,7 @@ void TBatchRun::connectTo(const TDvcSelInfo &DI)
     Stage = Connecting;
     Timer->start(kConnectMs);
     Model->LoadSchema(DI.DvcType);
-    TUSBThread *L = Link;
-    const TDvcSelInfo Sel = Device;
-    QMetaObject::invokeMethod(L, [L, Sel] { L->OnSetDvcConnect(Sel); }, Qt::QueuedConnection);
+    Hub.OnSetDvcConnect(Device);
     Device.Password.clear();
 }
 
@@ -306,21 +305,21 @@ int RunBatch(int &argc, char **argv, TUSBThread::TPortFactory MakePort)
     if (!MakePort && !Args.Ports.isEmpty())
         MakePort = [Ports = Args.Ports] { return std::make_unique<TComPortWin>(Ports, true); };
 
-    auto *Link = new TUSBThread(nullptr, MakePort);
+    TLinkHub Hub;
+    Hub.AddLink(std::make_unique<TUSBThread>(nullptr, MakePort));
     auto *Model = new TDvcParamsModel;
-    QObject::connect(Model, &TDvcParamsModel::SignSendCmd, Link, &TUSBThread::OnSendCmd, Qt::QueuedConnection);
-    QObject::connect(Link, &TUSBThread::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult, Qt::QueuedConnection);
+    Hub.Tie(Model, &TDvcParamsModel::SignSendCmd, Model, &TDvcParamsModel::OnCmdResult);
     int Status = BatchExit::Usage;
     {
-        TBatchRun Run(Args, Link, Model, &TBatchRun::ReadPassword);
-        Link->start();
+        TBatchRun Run(Args, Hub, Model, &TBatchRun::ReadPassword);
+        Hub.Start();
         if (Run.Start())
             App.exec();
         Status = Run.ExitCode();
     }
     // The link ends the session with its closing "D" before its thread stops.
-    delete Link;
-    QCoreApplication::sendPostedEvents(Model, QEvent::MetaCall);
+    Hub.EndLinks();
+    QCoreApplication::sendPostedEvents(&Hub, QEvent::MetaCall);
     delete Model;
     return Status;
 }

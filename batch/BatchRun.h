@@ -13,6 +13,7 @@
 
 class QTimer;
 class TDvcParamsModel;
+class TLinkHub;
 class TParamsJob;
 
 /// Exit statuses of the batch modes.
@@ -39,7 +40,8 @@ public:
     /// standard input.
     using TPasswordSource = std::function<QString()>;
 
-    TBatchRun(const TCommandLine &Args, TUSBThread *Link, TDvcParamsModel *Model, TPasswordSource Password);
+    /// Hub: the links (the USB link alone here) the device is found and worked through.
+    TBatchRun(const TCommandLine &Args, TLinkHub &Hub, TDvcParamsModel *Model, TPasswordSource Password);
 
     /// Starts the run; false (with the status in ExitCode) when it ends at once.
     bool Start();
@@ -69,7 +71,7 @@ private:
     void progress(const char *What, int Done, int Total);
 
     const TCommandLine Args;
-    TUSBThread *const Link;
+    TLinkHub &Hub;
     TDvcParamsModel *const Model;
     const TPasswordSource Password;
     TParamsJob *Job;

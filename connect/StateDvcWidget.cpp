@@ -1,6 +1,6 @@
 #include "connect/StateDvcWidget.h"
 
-#include "link/LinkWiring.h"
+#include "link/LinkHub.h"
 #include "ui/ScreenParams.h"
 #include "ui/WidgetHelpers.h"
 
@@ -68,7 +68,7 @@ QHBoxLayout *tableRow(QLabel *Captions, QLabel *Values, int Spacing)
 
 } // namespace
 
-TStateDvcWidget::TStateDvcWidget(QWidget *Parent)
+TStateDvcWidget::TStateDvcWidget(TLinkHub &Hub, QWidget *Parent)
     : QWidget(Parent), Timer(new QTimer(this)),
       GsmCaptions(tableLabel(this, QStringLiteral("GsmCaptions"), Qt::AlignRight)),
       GsmValues(tableLabel(this, QStringLiteral("GsmValues"), Qt::AlignLeft)),
@@ -93,7 +93,7 @@ TStateDvcWidget::TStateDvcWidget(QWidget *Parent)
     showGsm();
     showEth();
 
-    WireToLinks(this, &TStateDvcWidget::SignSendCmd, this, &TStateDvcWidget::OnCmdResult);
+    Hub.Tie(this, &TStateDvcWidget::SignSendCmd, this, &TStateDvcWidget::OnCmdResult);
 
     Timer->setInterval(kPollPeriodMs);
     Timer->setSingleShot(false);

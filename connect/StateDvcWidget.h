@@ -7,6 +7,7 @@
 
 class QLabel;
 class QTimer;
+class TLinkHub;
 
 /// The module state screen of a Tivor-II: its GSM module (state, error, signal level, SIM
 /// balance) and its Ethernet module (state, error, IP address), asked for every 1700 ms
@@ -16,7 +17,8 @@ class TStateDvcWidget : public QWidget {
 public:
     static constexpr int kPollPeriodMs = 1700;
 
-    explicit TStateDvcWidget(QWidget *Parent = nullptr);
+    /// Hub: the links the module states are asked for through.
+    explicit TStateDvcWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
 
     /// True as the screen is opened: asks at once, then every poll period. False as it is
     /// left or the device goes: stops asking; the values shown stay.

@@ -3,6 +3,7 @@
 #include "fuzz/FuzzInput.h"
 #include "link/CmdData.h"
 #include "link/DeviceText.h"
+#include "link/LinkHub.h"
 
 #include <QApplication>
 #include <QTextCodec>
@@ -13,6 +14,7 @@ namespace {
 // Kept to the end of the process: torn down among the exit handlers, Qt's own globals may
 // already be gone.
 QApplication *App = nullptr;
+TLinkHub *Hub = nullptr;
 TStateDvcWidget *Screen = nullptr;
 
 } // namespace
@@ -21,7 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int *Argc, char ***Argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     App = new QApplication(*Argc, *Argv);
-    Screen = new TStateDvcWidget;
+    Hub = new TLinkHub;
+    Screen = new TStateDvcWidget(*Hub);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #include "panel/ConfigActions.h"
 
 #include "journal/JrnCsv.h"
-#include "link/LinkWiring.h"
+#include "link/LinkHub.h"
 #include "model/Catalogues.h"
 #include "model/ConfigFile.h"
 #include "model/ConfigValues.h"
@@ -71,7 +71,7 @@ QString fileNamePart(const QString &Text)
 
 } // namespace
 
-TConfigActions::TConfigActions(TDvcParamsModel *Model, QWidget *Panel)
+TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel)
     : QObject(Panel), SaveAction(entry(QStringLiteral("Сохранить в файл…"), this)),
       LoadAction(entry(QStringLiteral("Загрузить из файла…"), this)),
       CompareAction(entry(QStringLiteral("Сравнить с файлом…"), this)),
@@ -96,9 +96,7 @@ TConfigActions::TConfigActions(TDvcParamsModel *Model, QWidget *Panel)
     });
     connect(Job, &TParamsJob::SignFinished, this, &TConfigActions::onReadDone);
     // The firmware version comes with the identification of each connection.
-    for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)})
-        if (Link)
-            connect(Link, &TLinkThread::SignCmdResult, this, &TConfigActions::OnCmdResult, Qt::QueuedConnection);
+    connect(&Hub, &TLinkHub::SignCmdResult, this, &TConfigActions::OnCmdResult);
 }
 
 void TConfigActions::AddTo(QMenu *Menu, bool HasJournal)

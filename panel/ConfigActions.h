@@ -16,6 +16,7 @@ class QAction;
 class QMenu;
 class QProgressDialog;
 class QWidget;
+class TLinkHub;
 class TDvcParamsModel;
 class TParamsJob;
 class TReadAllDriver;
@@ -40,7 +41,8 @@ public:
         std::function<void(QWidget *Parent, const QString &Text, bool Error)> Tell;
     };
 
-    TConfigActions(TDvcParamsModel *Model, QWidget *Panel);
+    /// Hub: where the identification of each connection comes from.
+    TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel);
 
     /// Adds the entries below a separator; the journal export only when Journal.
     void AddTo(QMenu *Menu, bool Journal);

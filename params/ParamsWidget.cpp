@@ -1,7 +1,6 @@
 #include "params/ParamsWidget.h"
 
-#include "link/BTThread.h"
-#include "link/USBThread.h"
+#include "link/LinkHub.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamDelegate.h"
 #include "params/ParamEdit.h"
@@ -24,7 +23,7 @@ const QString kThermoCmd = QStringLiteral("TMC");
 const TKineticScroll kEditScroll{0.4, 0.003, 1.0};
 } // namespace
 
-TParamsWidget::TParamsWidget(TDvcParamsModel *Model, QWidget *Parent)
+TParamsWidget::TParamsWidget(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Parent)
     : QWidget(Parent), Model(Model), Stack(new QStackedLayout(this)), Tree(new TViewParamWidget(Model, this))
 {
     setObjectName(QStringLiteral("ParamsWidget"));
@@ -43,7 +42,7 @@ TParamsWidget::TParamsWidget(TDvcParamsModel *Model, QWidget *Parent)
     connect(Edit, &TParamEdit::SignStartPoolsForm, this, &TParamsWidget::OnStartPollsForm);
     if (Model)
         connect(Model, &QAbstractItemModel::modelReset, this, &TParamsWidget::onModelReset);
-    connectLinks();
+    connectLinks(Hub);
 }
 
 // A new tree (a disconnection, another device) leaves nothing of the old one open: the
@@ -94,29 +93,15 @@ void TParamsWidget::createSubScreens()
         connect(WaitLink, &TWaitLinkPage::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult);
 }
 
-/// Ties a screen's commands to a link and the link's results to the screen, both queued.
-template <typename TLink, typename TScreen> void TParamsWidget::tieToLink(TLink *Link, TScreen *Screen)
+// The editor's writes come back to the model; each sub-screen reads its own results.
+void TParamsWidget::connectLinks(TLinkHub &Hub)
 {
-    connect(Screen, &TScreen::SignSendCmd, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
-    connect(Link, &TLink::SignCmdResult, Screen, &TScreen::OnCmdResult, Qt::QueuedConnection);
-}
-
-template <typename TLink> void TParamsWidget::tieScreensTo(TLink *Link)
-{
-    connect(Edit, &TParamEdit::SignSendCmd, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
-    tieToLink(Link, WaitLink);
-    tieToLink(Link, WiFi);
-    tieToLink(Link, Polls);
-    tieToLink(Link, SensParam);
-    tieToLink(Link, Termo);
-}
-
-void TParamsWidget::connectLinks()
-{
-    if (USBThread)
-        tieScreensTo(USBThread);
-    if (BTThread)
-        tieScreensTo(BTThread);
+    connect(Edit, &TParamEdit::SignSendCmd, &Hub, &TLinkHub::OnSendCmd);
+    Hub.Tie(WaitLink, &TWaitLinkPage::SignSendCmd, WaitLink, &TWaitLinkPage::OnCmdResult);
+    Hub.Tie(WiFi, &TWiFiPage::SignSendCmd, WiFi, &TWiFiPage::OnCmdResult);
+    Hub.Tie(Polls, &TPollsPage::SignSendCmd, Polls, &TPollsPage::OnCmdResult);
+    Hub.Tie(SensParam, &TSensParamPage::SignSendCmd, SensParam, &TSensParamPage::OnCmdResult);
+    Hub.Tie(Termo, &TTermoPage::SignSendCmd, Termo, &TTermoPage::OnCmdResult);
 }
 
 int TParamsWidget::CurrentPage() const

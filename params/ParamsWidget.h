@@ -9,6 +9,7 @@
 class QScrollArea;
 class QStackedLayout;
 class TDvcParamsModel;
+class TLinkHub;
 class TParamEdit;
 class TViewParamWidget;
 
@@ -31,7 +32,8 @@ public:
         TermoPage = 6,
     };
 
-    explicit TParamsWidget(TDvcParamsModel *Model, QWidget *Parent = nullptr);
+    /// Hub: the links the editor and the sub-screens talk to the device through.
+    TParamsWidget(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Parent = nullptr);
 
     int CurrentPage() const;
     TViewParamWidget *View() const { return Tree; }
@@ -58,9 +60,7 @@ protected:
 private:
     void createEditPage();
     void createSubScreens();
-    void connectLinks();
-    template <typename TLink> void tieScreensTo(TLink *Link);
-    template <typename TLink, typename TScreen> void tieToLink(TLink *Link, TScreen *Screen);
+    void connectLinks(TLinkHub &Hub);
     void stopPage(int Page);
     void onModelReset();
 

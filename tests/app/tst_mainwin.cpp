@@ -54,7 +54,7 @@ private slots:
     void init()
     {
         Bench = std::make_unique<TScreensBench>();
-        Win = std::make_unique<TMainWin>();
+        Win = std::make_unique<TMainWin>(Bench->Hub);
         Win->show();
         QVERIFY(QTest::qWaitForWindowExposed(Win.get()));
     }

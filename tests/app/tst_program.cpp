@@ -1,6 +1,8 @@
+#include "app/MainWin.h"
 #include "app/Program.h"
 #include "link/BTThread.h"
 #include "link/CmdData.h"
+#include "link/LinkHub.h"
 #include "link/LinkTypes.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
@@ -410,15 +412,15 @@ void TestProgram::resultAfterLinksAreGoneReachesModel()
             RefreshedWith << published();
             StateOnRefresh = DvcParamsModel->FindByCmd(Name)->State;
         });
-        // The moment the second link is gone, a result is queued to the model as a link
+        // The moment the second link is gone, a result is queued to the hub as a link
         // thread's signal would queue it.
-        Log->OnDeath = [&](int Bit) {
+        TLinkHub *Hub = &MainWin->LinkHub();
+        Log->OnDeath = [&, Hub](int Bit) {
             if (Bit != PubUsb)
                 return;
             TCmdData C(QStringLiteral("R"), Name);
             C.Answer = Device.Param(Name);
-            TDvcParamsModel *Model = DvcParamsModel;
-            QMetaObject::invokeMethod(Model, [Model, C] { Model->OnCmdResult(C); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(Hub, [Hub, C] { emit Hub->SignCmdResult(C); }, Qt::QueuedConnection);
         };
     });
     if (QTest::currentTestFailed())

@@ -36,7 +36,7 @@ class TestSelDvcWidget : public QObject {
 
     void open()
     {
-        Screen = new TSelDvcWidget;
+        Screen = new TSelDvcWidget(Bench->Hub);
         Screen->resize(Bench->Metrics.WinSize);
         Screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(Screen));

@@ -52,7 +52,7 @@ struct TBench {
 
     bool Start()
     {
-        Actions = std::make_unique<TConfigActions>(&Rig.Model, &Screen.Page);
+        Actions = std::make_unique<TConfigActions>(Rig.Link.Hub, &Rig.Model, &Screen.Page);
         Actions->Prompts.ChooseFile = [this](QWidget *, const QString &, const QString &, const QString &, bool) {
             return Chosen;
         };

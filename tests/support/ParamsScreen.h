@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LinkHub.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamDelegate.h"
 #include "params/ParamEdit.h"
@@ -139,7 +140,8 @@ struct TParamsRig {
     TSound Player{Recorder};
     TDvcParamsModel Model;
     TParamResponder Device{&Model};
-    TParamsWidget Screen{&Model};
+    TLinkHub Hub; ///< without links: the responder plays the device
+    TParamsWidget Screen{Hub, &Model};
 
     TParamsRig(const QString &SchemaFile, const QHash<QString, QString> &Store, int DvcType = DvcModel::Pelkan)
     {
