@@ -1,5 +1,6 @@
 #include "batch/BatchRun.h"
 
+#include "batch/TerminalInput.h"
 #include "link/ComPortWin.h"
 #include "link/LinkHub.h"
 #include "link/MetaTypes.h"
@@ -15,11 +16,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
-
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,27 +39,6 @@ void out(const QString &Line)
     toStream(stdout, Line);
 }
 
-/// A line of standard input; without echo when it is a terminal.
-QString readLine()
-{
-    const bool Tty = isatty(STDIN_FILENO) != 0;
-    termios Saved{};
-    if (Tty && tcgetattr(STDIN_FILENO, &Saved) == 0) {
-        std::fputs("Пароль: ", stderr);
-        termios Quiet = Saved;
-        Quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &Quiet);
-    }
-    std::string Line;
-    std::getline(std::cin, Line);
-    if (Tty) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved);
-        std::fputs("\n", stderr);
-    }
-    return QString::fromUtf8(Line.c_str()).trimmed();
-}
-
-
 } // namespace
 
 TBatchRun::TBatchRun(const TCommandLine &Args, TLinkHub &Hub, TDvcParamsModel *Model, TPasswordSource Password)
@@ -86,7 +61,7 @@ QString TBatchRun::ReadPassword()
     const QString FromEnv = QProcessEnvironment::systemEnvironment().value(QLatin1String(kPasswordVariable));
     if (!FromEnv.isEmpty())
         return FromEnv;
-    return readLine();
+    return ReadLineWithoutEcho(QStringLiteral("Пароль: "));
 }
 
 bool TBatchRun::Start()
