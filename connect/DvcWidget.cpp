@@ -97,7 +97,8 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     Pages->setContentsMargins(0, 0, 0, 0);
     Pages->setSpacing(0);
     Layout->addLayout(Pages);
-    // Files and the report: their own block of the menu, below the entries above.
+    // Files and the report: their own block of the menu. They exist before the panel's
+    // tools, whose read-all they run, and before the menu that lists them.
     Config = new TConfigActions(Hub, DvcParamsModel, this);
     createWorkScreens();
     Config->SetJournal(JrnScreen->JournalModel());
@@ -110,10 +111,6 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
-    // Files and the report: their own block below the entries above; the menu lists them,
-    // so they exist before it is built.
-    Config = new TConfigActions(Hub, DvcParamsModel, this);
-    Config->SetJournal(JrnScreen->JournalModel());
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);

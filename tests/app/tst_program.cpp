@@ -206,7 +206,7 @@ QString sharedParam(const TSimDevice &Device)
 
 } // namespace
 
-class TestProgram : public QObject {
+class TestProgram : public QObject, TSettingsPerTest {
     Q_OBJECT
 private slots:
     void init();
@@ -220,14 +220,12 @@ private slots:
     void resultAfterLinksAreGoneReachesModel();
 
 private:
-    std::unique_ptr<TTempSettings> Settings;
     std::unique_ptr<TLifeLog> Log;
 };
 
 void TestProgram::init()
 {
-    Settings = std::make_unique<TTempSettings>();
-    QVERIFY(Settings->IsValid());
+    QVERIFY(FreshSettings());
     Log = std::make_unique<TLifeLog>();
     Life = Log.get();
     qtHookData[kHookAddObject] = reinterpret_cast<quintptr>(&onObjectAdded);
@@ -240,7 +238,7 @@ void TestProgram::cleanup()
     qtHookData[kHookRemoveObject] = 0;
     Life = nullptr;
     Log.reset();
-    Settings.reset();
+    DropSettings();
 }
 
 void TestProgram::startUpPublishesInOrderAndShutdownClears()

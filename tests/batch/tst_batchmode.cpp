@@ -2,11 +2,11 @@
 // program in a child process, the simulated device on a pseudo-terminal given by --port.
 
 #include "model/ConfigFile.h"
+#include "tests/support/ProcessRun.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,28 +44,17 @@ struct TBench {
     /// environment unless Stdin is given, which is then written to standard input.
     TRun Run(const QStringList &Args, const QString &Stdin = QString()) const
     {
-        QProcess P;
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.remove(QStringLiteral("DISPLAY"));
-        Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcessEnvironment Env = HeadlessEnvironment(false);
         Env.remove(QStringLiteral("KORVISA_PASSWORD"));
         if (Stdin.isNull())
             Env.insert(QStringLiteral("KORVISA_PASSWORD"), kPassword);
-        P.setProcessEnvironment(Env);
-        P.start(QStringLiteral(KORVISA_DEVICE_PATH), QStringList{QStringLiteral("--port"), Server.PortName()} + Args);
-        if (!Stdin.isNull())
-            P.write(Stdin.toUtf8());
-        P.closeWriteChannel();
+        const TProcessRun P = RunToEnd(QStringLiteral(KORVISA_DEVICE_PATH),
+                                       QStringList{QStringLiteral("--port"), Server.PortName()} + Args, kRunMs, Env,
+                                       Stdin.isNull() ? QByteArray() : Stdin.toUtf8());
         TRun R;
-        if (!P.waitForFinished(kRunMs)) {
-            P.kill();
-            P.waitForFinished();
-            return R;
-        }
-        R.Code = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-        R.Out = QString::fromUtf8(P.readAllStandardOutput());
-        R.Err = QString::fromUtf8(P.readAllStandardError());
+        R.Code = P.Code;
+        R.Out = QString::fromUtf8(P.Out);
+        R.Err = QString::fromUtf8(P.Err);
         return R;
     }
 

@@ -1,7 +1,6 @@
 #include "batch/CommandLine.h"
+#include "tests/support/ProcessRun.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,25 +17,11 @@ struct TRun {
 /// Runs the real program with the arguments and without any display.
 TRun runProgram(const QStringList &Args, bool Offscreen)
 {
-    QProcess P;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.remove(QStringLiteral("DISPLAY"));
-    Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (Offscreen)
-        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    else
-        Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    P.setProcessEnvironment(Env);
-    P.start(QStringLiteral(KORVISA_DEVICE_PATH), Args);
+    const TProcessRun P = RunToEnd(QStringLiteral(KORVISA_DEVICE_PATH), Args, kRunMs, HeadlessEnvironment(Offscreen));
     TRun R;
-    if (!P.waitForFinished(kRunMs)) {
-        P.kill();
-        P.waitForFinished();
-        return R;
-    }
-    R.Code = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = QString::fromLocal8Bit(P.readAllStandardOutput());
-    for (const QString &Line : QString::fromLocal8Bit(P.readAllStandardError()).split(QLatin1Char('\n')))
+    R.Code = P.Code;
+    R.Out = QString::fromLocal8Bit(P.Out);
+    for (const QString &Line : QString::fromLocal8Bit(P.Err).split(QLatin1Char('\n')))
         if (Line.startsWith(QStringLiteral("korvisa-device")))
             R.Lines << Line;
     return R;

@@ -53,24 +53,22 @@ QStringList framesOf(const TSimDevice &Device, const QString &Cmd)
 }
 } // namespace
 
-class TestFormsProgram : public QObject
+class TestFormsProgram : public QObject, TSettingsPerTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
     std::shared_ptr<TSimDevice> Device;
 
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
         Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), kPassword);
     }
     void cleanup()
     {
         Device.reset();
-        Settings.reset();
+        DropSettings();
     }
 
     void bindKeyToUser5()

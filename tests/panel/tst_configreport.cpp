@@ -5,15 +5,17 @@
 #include "model/CmdIndex.h"
 #include "model/SchemaLoader.h"
 #include "panel/ConfigReport.h"
+#include "tests/support/ProcessRun.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+
+constexpr int kToolMs = 20000; ///< for pdftoppm or pdftotext on a busy machine
 
 void setValue(TCmdIndex &Index, const QString &Name, const QString &Value)
 {
@@ -25,11 +27,8 @@ void setValue(TCmdIndex &Index, const QString &Name, const QString &Value)
 
 QString run(const QString &Tool, const QStringList &Args)
 {
-    QProcess P;
-    P.start(Tool, Args);
-    if (!P.waitForFinished(20000) || P.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(P.readAllStandardOutput());
+    const TProcessRun R = RunToEnd(Tool, Args, kToolMs);
+    return R.Code == 0 ? QString::fromUtf8(R.Out) : QString();
 }
 
 } // namespace

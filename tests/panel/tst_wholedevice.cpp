@@ -3,7 +3,9 @@
 // rows, and "История изменений" across runs of the program with "Вернуть".
 
 #include "model/ChangeHistory.h"
+#include "model/ConfigFile.h"
 #include "model/DvcParamsModel.h"
+#include "panel/ConfigActions.h"
 #include "panel/HistoryWidget.h"
 #include "panel/ProgressStrip.h"
 #include "params/ParamSearchWidget.h"
@@ -16,8 +18,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -53,10 +57,9 @@ void clickItem(QListWidget *L, int Row)
 
 } // namespace
 
-class TestWholeDevice : public QObject {
+class TestWholeDevice : public QObject, TSettingsPerTest {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
     TWindowDriver Ui;
 
     TProgressStrip *strip() const { return Ui.Panel()->Progress(); }
@@ -95,12 +98,11 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
     void cleanup()
     {
-        Settings.reset();
+        DropSettings();
     }
 
     void readAllShowsProgressAndListsRefusedRows()
@@ -120,6 +122,44 @@ private slots:
             QTest::mouseClick(Close, Qt::LeftButton);
             QVERIFY(!strip()->isVisible());
         });
+    }
+
+    // The panel makes one set of file entries, the one its menu lists: saving runs the
+    // panel's own "Прочитать все" with its strip, and the identification of the connection
+    // gives the file its firmware.
+    void savingFromTheMenuRunsThePanelsReadAll()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("tivor.json"));
+        Run(UsbSeams(Device), [&] {
+            connectTivor();
+            QCOMPARE(Ui.Panel()->findChildren<TConfigActions *>().size(), 1);
+            TConfigActions *Files = Ui.Panel()->FileActions();
+            QStringList Told;
+            Files->Prompts.ChooseFile = [&Path](QWidget *, const QString &, const QString &, const QString &, bool) {
+                return Path;
+            };
+            Files->Prompts.AskSecrets = [](QWidget *, bool *WithSecrets) {
+                *WithSecrets = false;
+                return true;
+            };
+            Files->Prompts.Tell = [&Told](QWidget *, const QString &Text, bool Error) {
+                Told << (Error ? QStringLiteral("!") : QString()) + Text;
+            };
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Сохранить в файл…")));
+            QVERIFY(strip()->isVisible());
+            QCOMPARE(strip()->Title(), QStringLiteral("Чтение всех параметров"));
+            QCOMPARE(Ui.Panel()->findChild<QProgressDialog *>(), nullptr);
+            QTRY_COMPARE_WITH_TIMEOUT(Told.size(), 1, kReadAllMs);
+            QVERIFY2(Told.first().startsWith(QStringLiteral("Сохранено параметров: ")), qPrintable(Told.first()));
+            QVERIFY(strip()->IsFinished());
+        });
+        TConfigFile F;
+        QString Error;
+        QVERIFY2(TConfigFile::Load(Path, F, &Error), qPrintable(Error));
+        QCOMPARE(F.Firmware, Device->Firmware());
+        QVERIFY(!F.Values.isEmpty());
     }
 
     void cancelFromTheStrip()

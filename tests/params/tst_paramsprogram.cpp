@@ -44,19 +44,17 @@ void chooseEntry(int Entry)
 }
 } // namespace
 
-class TestParamsProgram : public QObject
+class TestParamsProgram : public QObject, TSettingsPerTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
 
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void editZoneAndSave()
     {

@@ -276,9 +276,8 @@ private slots:
     }
 };
 
-class TAppParamsTest : public QObject {
+class TAppParamsTest : public QObject, TSettingsPerTest {
     Q_OBJECT
-    std::unique_ptr<TTempSettings> Settings;
     QString Service;
     bool KeyringWorks = false;
 
@@ -293,8 +292,7 @@ private slots:
 
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
         Service = uniqueService();
     }
 
@@ -304,7 +302,7 @@ private slots:
             for (const QString &Key : kUsedKeys)
                 deleteDirect(Service, Key);
         }
-        Settings.reset();
+        DropSettings();
     }
 
     void defaultsAndProcessPointer()
