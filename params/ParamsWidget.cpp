@@ -93,7 +93,8 @@ void TParamsWidget::createSubScreens()
         connect(WaitLink, &TWaitLinkWiget::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult);
 }
 
-// The editor's writes come back to the model; each sub-screen reads its own results.
+// The editor's own commands (clear the networks, start WPS) want no answer; each sub-screen
+// reads its own results.
 void TParamsWidget::connectLinks(TLinkHub &Hub)
 {
     connect(Edit, &TParamEdit::SignSendCmd, &Hub, &TLinkHub::OnSendCmd);
