@@ -1,8 +1,8 @@
 #include "forms/FormPieces.h"
 
-#include "app/FrameAnimation.h"
-#include "app/ScreenParams.h"
-#include "app/WidgetHelpers.h"
+#include "ui/FrameAnimation.h"
+#include "ui/ScreenParams.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QColor>
 #include <QLabel>
