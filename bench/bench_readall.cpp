@@ -151,6 +151,7 @@ struct TPtyReadAll {
     double RawMedianMs = 0;
     double Seconds = 0;
     int Commands = 0;
+    int Done = 0; ///< read, of the commands
 };
 
 constexpr int kRawRounds = 300;
@@ -211,7 +212,10 @@ TPtyReadAll readAllOverPty()
     }
     TReadAllDriver Driver(&Rig.Model);
     bool Done = false;
-    QObject::connect(&Driver, &TParamSweep::SignFinished, &Rig.Model, [&Done] { Done = true; });
+    QObject::connect(&Driver, &TParamSweep::SignFinished, &Rig.Model, [&Done, &Out](TSweepResult R) {
+        Done = true;
+        Out.Done = R.Done;
+    });
     Out.Commands = Driver.Unread();
     QElapsedTimer Clock;
     Clock.start();
@@ -275,6 +279,7 @@ int main(int argc, char **argv)
                         "read_all_pelkan_devsim_pty_per_command_floor_raw_round_trip", Pty.RawMedianMs, "ms");
     PrintFigure("read_all_pelkan_devsim_pty", Pty.Seconds, "s");
     PrintFigure("read_all_pelkan_devsim_pty_commands", Pty.Commands, "");
+    PrintFigure("read_all_pelkan_devsim_pty_commands_read", Pty.Done, "");
     for (const char *Name : {"caption", "other_case", "value", "nothing"})
         PrintFigure((std::string("find_pelkan_") + Name).c_str(),
                     Reporter.SecondsOf(std::string("BM_FindPelkan/") + Name) * 1000.0, "ms");
