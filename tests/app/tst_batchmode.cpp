@@ -5,13 +5,17 @@
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,10 +46,13 @@ struct TBench {
 
     /// Runs the program with the arguments after --port; the password through the
     /// environment unless Stdin is given, which is then written to standard input.
-    TRun Run(const QStringList &Args, const QString &Stdin = QString()) const
+    TRun Run(const QStringList &Args, const QString &Stdin = QString(), const QStringList &Wrapper = {}) const
     {
         QProcess P;
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        // The history of changes goes where the test looks for it, never into the user's own.
+        Env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
+        Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         Env.remove(QStringLiteral("DISPLAY"));
         Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -53,7 +60,9 @@ struct TBench {
         if (Stdin.isNull())
             Env.insert(QStringLiteral("KORVISA_PASSWORD"), kPassword);
         P.setProcessEnvironment(Env);
-        P.start(QStringLiteral(KORVISA_DEVICE_PATH), QStringList{QStringLiteral("--port"), Server.PortName()} + Args);
+        const QStringList Command = Wrapper + QStringList{QStringLiteral(KORVISA_DEVICE_PATH), QStringLiteral("--port"),
+                                                          Server.PortName()} + Args;
+        P.start(Command.first(), Command.mid(1));
         if (!Stdin.isNull())
             P.write(Stdin.toUtf8());
         P.closeWriteChannel();
@@ -116,11 +125,20 @@ private slots:
         B.Device->SetParam(QStringLiteral("ZBR-7"), Zone == QLatin1String("2") ? QStringLiteral("3") : QStringLiteral("2"));
         B.Device->SetParam(QStringLiteral("ZNM-9"), QStringLiteral("\"Sklad\""));
         const TRun Diff = B.Run({QStringLiteral("--diff"), File});
-        QCOMPARE(Diff.Code, 0);
-        QVERIFY2(Diff.Out.contains(QStringLiteral("ZBR-7\t")), qPrintable(Diff.Out));
-        QVERIFY(Diff.Out.contains(QStringLiteral("ZNM-9\t")));
+        // As diff(1): 1 when anything differs, the differing rows alone on standard output,
+        // one per line, four fields apart by tabs; the summary on standard error.
+        QCOMPARE(Diff.Code, 1);
+        const QStringList Rows = Diff.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(Rows.size(), 2);
+        QStringList Codes;
+        for (const QString &R : Rows) {
+            QCOMPARE(R.split(QLatin1Char('\t')).size(), 4);
+            Codes << R.section(QLatin1Char('\t'), 0, 0);
+        }
+        Codes.sort();
+        QCOMPARE(Codes, (QStringList{QStringLiteral("ZBR-7"), QStringLiteral("ZNM-9")}));
         QVERIFY(Diff.Out.contains(QStringLiteral("Зона 9")));
-        QVERIFY(Diff.Out.contains(QStringLiteral("Отличается: 2")));
+        QVERIFY2(Diff.Err.contains(QStringLiteral("отличается: 2")), qPrintable(Diff.Err));
         QCOMPARE(B.Device->SaveCount(), 0);
 
         // Loading puts both back and has the device keep them.
@@ -131,6 +149,13 @@ private slots:
         QCOMPARE(B.Device->SaveCount(), 1);
         QVERIFY(!B.Device->HasUnsavedWrites());
         QCOMPARE(B.Device->Param(QStringLiteral("UPW-2")), QStringLiteral("\"4321\""));
+
+        // The device holds the file's values now: the same comparison says so with 0 and
+        // prints nothing on standard output.
+        const TRun Same = B.Run({QStringLiteral("--diff"), File});
+        QCOMPARE(Same.Code, 0);
+        QCOMPARE(Same.Out, QString());
+        QVERIFY(Same.Err.contains(QStringLiteral("отличается: 0")));
 
         // Asked for, the secrets go in the file too.
         const TRun WithSecrets = B.Run({QStringLiteral("--save"), File, QStringLiteral("--with-secrets")});
@@ -207,6 +232,86 @@ private slots:
         // Nothing was read or written by any of them.
         QCOMPARE(B.Frames(QStringLiteral("R ")), 0);
         QCOMPARE(B.Frames(QStringLiteral("W ")), 0);
+    }
+
+    void loadIsInTheHistory()
+    {
+        TBench B;
+        QVERIFY(B.Started);
+        TConfigFile F;
+        F.DvcType = 4;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        const QString Before = B.Device->Param(QStringLiteral("ZBR-3"));
+        const QString After = Before == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
+        F.Values.insert(QStringLiteral("ZBR-3"), After);
+        F.Values.insert(QStringLiteral("UPW-2"), QStringLiteral("\"5555\""));
+        const QString File = B.Path(QStringLiteral("one.json"));
+        QVERIFY(F.Save(File, nullptr));
+        const TRun Load = B.Run({QStringLiteral("--load"), File});
+        QCOMPARE(Load.Code, 0);
+        // Every write the device confirmed is in the device's history, as the panel keeps it:
+        // the old and the new value, a secret only as changed.
+        QFile H(B.Path(QStringLiteral("data/Korvisa/KorvisaDevice/history/Pelkan-00042.jsonl")));
+        QVERIFY2(H.open(QIODevice::ReadOnly), qPrintable(H.fileName()));
+        const QList<QByteArray> Lines = H.readAll().split('\n');
+        QByteArray Zone;
+        QByteArray Secret;
+        for (const QByteArray &L : Lines) {
+            Zone = L.contains("\"ZBR-3\"") ? L : Zone;
+            Secret = L.contains("\"UPW-2\"") ? L : Secret;
+        }
+        QVERIFY2(Zone.contains(("\"" + Before + "\"").toUtf8()) && Zone.contains(("\"" + After + "\"").toUtf8()),
+                 Zone.constData());
+        QVERIFY(!Secret.isEmpty());
+        QVERIFY(!Secret.contains("5555"));
+    }
+
+    void portHeldByAnotherProgram()
+    {
+        TBench B;
+        QVERIFY(B.Started);
+        // This test holds the port, as a terminal program or another configurator would.
+        QSerialPort Holder(B.Server.PortName());
+        QVERIFY(Holder.open(QIODevice::ReadWrite));
+        const TRun Run = B.Run({QStringLiteral("--save"), B.Path(QStringLiteral("held.json"))});
+        QCOMPARE(Run.Code, 3);
+        const QString Expected = QStringLiteral("korvisa-device: Порт %1 занят программой %2 (PID %3): закройте её")
+                                     .arg(B.Server.PortName(), QCoreApplication::applicationName())
+                                     .arg(QCoreApplication::applicationPid());
+        QVERIFY2(Run.Err.contains(Expected), qPrintable(Run.Err));
+        QVERIFY(!Run.Err.contains(QStringLiteral("не найдено")));
+        QVERIFY(!QFile::exists(B.Path(QStringLiteral("held.json"))));
+    }
+
+    void portWithoutPermission()
+    {
+        TBench B;
+        QVERIFY(B.Started);
+        // A user outside the terminal's group; root opens every port, so the program runs as
+        // "nobody" there. The file to compare with is one that user may read.
+        QStringList Wrapper;
+        if (::geteuid() == 0)
+            Wrapper << QStringLiteral("setpriv") << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
+                    << QStringLiteral("--clear-groups");
+        else
+            QVERIFY(QFile::setPermissions(B.Server.PortName(), QFileDevice::ReadOwner));
+        QTemporaryDir Open(QDir::tempPath() + QStringLiteral("/korvisa-batch-XXXXXX"));
+        QVERIFY(QFile::setPermissions(Open.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                       QFileDevice::ReadOther | QFileDevice::ExeOther));
+        TConfigFile F;
+        F.DvcType = 4;
+        F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("1"));
+        const QString File = QDir(Open.path()).filePath(QStringLiteral("one.json"));
+        QVERIFY(F.Save(File, nullptr));
+        QVERIFY(QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        const TRun Run = B.Run({QStringLiteral("--diff"), File}, QString(), Wrapper);
+        QCOMPARE(Run.Code, 3);
+        QVERIFY2(Run.Err.contains(QStringLiteral("korvisa-device: Нет доступа к порту %1: добавьте пользователя в группу ")
+                                      .arg(B.Server.PortName())),
+                 qPrintable(Run.Err));
+        QVERIFY(Run.Err.contains(QStringLiteral("и войдите в систему заново")));
+        QCOMPARE(B.Frames(QStringLiteral("V")), 0);
     }
 
     void noDevice()

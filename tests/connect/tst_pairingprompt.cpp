@@ -1,6 +1,7 @@
 // Pairing confirmation from the link thread to the user and back: the simulated adapter asks,
 // the link thread passes the question on, the prompt shows it and the answer reaches the
 // adapter.
+#include "app/DesktopIntegration.h"
 #include "app/ScreenParams.h"
 #include "connect/PairingPrompt.h"
 #include "link/BTThread.h"
@@ -28,7 +29,12 @@ class TestPairingPrompt : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RegisterMetaTypes(); }
+    void initTestCase()
+    {
+        RegisterMetaTypes();
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
     void answerReachesAdapter_data();
     void answerReachesAdapter();
 };

@@ -1,3 +1,4 @@
+#include "app/DesktopIntegration.h"
 #include "app/ScreenParams.h"
 #include "params/MessageBox.h"
 #include "tests/support/MessageBoxes.h"
@@ -17,6 +18,12 @@ class TestMessageBox : public QObject
     std::unique_ptr<TTestPage> Screen;
 
 private slots:
+    void initTestCase()
+    {
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
+
     void init()
     {
         Screen = std::make_unique<TTestPage>();

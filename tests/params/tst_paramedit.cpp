@@ -1,3 +1,4 @@
+#include "app/DesktopIntegration.h"
 #include "app/ScreenShadow.h"
 #include "model/ValueCodecs.h"
 #include "params/AppleSwitch.h"
@@ -87,6 +88,12 @@ class TestParamEdit : public QObject
     bool refused() const { return page() == TParamsWidget::EditPage && Rig->Recorder->Played.value(0) == TSound::Error; }
 
 private slots:
+    void initTestCase()
+    {
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
+
     void init()
     {
         Rig = std::make_unique<TParamsRig>(EditorRowsFile(), EditorRowsStore());
