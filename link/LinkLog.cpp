@@ -99,8 +99,11 @@ std::unique_ptr<TLinkLog> TLinkLog::Open(const QString &Path, TSecretTest Secret
         return std::unique_ptr<TLinkLog>(new TLinkLog(STDERR_FILENO, false, std::move(Secret)));
 
     const QByteArray Name = QFile::encodeName(Path);
-    // A FIFO or a device is no log file; not blocking on the open, so a FIFO without a
-    // reader is refused rather than waited for.
+    // A FIFO or a device is no log file. Looked at first, and not blocking on the open, so
+    // a FIFO without a reader is refused rather than waited for.
+    struct stat Before {};
+    if (::stat(Name.constData(), &Before) == 0 && !S_ISREG(Before.st_mode))
+        return fail(S_ISDIR(Before.st_mode) ? openProblem(EISDIR) : QStringLiteral("не обычный файл"));
     const int Fd = ::open(Name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
                           kOwnerOnly);
     if (Fd < 0)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -265,6 +266,38 @@ private slots:
                  Zone.constData());
         QVERIFY(!Secret.isEmpty());
         QVERIFY(!Secret.contains("5555"));
+    }
+
+    void linkLogMasksSecrets()
+    {
+        TBench B;
+        QVERIFY(B.Started);
+        TConfigFile F;
+        F.DvcType = 4;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        F.Values.insert(QStringLiteral("UPW-2"), QStringLiteral("\"5555\""));
+        F.Values.insert(QStringLiteral("ZBR-3"), B.Device->Param(QStringLiteral("ZBR-3")) == QLatin1String("1")
+                                                     ? QStringLiteral("2") : QStringLiteral("1"));
+        const QString File = B.Path(QStringLiteral("secret.json"));
+        QVERIFY(F.Save(File, nullptr));
+        const QString Log = B.Path(QStringLiteral("link.log"));
+        const TRun Load = B.Run({QStringLiteral("--load"), File, QStringLiteral("--log"), Log});
+        QCOMPARE(Load.Code, 0);
+        QFile L(Log);
+        QVERIFY(L.open(QIODevice::ReadOnly));
+        const QString Text = QString::fromUtf8(L.readAll());
+        // Every exchange with its time: the probe, the reads, the encrypted writes, the save.
+        QVERIFY2(Text.contains(QStringLiteral(" USB -> #V\\r\\n")), qPrintable(Text.left(2000)));
+        QVERIFY(Text.contains(QStringLiteral(" USB <- #Pelkan")));
+        QVERIFY(Text.contains(QStringLiteral(" USB -- порт открыт")));
+        QVERIFY(Text.contains(QStringLiteral(" USB -> #W $****\\r")));
+        QVERIFY(Text.contains(QStringLiteral(" USB -> #S")));
+        // Neither the password nor the secret written, nor any cipher text.
+        QVERIFY(!Text.contains(QStringLiteral("5555")));
+        QVERIFY(!Text.contains(kPassword));
+        QVERIFY(!Text.contains(QRegularExpression(QStringLiteral("\\$[0-9a-f]{8}"))));
+        QCOMPARE(B.Device->Param(QStringLiteral("UPW-2")), QStringLiteral("\"5555\""));
     }
 
     void portHeldByAnotherProgram()
