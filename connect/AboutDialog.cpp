@@ -33,8 +33,8 @@ QString shown(const QString &Path)
 
 QString row(const QString &Caption, const QString &Value)
 {
-    return QStringLiteral("<p><FONT COLOR=#600000><I>") + Caption + QStringLiteral("</I></FONT><br>") + Value +
-           QStringLiteral("</p>");
+    return QStringLiteral("<p style=\"margin-top:0.4em\"><FONT COLOR=#600000><I>") + Caption +
+           QStringLiteral(":</I></FONT> ") + Value + QStringLiteral("</p>");
 }
 
 QString documentation()
@@ -50,12 +50,12 @@ QString documentation()
 
 QString TAboutDialog::AboutText()
 {
-    QString T = QStringLiteral("<p><b>Конфигуратор устройств Korvisa</b><br>Рамсел, Пелкан, Тивор-II, Немба-III</p>");
+    QString T = QStringLiteral("<p><b>Конфигуратор устройств Korvisa</b>: Рамсел, Пелкан, Тивор-II, Немба-III</p>");
     T += row(QStringLiteral("Версия"), QStringLiteral("%1, Qt %2").arg(ProgramVersion(),
                                                                         QString::fromLatin1(qVersion())));
     T += row(QStringLiteral("Шифрование Рамсел и Пелкан"),
              CipherConfig::kPlaceholders
-                 ? QStringLiteral("встроенные значения-заглушки: настоящие приборы не примут запись, "
+                 ? QStringLiteral("встроенные значения-заглушки; настоящие приборы не примут запись, "
                                   "пока программа не собрана со значениями их прошивки")
                  : QStringLiteral("значения заданы при сборке"));
     if (AppParams) {
@@ -89,6 +89,9 @@ TAboutDialog::TAboutDialog(QWidget *Parent)
 
     auto *Text = new QLabel(AboutText(), this);
     Text->setObjectName(QStringLiteral("AboutText"));
+    QFont Small = Text->font();
+    Small.setPixelSize(ScreenParams->SmallFontPx());
+    Text->setFont(Small);
     Text->setTextFormat(Qt::RichText);
     Text->setWordWrap(true);
     // The paths are there to be copied.
@@ -103,6 +106,9 @@ TAboutDialog::TAboutDialog(QWidget *Parent)
     Layout->addWidget(Close);
     connect(Close, &QPushButton::clicked, this, &QDialog::close);
 
+    // The card is as tall as its size hint, which knows nothing of wrapped lines: the text
+    // asks for the height it takes at the card's width.
+    Text->setMinimumHeight(Text->heightForWidth(ScreenParams->DialogWidth() - U));
     PlaceDialogFrame(this, ScreenParams->DialogWidth());
     Close->setFocus(Qt::OtherFocusReason);
 }

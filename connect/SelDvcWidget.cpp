@@ -96,10 +96,11 @@ QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption,
     Row->setSpacing(m);
     // The menu button stands at the start of the first row; every row keeps its room at both
     // ends, so that the captions stay centred as they were.
-    if (Lead)
-        Row->addWidget(Lead);
-    else
-        Row->addSpacing(U);
+    if (!Lead) {
+        Lead = new QWidget(this);
+        Lead->setFixedSize(U, 1);
+    }
+    Row->addWidget(Lead);
     auto *Name = new QLabel(Caption, this);
     Name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *Link = new QLabel(this);
@@ -111,7 +112,9 @@ QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption,
     Link->setFont(F);
     Row->addWidget(Name, 1);
     Row->addWidget(Link, 1);
-    Row->addSpacing(U);
+    auto *End = new QWidget(this);
+    End->setFixedSize(U, 1);
+    Row->addWidget(End);
     Layout->addLayout(Row);
     return Link;
 }

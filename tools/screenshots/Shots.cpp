@@ -1,7 +1,9 @@
 #include "tools/screenshots/Shots.h"
 
 #include "app/MainWin.h"
+#include "connect/AboutDialog.h"
 #include "connect/PwdDialog.h"
+#include "connect/SelDvcWidget.h"
 #include "params/ParamsWidget.h"
 #include "tests/support/ProgramDriver.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
@@ -42,6 +45,25 @@ bool Save(const QString &Dir, const QString &Name)
     return Ok;
 }
 
+bool About(const QString &Dir)
+{
+    const ProgramRig::TWindowDriver Ui;
+    TSelDvcWidget *Screen = Ui.Selection();
+    QTest::mouseClick(Screen->findChild<QToolButton *>(QStringLiteral("MenuButton")), Qt::LeftButton);
+    auto *Menu = Screen->findChild<QMenu *>();
+    if (!Menu || !WaitUntil([&] { return Menu->isVisible(); }, kWaitMs) || Menu->actions().isEmpty())
+        return false;
+    Menu->actions().first()->trigger();
+    Menu->hide();
+    auto *Dialog = Screen->findChild<TAboutDialog *>();
+    if (!Dialog || !WaitUntil([&] { return Dialog->isVisible(); }, kWaitMs))
+        return false;
+    const bool Ok = Save(Dir, QStringLiteral("about.png"));
+    Dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return Ok;
+}
+
 void Back()
 {
     const ProgramRig::TWindowDriver Ui;
@@ -52,6 +74,8 @@ TParamsWidget *Connect(const QString &Password, const QString &Dir)
 {
     const ProgramRig::TWindowDriver Ui;
     if (!WaitUntil([&] { return !Ui.Listed().isEmpty(); }, kWaitMs) || !Save(Dir, QStringLiteral("select.png")))
+        return nullptr;
+    if (!About(Dir))
         return nullptr;
     const std::optional<TDvcSelInfo> Listed = Ui.Selection()->SelectedDevice();
     Ui.Connect();
