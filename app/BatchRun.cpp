@@ -45,6 +45,12 @@ void out(const QString &Line)
     toStream(stdout, Line);
 }
 
+/// A differing row as one line: code, path, device value and file value, apart by tabs.
+QString rowLine(const TConfigDiffRow &R)
+{
+    return QStringList{R.Name, R.Path, R.DeviceText, R.FileText}.join(QLatin1Char('\t'));
+}
+
 /// A line of standard input; without echo when it is a terminal.
 QString readLine()
 {
@@ -252,7 +258,7 @@ void TBatchRun::compare(bool Write)
         return;
     }
     for (const TConfigDiffRow &R : C.Rows)
-        out(R.Name + QLatin1Char('\t') + R.Path + QLatin1Char('\t') + R.DeviceText + QLatin1Char('\t') + R.FileText);
+        out(rowLine(R));
     for (const QString &N : C.Unknown)
         out(QStringLiteral("Неизвестный код, не записывается: ") + N);
     for (const QString &N : C.Invalid)
@@ -277,7 +283,7 @@ void TBatchRun::reportDiff(const TConfigComparison &C)
     // As diff(1): the differing rows alone on standard output, so a script can read them;
     // 0 only when the device holds what the file does.
     for (const TConfigDiffRow &R : C.Rows)
-        out(R.Name + QLatin1Char('\t') + R.Path + QLatin1Char('\t') + R.DeviceText + QLatin1Char('\t') + R.FileText);
+        out(rowLine(R));
     for (const QString &N : C.Unknown)
         err(QStringLiteral("в файле код, которого нет у устройства: ") + N);
     for (const QString &N : C.Invalid)

@@ -1,5 +1,7 @@
 #include "link/LinkLog.h"
 
+#include "link/DeviceText.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
@@ -177,24 +179,6 @@ QString TLinkLog::MaskedReply(const QString &Reply, const QString &Request) cons
     return Reply;
 }
 
-QString TLinkLog::Visible(const QString &Text)
-{
-    QString Out;
-    Out.reserve(Text.size());
-    for (const QChar Ch : Text) {
-        const ushort U = Ch.unicode();
-        if (U == '\r')
-            Out += QLatin1String("\\r");
-        else if (U == '\n')
-            Out += QLatin1String("\\n");
-        else if (U < 0x20 || (U >= 0x7F && U <= 0x9F))
-            Out += QStringLiteral("\\x%1").arg(U, 2, 16, QLatin1Char('0'));
-        else
-            Out += Ch;
-    }
-    return Out;
-}
-
 void TLinkLog::Sent(const char *Link, const QString &Frame)
 {
     line(Link, "->", MaskedRequest(Frame));
@@ -214,7 +198,7 @@ void TLinkLog::line(const char *Link, const char *Arrow, const QString &Text)
 {
     const QString Time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     const QByteArray Line = (Time + QLatin1Char(' ') + QLatin1String(Link) + QLatin1Char(' ') + QLatin1String(Arrow)
-                             + QLatin1Char(' ') + Visible(Text) + QLatin1Char('\n'))
+                             + QLatin1Char(' ') + ControlCharsVisible(Text) + QLatin1Char('\n'))
                                 .toUtf8();
     QMutexLocker Lock(&Mutex);
     qint64 Done = 0;

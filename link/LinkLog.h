@@ -44,9 +44,6 @@ public:
     /// secret read back, masked.
     QString MaskedReply(const QString &Reply, const QString &Request) const;
 
-    /// Control characters and line ends made visible ("\r", "\x07"), so one entry is one line.
-    static QString Visible(const QString &Text);
-
 private:
     TLinkLog(int Fd, bool OwnsFd, TSecretTest Secret);
     void line(const char *Link, const char *Arrow, const QString &Text);

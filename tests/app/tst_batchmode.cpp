@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QProcessEnvironment>
@@ -88,6 +89,24 @@ struct TBench {
     }
 };
 
+/// A file of the simulated device's model and serial number, firmware 1.00, with these values.
+TConfigFile deviceFile(int Type, const QMap<QString, QString> &Values)
+{
+    TConfigFile F;
+    F.DvcType = Type;
+    F.Serial = kSerial;
+    F.Firmware = QStringLiteral("1.00");
+    for (auto It = Values.constBegin(); It != Values.constEnd(); ++It)
+        F.Values.insert(It.key(), It.value());
+    return F;
+}
+
+/// The other value of a zone's two-state setting: what the device holds now differs from it.
+QString otherThan(const QString &Value)
+{
+    return Value == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
+}
+
 TConfigFile load(const QString &Path)
 {
     TConfigFile F;
@@ -168,12 +187,7 @@ private slots:
     {
         TBench B;
         QVERIFY(B.Started);
-        TConfigFile F;
-        F.DvcType = 4;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("1.00");
-        F.Values.insert(QStringLiteral("ZBR-3"), B.Device->Param(QStringLiteral("ZBR-3")) == QLatin1String("1")
-                                                     ? QStringLiteral("2") : QStringLiteral("1"));
+        const TConfigFile F = deviceFile(4, {{QStringLiteral("ZBR-3"), otherThan(B.Device->Param(QStringLiteral("ZBR-3")))}});
         const QString File = B.Path(QStringLiteral("one.json"));
         QVERIFY(F.Save(File, nullptr));
         const QString Before = B.Device->Param(QStringLiteral("ZBR-3"));
@@ -192,11 +206,7 @@ private slots:
     {
         TBench B(2);
         QVERIFY(B.Started);
-        TConfigFile F;
-        F.DvcType = 2;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("1.00");
-        F.Values.insert(QStringLiteral("M11"), QStringLiteral("777"));
+        const TConfigFile F = deviceFile(2, {{QStringLiteral("M11"), QStringLiteral("777")}});
         const QString File = B.Path(QStringLiteral("tivor.json"));
         QVERIFY(F.Save(File, nullptr));
         B.Device->SetRefused(QStringLiteral("W"), true);
@@ -239,14 +249,9 @@ private slots:
     {
         TBench B;
         QVERIFY(B.Started);
-        TConfigFile F;
-        F.DvcType = 4;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("1.00");
         const QString Before = B.Device->Param(QStringLiteral("ZBR-3"));
-        const QString After = Before == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
-        F.Values.insert(QStringLiteral("ZBR-3"), After);
-        F.Values.insert(QStringLiteral("UPW-2"), QStringLiteral("\"5555\""));
+        const QString After = otherThan(Before);
+        const TConfigFile F = deviceFile(4, {{QStringLiteral("ZBR-3"), After}, {QStringLiteral("UPW-2"), QStringLiteral("\"5555\"")}});
         const QString File = B.Path(QStringLiteral("one.json"));
         QVERIFY(F.Save(File, nullptr));
         const TRun Load = B.Run({QStringLiteral("--load"), File});
@@ -272,13 +277,8 @@ private slots:
     {
         TBench B;
         QVERIFY(B.Started);
-        TConfigFile F;
-        F.DvcType = 4;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("1.00");
-        F.Values.insert(QStringLiteral("UPW-2"), QStringLiteral("\"5555\""));
-        F.Values.insert(QStringLiteral("ZBR-3"), B.Device->Param(QStringLiteral("ZBR-3")) == QLatin1String("1")
-                                                     ? QStringLiteral("2") : QStringLiteral("1"));
+        const TConfigFile F = deviceFile(4, {{QStringLiteral("UPW-2"), QStringLiteral("\"5555\"")},
+                                             {QStringLiteral("ZBR-3"), otherThan(B.Device->Param(QStringLiteral("ZBR-3")))}});
         const QString File = B.Path(QStringLiteral("secret.json"));
         QVERIFY(F.Save(File, nullptr));
         const QString Log = B.Path(QStringLiteral("link.log"));
@@ -332,9 +332,7 @@ private slots:
         QTemporaryDir Open(QDir::tempPath() + QStringLiteral("/korvisa-batch-XXXXXX"));
         QVERIFY(QFile::setPermissions(Open.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                                        QFileDevice::ReadOther | QFileDevice::ExeOther));
-        TConfigFile F;
-        F.DvcType = 4;
-        F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("1"));
+        const TConfigFile F = deviceFile(4, {{QStringLiteral("ZBR-3"), QStringLiteral("1")}});
         const QString File = QDir(Open.path()).filePath(QStringLiteral("one.json"));
         QVERIFY(F.Save(File, nullptr));
         QVERIFY(QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::ReadOther));
