@@ -1,12 +1,12 @@
 #include "connect/AboutDialog.h"
 
-#include "app/AppParams.h"
-#include "app/DesktopIntegration.h"
-#include "app/ScreenParams.h"
-#include "connect/ConfigActions.h"
+#include "settings/AppParams.h"
+#include "ui/DesktopIntegration.h"
+#include "ui/ScreenParams.h"
+#include "panel/ConfigActions.h"
 #include "link/CipherConfig.h"
 #include "model/ChangeHistory.h"
-#include "params/DialogFrame.h"
+#include "ui/DialogFrame.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -19,6 +19,7 @@ class TAboutDialog;
 class QMovie;
 class QPushButton;
 class TDvcListModel;
+class TLinkHub;
 
 /// The first page of the main window: the installer picks the kind of device and the
 /// interface to look on, sees the devices the links report (and the remembered Bluetooth
@@ -41,7 +42,8 @@ public:
     static constexpr int kCancelGuardMs = 1500;
     static constexpr int kBalloonMs = 3000;
 
-    explicit TSelDvcWidget(QWidget *Parent = nullptr);
+    /// Hub: the links whose devices are listed and to which the selection goes.
+    explicit TSelDvcWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
 
     /// The entry of the current row; the first row becomes current when none is.
     std::optional<TDvcSelInfo> SelectedDevice();
@@ -54,11 +56,6 @@ public:
     void SetConnected();
     /// Ends the session: closing command, empty tree, links back to discovery.
     void ResetConnection();
-
-    /// The device key its remembered password is kept under: "<type>-<serial>".
-    static QString PasswordKey(const TDvcSelInfo &DI);
-    /// Whether a device type is connected with the installer password.
-    static bool NeedsPassword(int DvcType);
 
 signals:
     void SignSetDvcConnect(TDvcSelInfo DI);
@@ -104,6 +101,7 @@ private:
     TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
     QList<TPortFault> PortFaults;
 
+    TLinkHub &Hub;
     TDvcListModel *Model = nullptr;
     QLabel *DvcTypeLabel = nullptr;
     QLabel *DvcLinkLabel = nullptr;

@@ -1,10 +1,10 @@
 #include "link/USBThread.h"
 
 #include "link/ComPortWin.h"
+#include "link/DeviceNames.h"
 #include "link/LinkLog.h"
 #include "link/LinkTypes.h"
 #include "link/LoggedPort.h"
-#include "model/Catalogues.h"
 
 
 TUSBThread *USBThread = nullptr;

@@ -1,25 +1,26 @@
-#include "app/Balloons.h"
-#include "app/DesktopIntegration.h"
-#include "app/ScreenShadow.h"
 #include "connect/AboutDialog.h"
 #include "connect/DvcListModel.h"
-#include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
 #include "model/ChangeHistory.h"
-#include "params/SelectDialog.h"
+#include "settings/PasswordRules.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ScreensBench.h"
 #include "tests/support/TestScreen.h"
+#include "ui/Balloons.h"
+#include "ui/DesktopIntegration.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
@@ -40,7 +41,7 @@ class TestSelDvcWidget : public QObject {
 
     void open()
     {
-        Screen = new TSelDvcWidget;
+        Screen = new TSelDvcWidget(Bench->Hub);
         Screen->resize(Bench->Metrics.WinSize);
         Screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(Screen));
@@ -69,7 +70,7 @@ class TestSelDvcWidget : public QObject {
     /// Connects the first row with a remembered password, as far as the links are asked.
     void connectRemembered(const TDvcSelInfo &DI, const QString &Password)
     {
-        Bench->Params.SetPassword(TSelDvcWidget::PasswordKey(DI), Password);
+        Bench->Params.SetPassword(PasswordKey(DI), Password);
         Bench->Announce(DI);
         pressButton();
         QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Connecting));

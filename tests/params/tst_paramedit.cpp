@@ -1,15 +1,15 @@
-#include "app/DesktopIntegration.h"
-#include "app/ScreenShadow.h"
 #include "model/ValueCodecs.h"
-#include "params/AppleSwitch.h"
-#include "params/ExtSlider.h"
 #include "params/IPEdit.h"
 #include "params/ParamEdit.h"
 #include "params/WiFiListModel.h"
-#include "params/SelectDialog.h"
 #include "tests/params/EditorRows.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ParamsScreen.h"
+#include "ui/AppleSwitch.h"
+#include "ui/DesktopIntegration.h"
+#include "ui/ExtSlider.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>

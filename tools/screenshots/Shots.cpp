@@ -2,10 +2,11 @@
 
 #include "app/MainWin.h"
 #include "connect/AboutDialog.h"
-#include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
 #include "params/ParamsWidget.h"
+#include "settings/PasswordRules.h"
 #include "tests/support/ProgramDriver.h"
+#include "ui/PwdDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,7 +80,7 @@ TParamsWidget *Connect(const QString &Password, const QString &Dir)
         return nullptr;
     const std::optional<TDvcSelInfo> Listed = Ui.Selection()->SelectedDevice();
     Ui.Connect();
-    if (Listed && TSelDvcWidget::NeedsPassword(Listed->DvcType)) {
+    if (Listed && NeedsPassword(Listed->DvcType)) {
         if (!WaitUntil([] { return PwdDialog != nullptr && PwdDialog->isVisible(); }, kWaitMs))
             return nullptr;
         QTest::keyClicks(PwdDialog->findChild<QLineEdit *>(), Password);

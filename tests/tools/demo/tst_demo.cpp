@@ -1,8 +1,8 @@
 // The demo: its command line, the reports its device makes in each monitoring mode, and the
 // whole demo program reaching the device panel.
-#include "app/AppParams.h"
 #include "model/Catalogues.h"
 #include "model/ChangeHistory.h"
+#include "settings/AppParams.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/demo/Demo.h"
