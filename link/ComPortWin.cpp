@@ -127,11 +127,13 @@ bool TComPortWin::Open()
 
 void TComPortWin::noteFault(const QString &Name, const QList<TPortFault> &Before)
 {
-    // Looking for the holder reads /proc: once per port while the fault stays the same.
+    // Looking for the holder reads all of /proc: done once while the port stays held by the
+    // same program (or by one that cannot be found), not on every probe.
     const QString Path = PortDevicePath(Name);
     for (const TPortFault &F : Before) {
-        if (F.Port == Path && F.Kind == TPortFault::Busy && F.HolderPid != 0 && QFileInfo::exists(
-                QStringLiteral("/proc/%1").arg(F.HolderPid))) {
+        const bool HolderStays =
+            F.HolderPid == 0 || QFileInfo::exists(QStringLiteral("/proc/%1").arg(F.HolderPid));
+        if (F.Port == Path && F.Kind == TPortFault::Busy && HolderStays && PortAccessible(Name)) {
             Faults << F;
             return;
         }

@@ -70,12 +70,17 @@ QString PortDevicePath(const QString &Port)
     return Port.contains(QLatin1Char('/')) ? Port : QStringLiteral("/dev/") + Port;
 }
 
+bool PortAccessible(const QString &Port)
+{
+    return ::access(QFile::encodeName(PortDevicePath(Port)).constData(), R_OK | W_OK) == 0;
+}
+
 TPortFault DiagnosePortFault(const QString &Port)
 {
     TPortFault F;
     F.Port = PortDevicePath(Port);
     const QByteArray Name = QFile::encodeName(F.Port);
-    if (::access(Name.constData(), R_OK | W_OK) != 0) {
+    if (!PortAccessible(Port)) {
         F.Kind = TPortFault::NoPermission;
         struct stat St {};
         if (::stat(Name.constData(), &St) == 0 && St.st_gid != 0) {

@@ -31,6 +31,9 @@ Q_DECLARE_METATYPE(TPortFault)
 /// The device path of a port named as the serial library takes it ("ttyUSB0" or a path).
 QString PortDevicePath(const QString &Port);
 
+/// Whether the user may read and write the port's device.
+bool PortAccessible(const QString &Port);
+
 /// The fault of a port that exists but did not open: without the permission to read and
 /// write it, NoPermission with the device's group; otherwise Busy, with the program that
 /// holds it when that can be found (its open descriptor in /proc, or a lock file of the

@@ -86,8 +86,15 @@ tags=$(lintian --no-tag-display-limit "$deb" 2>/dev/null)
 echo "lintian: ${tags:-nothing}"
 grep -E '^(E|W): ' <<<"$tags" && fail "lintian errors or warnings"
 
-# Warnings stay errors unless a packager says otherwise.
-cmake -S "$src" -B "$work/nowerror" "${configure[@]}" -DKORVISA_WERROR=OFF >/dev/null || fail "configure without -Werror"
+# Warnings stay errors unless a packager says otherwise; a project address, once there is one,
+# names the homepage and the screenshots in the metainfo.
+cmake -S "$src" -B "$work/nowerror" "${configure[@]}" -DKORVISA_WERROR=OFF \
+  -DKORVISA_PROJECT_URL=https://korvisa.example/korvisa-device >/dev/null || fail "configure without -Werror"
+metainfo="$work/nowerror/package/$id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo with the project address"
+grep -qF '<url type="homepage">https://korvisa.example/korvisa-device</url>' "$metainfo" || fail "no homepage"
+grep -qF '<image>https://korvisa.example/korvisa-device/docs/screens/select.png</image>' "$metainfo" || fail "no screenshots"
+grep -q '<url\|<screenshot' "$root/usr/share/metainfo/$id.metainfo.xml" && fail "address or screenshots without a project address"
 grep -q -- '-Werror' "$work/nowerror/compile_commands.json" && fail "KORVISA_WERROR=OFF still has -Werror"
 grep -q -- '-Werror' "$build/compile_commands.json" || fail "warnings are not errors by default"
 rm -rf "$root" "$work/pkg" "$work/nowerror"
