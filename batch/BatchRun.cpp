@@ -5,6 +5,7 @@
 #include "link/LinkHub.h"
 #include "link/MetaTypes.h"
 #include "model/Catalogues.h"
+#include "model/ChangeHistory.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamsJob.h"
@@ -20,6 +21,8 @@
 namespace {
 
 const char kPasswordVariable[] = "KORVISA_PASSWORD";
+// Messages begin with the program's name, as the command line gives it.
+QString Program = QStringLiteral("korvisa-device");
 constexpr int kPercentStep = 10;
 constexpr int kSettleMs = 300;
 
@@ -31,7 +34,7 @@ void toStream(FILE *Stream, const QString &Line)
 
 void err(const QString &Line)
 {
-    toStream(stderr, QStringLiteral("korvisa-device: ") + Line);
+    toStream(stderr, Program + QStringLiteral(": ") + Line);
 }
 
 void out(const QString &Line)
@@ -39,12 +42,22 @@ void out(const QString &Line)
     toStream(stdout, Line);
 }
 
+/// A differing row as one line: code, path, device value and file value, apart by tabs.
+QString rowLine(const TConfigDiffRow &R)
+{
+    return QStringList{R.Name, R.Path, R.DeviceText, R.FileText}.join(QLatin1Char('\t'));
+}
+
 } // namespace
 
 TBatchRun::TBatchRun(const TCommandLine &Args, TLinkHub &Hub, TDvcParamsModel *Model, TPasswordSource Password)
     : Args(Args), Hub(Hub), Model(Model), Password(std::move(Password)), Job(new TParamsJob(Model, this)),
-      Timer(new QTimer(this))
+      History(new TChangeHistory(this)), Timer(new QTimer(this))
 {
+    if (!Args.Program.isEmpty())
+        Program = Args.Program;
+    connect(Model, &TDvcParamsModel::SignWriteConfirmed, History, &TChangeHistory::OnWriteConfirmed);
+    connect(&Hub, &TLinkHub::SignPortFaults, this, &TBatchRun::OnPortFaults);
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TBatchRun::OnTimeout);
     connect(&Hub, &TLinkHub::SignAddDevice, this, &TBatchRun::OnAddDevice);
@@ -106,6 +119,9 @@ void TBatchRun::connectTo(const TDvcSelInfo &DI)
     Stage = Connecting;
     Timer->start(kConnectMs);
     Model->LoadSchema(DI.DvcType);
+    History->Open(DI.DvcType, DI.Number);
+    if (!History->Problem().isEmpty())
+        err(QStringLiteral("история изменений не ведётся: ") + History->Problem());
     Hub.OnSetDvcConnect(Device);
     Device.Password.clear();
 }
@@ -132,9 +148,19 @@ void TBatchRun::OnDvcStateChanged(int DvcStat)
         end(BatchExit::Refused, QStringLiteral("доступ не разрешен"));
 }
 
+void TBatchRun::OnPortFaults(QList<TPortFault> Now)
+{
+    Faults = Now;
+}
+
 void TBatchRun::OnTimeout()
 {
-    if (Stage == Finding)
+    // A port that would not open is the likelier reason than no device at all.
+    if (Stage == Finding && !Faults.isEmpty()) {
+        for (int I = 0; I + 1 < Faults.size(); ++I)
+            err(PortFaultText(Faults.at(I)));
+        end(BatchExit::NoDevice, PortFaultText(Faults.last()));
+    } else if (Stage == Finding)
         end(BatchExit::NoDevice, QStringLiteral("устройство не найдено"));
     else if (Stage == Connecting)
         end(BatchExit::NoDevice, QStringLiteral("устройство не отвечает"));
@@ -201,8 +227,12 @@ void TBatchRun::compare(bool Write)
     for (const QString &W : FileWarnings(File, Device.Number, Firmware))
         err(QStringLiteral("внимание: ") + W);
     const TConfigComparison C = CompareConfig(*Model, File);
+    if (!Write) {
+        reportDiff(C);
+        return;
+    }
     for (const TConfigDiffRow &R : C.Rows)
-        out(R.Name + QLatin1Char('\t') + R.Path + QLatin1Char('\t') + R.DeviceText + QLatin1Char('\t') + R.FileText);
+        out(rowLine(R));
     for (const QString &N : C.Unknown)
         out(QStringLiteral("Неизвестный код, не записывается: ") + N);
     for (const QString &N : C.Invalid)
@@ -210,7 +240,7 @@ void TBatchRun::compare(bool Write)
     for (const QString &N : C.Unread)
         out(QStringLiteral("Не прочитано, не сравнивается: ") + N);
     out(QStringLiteral("Отличается: %1").arg(C.Rows.size()));
-    if (!Write || C.Rows.isEmpty()) {
+    if (C.Rows.isEmpty()) {
         close(C.Unread.isEmpty() ? BatchExit::Done : BatchExit::Refused);
         return;
     }
@@ -220,6 +250,23 @@ void TBatchRun::compare(bool Write)
     Stage = Writing;
     LastPercent = -1;
     Job->StartWrites(Writes);
+}
+
+void TBatchRun::reportDiff(const TConfigComparison &C)
+{
+    // As diff(1): the differing rows alone on standard output, so a script can read them;
+    // 0 only when the device holds what the file does.
+    for (const TConfigDiffRow &R : C.Rows)
+        out(rowLine(R));
+    for (const QString &N : C.Unknown)
+        err(QStringLiteral("в файле код, которого нет у устройства: ") + N);
+    for (const QString &N : C.Invalid)
+        err(QStringLiteral("в файле значение, которое параметр не принимает: ") + N);
+    for (const QString &N : C.Unread)
+        err(QStringLiteral("не прочитано, не сравнивается: ") + N);
+    const int Differ = C.Rows.size() + C.Unknown.size() + C.Invalid.size();
+    err(QStringLiteral("отличается: %1, не сравнено: %2").arg(Differ).arg(C.Unread.size()));
+    close(Differ == 0 && C.Unread.isEmpty() ? BatchExit::Done : BatchExit::Differs);
 }
 
 void TBatchRun::onWritten()

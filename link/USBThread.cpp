@@ -2,7 +2,9 @@
 
 #include "link/ComPortWin.h"
 #include "link/DeviceNames.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
+#include "link/LoggedPort.h"
 
 #include <climits>
 
@@ -64,6 +66,8 @@ void TUSBThread::run()
     Parser = new TPacketParser(true, this);
     Parser->SetDevice(Selected);
     Port = MakePort ? MakePort() : std::make_unique<TComPortWin>();
+    if (LinkLog)
+        Port = std::make_unique<TLoggedPort>(std::move(Port), LinkLog);
     Parser->Timer.start();
 
     while (!loopEnds()) {
@@ -82,6 +86,7 @@ void TUSBThread::run()
                 Linked = false;
             }
             UpdateFound(DvcModel::None, QString());
+            reportFaults({});
             continue;
         }
         if (Selected.Link == DvcLinkBT)
@@ -159,7 +164,9 @@ void TUSBThread::probe()
     int Type = DvcModel::None;
     QString Number;
 
-    if (Port->Open() && Port->IsReady()) {
+    const bool Opened = Port->Open();
+    reportFaults(Port->OpenFaults());
+    if (Opened && Port->IsReady()) {
         QString Reply = Port->Exchange(QLatin1String(kIdentifyFrame), true);
         if (Reply.isEmpty()) {
             Port->Close();
@@ -195,6 +202,14 @@ void TUSBThread::probe()
     Linked = Ok;
     Parser->Timer.start();
     UpdateFound(Type, Number);
+}
+
+void TUSBThread::reportFaults(const QList<TPortFault> &Now)
+{
+    if (Now == Faults)
+        return;
+    Faults = Now;
+    emit SignPortFaults(Faults);
 }
 
 void TUSBThread::UpdateFound(int Type, const QString &Number)

@@ -33,10 +33,6 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QStr
     QPointer<QMessageBox> Box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), Title, text,
                                                 Buttons, parent,
                                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    if (QAbstractButton *Yes = Box->button(QMessageBox::Yes))
-        Yes->setText(QStringLiteral("Да"));
-    if (QAbstractButton *No = Box->button(QMessageBox::No))
-        No->setText(QStringLiteral("Нет"));
 
     const int Height = ScreenParams->ControlPx();
     const int MinWidth = TScreenParams::Scaled(ScreenParams->DialogWidth(), kButtonWidthShare);
