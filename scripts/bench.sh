@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash "$root/scripts/setup.sh" --bench
+bash "$root/scripts/setup.sh" bench
 
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVISA_BENCH=ON -DKORVISA_TESTS=OFF >/dev/null
