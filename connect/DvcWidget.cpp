@@ -98,7 +98,8 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     Pages->setContentsMargins(0, 0, 0, 0);
     Pages->setSpacing(0);
     Layout->addLayout(Pages);
-    // Files and the report: their own block of the menu, below the entries above.
+    // Files and the report: their own block of the menu; the tools give it their read-all,
+    // so it exists before them.
     Config = new TConfigActions(DvcParamsModel, this);
     createWorkScreens();
     Config->SetJournal(JrnScreen->JournalModel());
@@ -111,10 +112,6 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
-    // Files and the report: their own block below the entries above; the menu lists them,
-    // so they exist before it is built.
-    Config = new TConfigActions(DvcParamsModel, this);
-    Config->SetJournal(JrnScreen->JournalModel());
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
@@ -301,6 +298,9 @@ void TDvcWidget::rebuildMenu()
 
 void TDvcWidget::OnDvcStateChanged(int DvcStat)
 {
+    // What is saved while the device is away is shown as waiting for it.
+    if (DvcParamsModel)
+        DvcParamsModel->SetLinkState(DvcStat);
     if (DvcStat == LastState)
         return;
     LastState = DvcStat;

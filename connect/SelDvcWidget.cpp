@@ -174,6 +174,7 @@ void TSelDvcWidget::connectLinks()
         connect(Link, &TLink::SignDvcStateChanged, this, &TSelDvcWidget::OnDvcStateChanged, Qt::QueuedConnection);
         connect(this, &TSelDvcWidget::SignSetDvcConnect, Link, &TLink::OnSetDvcConnect, Qt::QueuedConnection);
         connect(this, &TSelDvcWidget::SignClearDvcConnect, Link, &TLink::OnClearDvcConnect, Qt::QueuedConnection);
+        connect(this, &TSelDvcWidget::SignNewKey, Link, &TLink::OnNewKey, Qt::QueuedConnection);
     };
     wire(BTThread);
     wire(USBThread);
@@ -222,6 +223,10 @@ void TSelDvcWidget::SetConnected()
 
 void TSelDvcWidget::ResetConnection()
 {
+    // A password asked again belongs to the session that ends here.
+    State = Idle;
+    if (RetryDialog)
+        RetryDialog->close();
     if (DvcParamsModel) {
         DvcParamsModel->CloseSession();
         DvcParamsModel->LoadSchema(DvcModel::None);
@@ -408,6 +413,45 @@ void TSelDvcWidget::askPassword(const TDvcSelInfo &D)
     Dialog->show();
 }
 
+void TSelDvcWidget::askPasswordAgain()
+{
+    if (DvcParamsModel)
+        DvcParamsModel->TakeKeyRefusal();
+    if (PwdDialog != nullptr)
+        return;
+    // This screen is hidden under the device panel: the dialog and its shadow lie over the
+    // whole window.
+    QWidget *Win = window();
+    ShowScreenShadow(Win);
+    const int Mode = ConnDvc.DvcType == DvcModel::NembaIII ? TPwdDialog::TextPwdMode : TPwdDialog::DigitsPwdMode;
+    auto *Dialog = new TPwdDialog(Win, Mode, QStringLiteral("Неверный пароль. Введите пароль ещё раз"));
+    PwdDialog = Dialog;
+    RetryDialog = Dialog;
+    connect(Dialog, &TPwdDialog::SignFinish, this, &TSelDvcWidget::OnRetryPwdFinish);
+    Dialog->show();
+}
+
+void TSelDvcWidget::OnRetryPwdFinish(bool ok, const QString &R, bool Save)
+{
+    HideScreenShadow();
+    if (State != Connected || !DvcParamsModel)
+        return;
+    TDvcSelInfo DI = ConnDvc;
+    if (!ok || R.isEmpty()) {
+        // No new key: the edits stay shown as not written, and the session goes on under
+        // the old one, so that values can still be read.
+        emit SignNewKey(DI);
+        DvcParamsModel->KeepUnwritten();
+        return;
+    }
+    if (Save && AppParams)
+        AppParams->SetPassword(PasswordKey(ConnDvc), R);
+    DI.Password = R;
+    // Queued to the links ahead of the writes sent again.
+    emit SignNewKey(DI);
+    DvcParamsModel->ResendUnwritten();
+}
+
 void TSelDvcWidget::OnPwdFinish(bool ok, const QString &R, bool Save)
 {
     HideScreenShadow();
@@ -470,6 +514,10 @@ void TSelDvcWidget::OnDvcStateChanged(int stat)
             break;
         if (AppParams)
             AppParams->SetPassword(PasswordKey(ConnDvc), QString());
+        if (State == Connected) {
+            askPasswordAgain();
+            break;
+        }
         WrongPwd = true;
         State = Idle;
         ResetConnection();

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QItemSelection>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -13,6 +14,7 @@ class QListView;
 class QMovie;
 class QPushButton;
 class TDvcListModel;
+class TPwdDialog;
 
 /// The first page of the main window: the installer picks the kind of device and the
 /// interface to look on, sees the devices the links report (and the remembered Bluetooth
@@ -61,6 +63,9 @@ signals:
     void SignClearDvcConnect();
     /// The device refused the password; the connection has been reset already.
     void SignWrongPassword();
+    /// The connected device refused the key and the installer answered: DI with the new
+    /// password, or with none to go on under the one held. Queued to both links.
+    void SignNewKey(TDvcSelInfo DI);
 
 public slots:
     void OnConnectClick();
@@ -71,6 +76,8 @@ public slots:
     void OnSelLinkActivated(const QString &link);
     void OnSelectFinish(bool ok, int val);
     void OnDiscoveryState(int S);
+    /// The installer answered the password asked again on the device panel.
+    void OnRetryPwdFinish(bool ok, const QString &R, bool Save);
 
 private:
     void buildLayout();
@@ -78,6 +85,9 @@ private:
     void connectLinks();
     void startConnect(const TDvcSelInfo &D, const QString &Password);
     void askPassword(const TDvcSelInfo &D);
+    /// The connected device refused the key: the panel stays, its edits are kept, and the
+    /// password is asked again over it.
+    void askPasswordAgain();
     void updateWaitIndicator();
     QString statusText() const;
     QString discoverySummary() const;
@@ -90,6 +100,7 @@ private:
     QElapsedTimer Clock;
     TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password
     TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
+    QPointer<TPwdDialog> RetryDialog; ///< the password asked again while connected
 
     TDvcListModel *Model = nullptr;
     QLabel *DvcTypeLabel = nullptr;
