@@ -302,9 +302,10 @@ QString TSelDvcWidget::discoverySummary() const
 
     QString Text;
     if (!Searching.isEmpty())
-        Text = QStringLiteral("Поиск устройств ") + Searching.join(QLatin1Char(',')) + QStringLiteral(" ...");
+        Text = QStringLiteral("Поиск устройств ") + Searching.join(QStringLiteral(", ")) + QStringLiteral(" ...");
     if (!Unavailable.isEmpty())
-        Text += QStringLiteral("<BR>") + Unavailable.join(QLatin1Char(',')) + QStringLiteral(" недоступен");
+        Text += QStringLiteral("<BR>") + Unavailable.join(QStringLiteral(", "))
+            + (Unavailable.size() > 1 ? QStringLiteral(" недоступны") : QStringLiteral(" недоступен"));
     return Text;
 }
 

@@ -89,9 +89,13 @@ void TParamsWidget::createSubScreens()
     connect(WiFi, &TWiFiPage::SignBack, this, &TParamsWidget::OnBack);
     connect(SensParam, &TSensParamPage::SignBack, this, &TParamsWidget::OnBack);
     connect(Termo, &TTermoPage::SignBack, this, &TParamsWidget::OnBack);
-    // What the binding screen stored reaches the model as if read from the device.
-    if (Model)
-        connect(WaitLink, &TWaitLinkPage::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult);
+    // What a binding, a sensor's settings or a network change does to the rows reaches the
+    // model, which takes it once the device confirms it.
+    if (Model) {
+        connect(WaitLink, &TWaitLinkPage::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+        connect(SensParam, &TSensParamPage::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+        connect(WiFi, &TWiFiPage::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+    }
 }
 
 /// Ties a screen's commands to a link and the link's results to the screen, both queued.

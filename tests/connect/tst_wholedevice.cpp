@@ -9,12 +9,14 @@
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -196,6 +198,7 @@ private slots:
             disconnect();
         });
         const QString B04Second = Device->Param(QStringLiteral("B04"));
+        const QString I01Second = Device->Param(QStringLiteral("I01"));
         QCOMPARE(Device->SaveCount(), 2);
 
         Run(UsbSeams(Device), [&] {
@@ -214,6 +217,25 @@ private slots:
             QCOMPARE(History->ChangeList()->item(1)->text(),
                      QStringLiteral("Связь › Телефонная линия › Линия › Попыток: %1 → 7").arg(M02Before));
             QVERIFY(History->RestoreButton()->isEnabled());
+
+            // It asks first, listing the rows and the values they get back; "Нет" writes nothing.
+            QString Asked;
+            WhenMessageBoxShown([&](QMessageBox *Box) {
+                Asked = Box->text();
+                MessageBoxButton(Box, QStringLiteral("Нет"))->click();
+            });
+            const int SavesBefore = Device->SaveCount();
+            const QStringList RequestsBefore = Device->Requests();
+            QTest::mouseClick(History->RestoreButton(), Qt::LeftButton);
+            QVERIFY(Asked.contains(QStringLiteral("Будет записано:\nОсновные параметры › Номер объекта: ")));
+            QVERIFY2(Asked.contains(QStringLiteral("\nСвязь › Телефонная линия › Линия › Попыток: %1").arg(M02Before)),
+                     qPrintable(Asked));
+            QTest::qWait(200);
+            QCOMPARE(Device->Requests().filter(QStringLiteral("W ")).size(), RequestsBefore.filter(QStringLiteral("W ")).size());
+            QCOMPARE(Device->SaveCount(), SavesBefore);
+            QCOMPARE(Device->Param(QStringLiteral("I01")), I01Second);
+
+            WhenMessageBoxShown([](QMessageBox *Box) { MessageBoxButton(Box, QStringLiteral("Да"))->click(); });
             QTest::mouseClick(History->RestoreButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(strip()->IsFinished(), kWaitMs);
             QCOMPARE(strip()->Title(), QStringLiteral("Возвращено: 2, не удалось: 0."));
