@@ -38,6 +38,8 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     // These name the settings store.
     QCoreApplication::setOrganizationName(QStringLiteral("Korvisa"));
     QCoreApplication::setApplicationName(QStringLiteral("KorvisaDevice"));
+    // Files the program writes say which version wrote them.
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVISA_VERSION));
 
     auto *App = new QApplication(argc, argv);
     // Qt has taken its own options out of the arguments by now.

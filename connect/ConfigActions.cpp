@@ -61,6 +61,17 @@ QAction *entry(const QString &Text, QObject *Parent)
     return new QAction(Text, Parent);
 }
 
+/// Where every file dialog of the panel starts: the documents folder, made when it is not
+/// there yet (a dialog given a folder that does not exist starts wherever it was last), else
+/// the home folder.
+QString startFolder()
+{
+    const QString Docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!Docs.isEmpty() && QDir().mkpath(Docs))
+        return Docs;
+    return QDir::homePath();
+}
+
 /// A serial number comes from the device: only safe characters go into a file name.
 QString fileNamePart(const QString &Text)
 {
@@ -167,8 +178,7 @@ QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) 
                    QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
     if (!Kind.isEmpty())
         Name += QLatin1Char('-') + Kind;
-    const QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(Folder).filePath(Name + Suffix);
+    return QDir(startFolder()).filePath(Name + Suffix);
 }
 
 bool TConfigActions::busy() const
@@ -222,10 +232,9 @@ void TConfigActions::loadOrCompare(bool Write)
 {
     if (busy() || Diff)
         return;
-    const QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString Path = Prompts.ChooseFile(Panel, Write ? QStringLiteral("Загрузить из файла")
                                                          : QStringLiteral("Сравнить с файлом"),
-                                            Folder, kConfigFilter, false);
+                                            startFolder(), kConfigFilter, false);
     if (Path.isEmpty())
         return;
     TConfigFile File;

@@ -2,9 +2,13 @@
 // on the USB link: "Прочитать все" with its progress strip, "Найти", the marks of written
 // rows, and "История изменений" across runs of the program with "Вернуть".
 
+#include "connect/ConfigActions.h"
 #include "connect/HistoryWidget.h"
+#include "connect/PanelTools.h"
 #include "connect/ProgressStrip.h"
 #include "model/ChangeHistory.h"
+#include "model/ConfigFile.h"
+#include "model/ReadAllDriver.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
@@ -14,12 +18,15 @@
 #include "tests/support/TempSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -248,6 +255,51 @@ private slots:
         });
         QCOMPARE(Device->SaveCount(), 3);
         QCOMPARE(Device->Mistakes(), QStringList());
+    }
+
+    void saveAndReportFromTheMenuStartInTheDocumentsFolder()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        QTemporaryDir Dir;
+        Run(UsbSeams(Device), [&] {
+            connectTivor();
+            TConfigActions *Files = Ui.Panel()->FileActions();
+            QStringList Suggested;
+            QString Chosen;
+            Files->Prompts.ChooseFile = [&](QWidget *, const QString &, const QString &Path, const QString &, bool) {
+                Suggested << Path;
+                return Chosen;
+            };
+            Files->Prompts.AskSecrets = [](QWidget *, bool *WithSecrets) {
+                *WithSecrets = false;
+                return true;
+            };
+            QStringList Told;
+            Files->Prompts.Tell = [&](QWidget *, const QString &Text, bool) { Told << Text; };
+
+            // Saving reads the device through the panel's own read-all, its strip showing.
+            Chosen = Dir.filePath(QStringLiteral("tivor.json"));
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Сохранить в файл…")));
+            QVERIFY(strip()->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(Told.size(), 1, kReadAllMs);
+            QVERIFY(Ui.Panel()->Tools()->ReadAll()->Result().Total > 0);
+            TConfigFile Saved;
+            QVERIFY(TConfigFile::Load(Chosen, Saved, nullptr));
+            // The file says which version of the program wrote it.
+            QVERIFY2(QRegularExpression(QStringLiteral("^korvisa-device \\d+(\\.\\d+)+$")).match(Saved.Program).hasMatch(),
+                     qPrintable(Saved.Program));
+
+            Chosen = Dir.filePath(QStringLiteral("tivor.pdf"));
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Отчёт…")));
+            QTRY_COMPARE_WITH_TIMEOUT(Told.size(), 2, kWaitMs);
+            QCOMPARE(Told.last(), QStringLiteral("Отчёт сохранён"));
+            // Both begin in the same folder: the documents folder, there even on a new account.
+            QCOMPARE(Suggested.size(), 2);
+            const QString Docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QCOMPARE(QFileInfo(Suggested.at(0)).absolutePath(), QDir(Docs).absolutePath());
+            QCOMPARE(QFileInfo(Suggested.at(1)).absolutePath(), QDir(Docs).absolutePath());
+            QVERIFY(QFileInfo(Docs).isDir());
+        });
     }
 
     void damagedHistoryIsShownAndKept()
