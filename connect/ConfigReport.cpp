@@ -67,10 +67,11 @@ bool holdsValue(const TParamNode &N)
     return N.State == Valid || N.State == Refreshing;
 }
 
-/// A model-form value as the report shows it: bindings as bound or not.
+/// A model-form value as the report shows it: a bound key, fob or sensor as bound or not,
+/// never by its code.
 QString reportValueOf(const TParamNode &N, const QString &ModelValue)
 {
-    if (N.HasFlag(BtLink) || N.HasFlag(BtRSens)) {
+    if (N.HasFlag(BtLink) || N.HasFlag(BtRSens) || N.HasFlag(BtTermo)) {
         const QString V = ModelValue.trimmed();
         return V.isEmpty() || V == QLatin1String("0") ? QStringLiteral("не привязан") : QStringLiteral("привязан");
     }
@@ -166,6 +167,7 @@ QString summaryHtml(const TParamNode &Root, const TReportInfo &Info)
     if (Site && holdsValue(*Site))
         Html += headerRow(QStringLiteral("Объект"), ReportValue(*Site));
     Html += headerRow(QStringLiteral("Версия прошивки"), Info.Firmware);
+    Html += headerRow(QStringLiteral("Дата"), Info.When.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
     Html += QStringLiteral("</table>");
     return Html + zonesHtml(Root) + usersHtml(Root) + changedHtml(Root, Info.DvcType);
 }
@@ -191,12 +193,7 @@ QString sectionHtml(const TParamNode &Section)
 
 QString ConfigReportHtml(const TParamNode &Root, const TReportInfo &Info)
 {
-    QString Html = QStringLiteral("<h2>Отчёт о настройке устройства</h2><table cellpadding=\"2\">");
-    Html += headerRow(QStringLiteral("Устройство"), DeviceFullName(unsigned(Info.DvcType)));
-    Html += headerRow(QStringLiteral("Серийный номер"), Info.Serial);
-    Html += headerRow(QStringLiteral("Версия прошивки"), Info.Firmware);
-    Html += headerRow(QStringLiteral("Дата"), Info.When.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-    Html += QStringLiteral("</table>");
+    QString Html = QStringLiteral("<h2>Отчёт о настройке устройства</h2>");
     Html += summaryHtml(Root, Info);
     Html += QStringLiteral("<h3>Все параметры</h3>");
     for (const TParamNode *Section : Root.Children)

@@ -4,6 +4,7 @@
 #include "app/Sound.h"
 #include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
+#include "model/ValueCodecs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,9 @@ const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QColor kBorder(0x80, 0x80, 0x80);
 const QColor kInactiveFill(0xE6, 0xE6, 0xE6);
 constexpr int kTitleWeight = 57;
-const QString kNoteColour = QStringLiteral("<FONT COLOR=#9A5B00>");
+// As the marks of the tree: amber for what waits for the device, violet for what it refused.
+const QString kWaitingColour = QStringLiteral("<FONT COLOR=#9A5B00>");
+const QString kUnwrittenColour = QStringLiteral("<FONT COLOR=#7B1FA2>");
 
 QLabel *panelLabel(QWidget *Parent, int FontPx)
 {
@@ -118,7 +121,8 @@ void TSelectedParamFrame::UpdateFrame(const QModelIndex &Index)
         // A value not on the device yet says so beside it.
         const QString Note = Notes.value(I);
         if (!Note.isEmpty())
-            ValueLines[I] += kNoteColour + QStringLiteral(" (") + Note + QStringLiteral(")</FONT>");
+            ValueLines[I] += (Note == ValueText::Unwritten ? kUnwrittenColour : kWaitingColour) + QStringLiteral(" (")
+                + Note + QStringLiteral(")</FONT>");
     }
     Values->setText(QStringLiteral("<FONT COLOR=navy>") + ValueLines.join(QStringLiteral("<BR>")));
     show();

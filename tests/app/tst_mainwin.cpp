@@ -208,6 +208,9 @@ private slots:
         QVERIFY(PwdDialog->isVisible());
         QCOMPARE(PwdDialog->findChild<QLabel *>()->text(), QStringLiteral("Неверный пароль. Введите пароль ещё раз"));
         QVERIFY(Bench->Model.IsKeyRefused());
+        // The refused write's balloon would only say again what the dialog says.
+        Bench->ReportResult(result(QStringLiteral("W"), QString(), DvcErr::Encryption));
+        QCOMPARE(BalloonTip, nullptr);
 
         QTest::keyClicks(PwdDialog->findChild<QLineEdit *>(), QStringLiteral("4321"));
         QTest::keyClick(PwdDialog->findChild<QLineEdit *>(), Qt::Key_Return);

@@ -66,9 +66,10 @@ private slots:
         const int Summary = Lines.indexOf(QStringLiteral("Кратко"));
         const int Listing = Lines.indexOf(QStringLiteral("Все параметры"));
         QVERIFY(Summary > 0 && Listing > Summary);
-        const QString Head = Lines.mid(Summary, 8).join(QLatin1Char('|'));
-        QVERIFY2(Head.contains(QStringLiteral("Устройство|УОО Пелкан № 00042|Объект|1234|Версия прошивки|1.00")),
+        const QString Head = Lines.mid(Summary, 10).join(QLatin1Char('|'));
+        QVERIFY2(Head.contains(QStringLiteral("Устройство|УОО Пелкан № 00042|Объект|1234|Версия прошивки|1.00|Дата|")),
                  qPrintable(Head));
+        QCOMPARE(Summary, 1); // right below the title
         // Zones in use with their names and types; a zone off and unnamed is left out.
         const QStringList Zones = Lines.mid(Lines.indexOf(QStringLiteral("Зоны")), 12);
         QVERIFY2(Zones.join(QLatin1Char('|')).contains(QStringLiteral("Зона 1|Склад|Круглосуточная")),
