@@ -3,20 +3,20 @@
 // parameter editor as an installer reaches it, the monitoring events played by the simulator.
 
 #include "app/Program.h"
-#include "connect/HistoryWidget.h"
-#include "connect/PanelTools.h"
 #include "model/ChangeHistory.h"
-#include "connect/PwdDialog.h"
+#include "panel/HistoryWidget.h"
+#include "panel/PanelTools.h"
 #include "forms/SensParamWidget.h"
 #include "forms/TermoWidget.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
 #include "params/WiFiListModel.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/SimBench.h"
 #include "tests/support/TempSettings.h"
+#include "ui/PwdDialog.h"
+#include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -62,7 +62,7 @@ QStringList framesOf(const TSimDevice &Device, const QString &Cmd)
 QStringList historyLines(int Count)
 {
     const ProgramRig::TWindowDriver Ui;
-    TChangeHistory *Store = Ui.Panel()->Tools()->History();
+    TChangeHistory *Store = Ui.Panel()->findChild<TPanelTools *>()->History();
     if (!WaitUntil([&] { return !Store->Sessions().isEmpty() && Store->Sessions().first().Entries.size() >= Count; },
                    kWaitMs))
         return {};
@@ -75,11 +75,10 @@ QStringList historyLines(int Count)
 }
 } // namespace
 
-class TestFormsProgram : public QObject
+class TestFormsProgram : public QObject, TSettingsPerTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
     std::shared_ptr<TSimDevice> Device;
 
 private slots:
@@ -87,14 +86,13 @@ private slots:
     void init()
     {
         QDir(TChangeHistory::Folder()).removeRecursively();
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
         Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), kPassword);
     }
     void cleanup()
     {
         Device.reset();
-        Settings.reset();
+        DropSettings();
     }
 
     void bindKeyToUser5()
@@ -291,7 +289,7 @@ private slots:
             // The history keeps that the network was joined, by its name; never its key.
             QCOMPARE(historyLines(1), QStringList{QStringLiteral("Сети WiFi: подключение к сети «Office»")});
             const ProgramRig::TWindowDriver Ui;
-            QFile File(Ui.Panel()->Tools()->History()->FilePath());
+            QFile File(Ui.Panel()->findChild<TPanelTools *>()->History()->FilePath());
             QVERIFY(File.open(QIODevice::ReadOnly));
             QVERIFY(!File.readAll().contains("s3cret"));
             QCOMPARE(Device->Mistakes(), QStringList());

@@ -1,18 +1,18 @@
 // The parameters screen in the whole program: a Pelkan on the in-process serial ports,
 // connected through the selection screen and the password dialog, its zone edited and saved.
 
-#include "app/AppParams.h"
+#include "settings/AppParams.h"
 #include "connect/DvcWidget.h"
-#include "connect/PwdDialog.h"
+#include "ui/PwdDialog.h"
 #include "link/LinkTypes.h"
 #include "model/ValueCodecs.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimDevice.h"
+#include "ui/SelectDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,19 +74,17 @@ void chooseEntry(int Entry)
 }
 } // namespace
 
-class TestParamsProgram : public QObject
+class TestParamsProgram : public QObject, TSettingsPerTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
 
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void editZoneAndSave()
     {

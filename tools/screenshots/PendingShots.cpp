@@ -2,8 +2,8 @@
 // the password asked again over the panel after the device refused the key of a save.
 #include "tools/screenshots/Shots.h"
 
-#include "connect/ProgressStrip.h"
-#include "connect/PwdDialog.h"
+#include "panel/ProgressStrip.h"
+#include "ui/PwdDialog.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamsWidget.h"
 #include "tests/support/ProgramDriver.h"

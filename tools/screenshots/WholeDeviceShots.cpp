@@ -3,9 +3,9 @@
 #include "tools/screenshots/Shots.h"
 
 #include "connect/DvcWidget.h"
-#include "connect/HistoryWidget.h"
-#include "connect/ProgressStrip.h"
 #include "model/DvcParamsModel.h"
+#include "panel/HistoryWidget.h"
+#include "panel/ProgressStrip.h"
 #include "params/ParamSearchWidget.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramDriver.h"

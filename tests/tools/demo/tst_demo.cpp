@@ -3,6 +3,8 @@
 #include "model/Catalogues.h"
 #include "link/BTThread.h"
 #include "link/USBThread.h"
+#include "model/ChangeHistory.h"
+#include "settings/AppParams.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/demo/Demo.h"
@@ -196,6 +198,26 @@ private slots:
         // The panel names the model the demo was started with.
         QVERIFY2(Header.startsWith(DeviceFullName(unsigned(type))), qPrintable(Header));
         QCOMPARE(Listed.size(), 1);
+    }
+
+    void keepsItsOwnSettingsAndHistory()
+    {
+        TTempSettings Settings;
+        QString Store;
+        QString History;
+        const int Code = RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
+            // A filter chosen in the demo is written to the demo's own store.
+            AppParams->SetDvcLink(DvcLinkUSB);
+            Store = AppParams->StorePath();
+            History = TChangeHistory::Folder();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        QCOMPARE(Code, 0);
+        QCOMPARE(Store, TTempSettings::FileName(QStringLiteral("Korvisa"), QStringLiteral("KorvisaDeviceDemoSettings")));
+        QVERIFY(QFile::exists(Store));
+        // The real program's settings are not touched, nor its history folder used.
+        QVERIFY(!QFile::exists(TTempSettings::FileName(QStringLiteral("Korvisa"), QStringLiteral("KorvisaDeviceSettings"))));
+        QVERIFY2(History.endsWith(QStringLiteral("/Korvisa/KorvisaDeviceDemo/history")), qPrintable(History));
     }
 };
 
