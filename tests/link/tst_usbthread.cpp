@@ -145,6 +145,9 @@ private:
     /// Selects the found device of the model, as the selection screen does, and waits
     /// for its "V" result.
     bool selectFound(int Type);
+    /// The Pelkan of startWithPelkan selected with a password it does not have, identified;
+    /// an empty record when it was not.
+    TDvcSelInfo selectWithWrongKey();
     int countFrames(TSimDevice &Device, const QString &Prefix) const;
     TCmdData lastResult(const QString &Cmd) const;
 
@@ -761,14 +764,21 @@ void TestUSBThread::deviceErrorKeepsTheLink()
     QVERIFY(Devices.last().State == DvcPresence::Found);
 }
 
-void TestUSBThread::refusedKeyEndsTheSessionUntilSelectedAgain()
+TDvcSelInfo TestUSBThread::selectWithWrongKey()
 {
     startWithPelkan(kPassword);
-    QVERIFY(waitFound(DvcModel::Pelkan));
+    if (!waitFound(DvcModel::Pelkan))
+        return TDvcSelInfo();
     TDvcSelInfo DI = Devices.last();
     DI.Password = QStringLiteral("9999");
     emit SignSetDvcConnect(DI);
-    QVERIFY(waitResult(QStringLiteral("V")));
+    return waitResult(QStringLiteral("V")) ? DI : TDvcSelInfo();
+}
+
+void TestUSBThread::refusedKeyEndsTheSessionUntilSelectedAgain()
+{
+    TDvcSelInfo DI = selectWithWrongKey();
+    QVERIFY(DI.DvcType == DvcModel::Pelkan);
     Device->SetEncryptReplies(true);
 
     // Two reads under the wrong key, then one sent after the refusal: only the first goes
@@ -819,12 +829,8 @@ void TestUSBThread::stopAfterRefusedKeyEndsWithoutClose()
 void TestUSBThread::newKeyGoesOnWithTheSession()
 {
     // Replies in clear: the session opens on a wrong password, the first write tells it.
-    startWithPelkan(kPassword);
-    QVERIFY(waitFound(DvcModel::Pelkan));
-    TDvcSelInfo DI = Devices.last();
-    DI.Password = QStringLiteral("9999");
-    emit SignSetDvcConnect(DI);
-    QVERIFY(waitResult(QStringLiteral("V")));
+    TDvcSelInfo DI = selectWithWrongKey();
+    QVERIFY(DI.DvcType == DvcModel::Pelkan);
     TCmdData Write(QStringLiteral("W"), QStringLiteral("TST"));
     Write.Value = QStringLiteral("8");
     emit SignSendCmd(Write);

@@ -22,6 +22,23 @@ TCmdData result(const QString &Cmd, const QString &Prm, const QString &Answer = 
     return C;
 }
 
+/// What a row takes once a command is confirmed.
+TParamChange rowChange(const QString &Cmd, const QString &New)
+{
+    TParamChange C;
+    C.Cmd = Cmd;
+    C.NewValue = New;
+    return C;
+}
+
+/// The binding save of a user or zone, as the binding screen sends it.
+TCmdData bindingSave(const QString &Number)
+{
+    TCmdData C(QStringLiteral("GS"));
+    C.Value = Number;
+    return C;
+}
+
 /// The write of a sent record, answered.
 TCmdData answered(TCmdData Sent, int Error = 0)
 {
@@ -220,21 +237,13 @@ private slots:
 
     void confirmedBindingChangesItsRows()
     {
-        TCmdData Gs(QStringLiteral("GS"));
-        Gs.Value = QStringLiteral("4");
-        TParamChange Taken;
-        Taken.Cmd = QStringLiteral("ZSN-2");
-        Taken.NewValue = QStringLiteral("0");
-        TParamChange Bound;
-        Bound.Cmd = QStringLiteral("ZSN-4");
-        Bound.NewValue = QStringLiteral("1234567");
-        Model->ExpectConfirm(Gs, {Taken, Bound});
+        const TCmdData Gs = bindingSave(QStringLiteral("4"));
+        Model->ExpectConfirm(Gs, {rowChange(QStringLiteral("ZSN-2"), QStringLiteral("0")),
+                                  rowChange(QStringLiteral("ZSN-4"), QStringLiteral("1234567"))});
         QVERIFY(Model->HasWrites());
         // Nothing changes before the device says so; another command's result is no answer.
         QCOMPARE(node(QStringLiteral("ZSN-2"))->Value, QStringLiteral("1234567"));
-        TCmdData Other = Gs;
-        Other.Value = QStringLiteral("5");
-        Model->OnCmdResult(Other);
+        Model->OnCmdResult(bindingSave(QStringLiteral("5")));
         QCOMPARE(Confirmed->size(), 0);
 
         Model->OnCmdResult(Gs);
@@ -258,12 +267,8 @@ private slots:
 
     void refusedCommandChangesNothing()
     {
-        TCmdData Gs(QStringLiteral("GS"));
-        Gs.Value = QStringLiteral("5");
-        TParamChange Key;
-        Key.Cmd = QStringLiteral("UKF-5");
-        Key.NewValue = QStringLiteral("1");
-        Model->ExpectConfirm(Gs, {Key});
+        TCmdData Gs = bindingSave(QStringLiteral("5"));
+        Model->ExpectConfirm(Gs, {rowChange(QStringLiteral("UKF-5"), QStringLiteral("1"))});
         Gs.Error = 24;
         Model->OnCmdResult(Gs);
         QCOMPARE(Confirmed->size(), 0);
@@ -273,11 +278,8 @@ private slots:
 
     void secretAndRowlessChangesAreReported()
     {
-        TCmdData Gs(QStringLiteral("GS"));
-        Gs.Value = QStringLiteral("5");
-        TParamChange Key;
-        Key.Cmd = QStringLiteral("UKF-5");
-        Key.NewValue = QStringLiteral("1");
+        const TCmdData Gs = bindingSave(QStringLiteral("5"));
+        const TParamChange Key = rowChange(QStringLiteral("UKF-5"), QStringLiteral("1"));
         Model->ExpectConfirm(Gs, {Key});
         TCmdData Ma(QStringLiteral("MA 3,1,0,2"));
         TParamChange Options;
