@@ -2,19 +2,23 @@
 
 #include "connect/SelDvcWidget.h"
 #include "link/ComPortWin.h"
+#include "link/DeviceText.h"
+#include "link/DeviceWatch.h"
 #include "link/MetaTypes.h"
+#include "link/Secrets.h"
 #include "model/Catalogues.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
+#include "model/FileAccess.h"
 #include "model/ParamsJob.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <termios.h>
@@ -26,10 +30,21 @@ const char kPasswordVariable[] = "KORVISA_PASSWORD";
 constexpr int kPercentStep = 10;
 constexpr int kSettleMs = 300;
 
+/// One line for a terminal or a script: device and file texts in it cannot carry escape
+/// sequences or line breaks of their own. Tabs part the fields of a line; a tab within a
+/// field is escaped with the field (field()).
 void toStream(FILE *Stream, const QString &Line)
 {
-    std::fputs((Line + QLatin1Char('\n')).toUtf8().constData(), Stream);
+    QStringList Fields = Line.split(QLatin1Char('\t'));
+    for (QString &F : Fields)
+        F = ControlCharsEscaped(F);
+    std::fputs((Fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), Stream);
     std::fflush(Stream);
+}
+
+QString field(const QString &Text)
+{
+    return ControlCharsEscaped(Text);
 }
 
 void err(const QString &Line)
@@ -67,8 +82,11 @@ QString readLine()
 
 TBatchRun::TBatchRun(const TCommandLine &Args, TUSBThread *Link, TDvcParamsModel *Model, TPasswordSource Password)
     : Args(Args), Link(Link), Model(Model), Password(std::move(Password)), Job(new TParamsJob(Model, this)),
-      Timer(new QTimer(this))
+      Timer(new QTimer(this)), Presence(new TDeviceWatch(this))
 {
+    // A link that could not read one reply finds the device again at its next probe; one
+    // that does not is the end of the run.
+    connect(Presence, &TDeviceWatch::SignGone, Job, &TParamSweep::Interrupt);
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TBatchRun::OnTimeout);
     connect(Link, &TUSBThread::SignAddDevice, this, &TBatchRun::OnAddDevice, Qt::QueuedConnection);
@@ -80,22 +98,39 @@ TBatchRun::TBatchRun(const TCommandLine &Args, TUSBThread *Link, TDvcParamsModel
     connect(Job, &TParamsJob::SignFinished, this, [this] { Stage == Writing ? onWritten() : onRead(); });
 }
 
-QString TBatchRun::ReadPassword()
+QString TBatchRun::TakePasswordVariable()
 {
-    const QString FromEnv = QProcessEnvironment::systemEnvironment().value(QLatin1String(kPasswordVariable));
-    if (!FromEnv.isEmpty())
-        return FromEnv;
-    return readLine();
+    return TakeEnvironmentSecret(kPasswordVariable);
+}
+
+TBatchRun::TPasswordSource TBatchRun::PasswordSource(QString FromEnvironment)
+{
+    // Handed out once: the run connects once, and the text is then held only by the
+    // connection, which wipes it as it ends.
+    auto Held = std::make_shared<QString>(std::move(FromEnvironment));
+    return [Held] {
+        QString Password = Held->isEmpty() ? readLine() : *Held;
+        Held->clear();
+        if (!Password.isEmpty())
+            KeepSecretsOutOfDumps();
+        return Password;
+    };
 }
 
 bool TBatchRun::Start()
 {
-    if (Args.Batch != TCommandLine::BatchSave) {
-        QString Error;
-        if (!TConfigFile::Load(Args.File, File, &Error)) {
+    QString Error;
+    if (Args.Batch == TCommandLine::BatchSave) {
+        // Before the device is read: a save that cannot be written is better refused now
+        // than after minutes of reading.
+        Error = SaveTargetProblem(Args.File);
+        if (!Error.isEmpty()) {
             end(BatchExit::Usage, Args.File + QStringLiteral(": ") + Error);
             return false;
         }
+    } else if (!TConfigFile::Load(Args.File, File, &Error)) {
+        end(BatchExit::Usage, Args.File + QStringLiteral(": ") + Error);
+        return false;
     }
     err(QStringLiteral("поиск устройства..."));
     Timer->start(kFindMs);
@@ -104,7 +139,11 @@ bool TBatchRun::Start()
 
 void TBatchRun::OnAddDevice(TDvcSelInfo DI)
 {
-    if (Stage != Finding || DI.DvcType == DvcModel::None || DI.State != DvcPresence::Found)
+    if (Stage != Finding) {
+        Presence->OnAddDevice(DI);
+        return;
+    }
+    if (DI.DvcType == DvcModel::None || DI.State != DvcPresence::Found)
         return;
     if (Args.Batch != TCommandLine::BatchSave) {
         const QString Mismatch = FileMismatch(File, DI.DvcType);
@@ -129,11 +168,12 @@ void TBatchRun::connectTo(const TDvcSelInfo &DI)
     err(QStringLiteral("подключение: %1 № %2").arg(DeviceFullName(unsigned(DI.DvcType)), DI.Number));
     Stage = Connecting;
     Timer->start(kConnectMs);
+    Presence->Watch(DI);
     Model->LoadSchema(DI.DvcType);
     TUSBThread *L = Link;
     const TDvcSelInfo Sel = Device;
     QMetaObject::invokeMethod(L, [L, Sel] { L->OnSetDvcConnect(Sel); }, Qt::QueuedConnection);
-    Device.Password.clear();
+    WipeText(Device.Password);
 }
 
 void TBatchRun::OnCmdResult(TCmdData C)
@@ -208,18 +248,34 @@ void TBatchRun::saveFile()
     F.Firmware = Firmware;
     F.Serial = Device.Number;
     F.Saved = QDateTime::currentDateTimeUtc();
+    // What this program could not load back stays out of the file.
+    const QStringList NotKept = F.TakeOutUnstorable();
     QString Error;
-    if (!F.Save(Args.File, &Error)) {
+    QString Notice;
+    if (!F.Save(Args.File, &Error, &Notice)) {
         close(BatchExit::Usage);
         err(Args.File + QStringLiteral(": ") + Error);
         return;
     }
+    if (!Notice.isEmpty())
+        err(QStringLiteral("внимание: ") + Args.File + QStringLiteral(": ") + Notice);
     out(QStringLiteral("Сохранено параметров: %1 в %2").arg(F.Values.size()).arg(Args.File));
     if (!F.Omitted.isEmpty())
         out(QStringLiteral("Без паролей и ключей: %1").arg(F.Omitted.size()));
     for (const QString &N : Unread)
-        out(QStringLiteral("Не прочитано: ") + N);
-    close(Unread.isEmpty() ? BatchExit::Done : BatchExit::Refused);
+        out(QStringLiteral("Не прочитано: ") + N + failureOf(N));
+    for (const QString &N : NotKept)
+        out(QStringLiteral("Не сохранено: ") + N);
+    close(Unread.isEmpty() && NotKept.isEmpty() ? BatchExit::Done : BatchExit::Refused);
+}
+
+QString TBatchRun::failureOf(const QString &Name) const
+{
+    const TSweepResult &R = Job->Result();
+    if (R.RefusedNames.contains(Name))
+        return QStringLiteral(" — ") + ErrorText(unsigned(DvcErr::NotAllowed)).toLower();
+    const int I = R.FailedNames.indexOf(Name);
+    return I < 0 ? QString() : QStringLiteral(" — ") + StepFailureText(R.FailedErrors.value(I));
 }
 
 void TBatchRun::compare(bool Write)
@@ -228,16 +284,21 @@ void TBatchRun::compare(bool Write)
         err(QStringLiteral("внимание: ") + W);
     const TConfigComparison C = CompareConfig(*Model, File);
     for (const TConfigDiffRow &R : C.Rows)
-        out(R.Name + QLatin1Char('\t') + R.Path + QLatin1Char('\t') + R.DeviceText + QLatin1Char('\t') + R.FileText);
+        out(QStringList{field(R.Name), field(R.Path), field(R.DeviceText), field(R.FileText)}.join(QLatin1Char('\t')));
     for (const QString &N : C.Unknown)
         out(QStringLiteral("Неизвестный код, не записывается: ") + N);
     for (const QString &N : C.Invalid)
         out(QStringLiteral("Недопустимое значение, не записывается: ") + N);
     for (const QString &N : C.Unread)
-        out(QStringLiteral("Не прочитано, не сравнивается: ") + N);
+        out(QStringLiteral("Не прочитано, не сравнивается: ") + N + failureOf(N));
     out(QStringLiteral("Отличается: %1").arg(C.Rows.size()));
+    // Rows of the file that cannot go onto this device count as not written, as do those
+    // whose device value is unknown.
+    Skipped = C.Unknown.size() + C.Invalid.size() + C.Unread.size();
     if (!Write || C.Rows.isEmpty()) {
-        close(C.Unread.isEmpty() ? BatchExit::Done : BatchExit::Refused);
+        if (Write)
+            out(QStringLiteral("Записано: 0, не записано: %1").arg(Skipped));
+        close(Skipped == 0 ? BatchExit::Done : BatchExit::Refused);
         return;
     }
     QList<TParamsJob::TWrite> Writes;
@@ -251,14 +312,14 @@ void TBatchRun::compare(bool Write)
 void TBatchRun::onWritten()
 {
     const TSweepResult &R = Job->Result();
-    out(QStringLiteral("Записано: %1, не записано: %2").arg(R.Done).arg(R.Total - R.Done));
+    out(QStringLiteral("Записано: %1, не записано: %2").arg(R.Done).arg(R.Total - R.Done + Skipped));
     for (const QString &N : Job->NotDone())
-        out(QStringLiteral("Не записано: ") + N);
+        out(QStringLiteral("Не записано: ") + N + failureOf(N));
     if (R.Interrupted) {
         lost();
         return;
     }
-    close(R.Done == R.Total ? BatchExit::Done : BatchExit::Refused);
+    close(R.Done == R.Total && Skipped == 0 ? BatchExit::Done : BatchExit::Refused);
 }
 
 void TBatchRun::lost()
@@ -295,7 +356,7 @@ void TBatchRun::end(int Status, const QString &Message)
     QCoreApplication::exit(Status);
 }
 
-int RunBatch(int &argc, char **argv, TUSBThread::TPortFactory MakePort)
+int RunBatch(int &argc, char **argv, QString EnvPassword, TUSBThread::TPortFactory MakePort)
 {
     RegisterMetaTypes();
     QCoreApplication App(argc, argv);
@@ -312,7 +373,7 @@ int RunBatch(int &argc, char **argv, TUSBThread::TPortFactory MakePort)
     QObject::connect(Link, &TUSBThread::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult, Qt::QueuedConnection);
     int Status = BatchExit::Usage;
     {
-        TBatchRun Run(Args, Link, Model, &TBatchRun::ReadPassword);
+        TBatchRun Run(Args, Link, Model, TBatchRun::PasswordSource(std::move(EnvPassword)));
         Link->start();
         if (Run.Start())
             App.exec();

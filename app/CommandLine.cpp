@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "link/DeviceText.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -93,8 +95,10 @@ QString TCommandLine::HelpText()
         "  --diff <файл>   показать параметры, которые отличаются от файла\n"
         "Пароль устройства берётся из переменной окружения KORVISA_PASSWORD или\n"
         "читается со стандартного ввода. Ход работы выводится в stderr, результат в\n"
-        "stdout. Код завершения: 0 готово, 1 устройство отказало или не все параметры\n"
-        "записаны, 2 неверный вызов или файл, 3 нет устройства.\n");
+        "stdout. Код завершения: 0 готово; 1 устройство отказало или не все параметры\n"
+        "прочитаны, записаны или сохранены (каждый назван в stdout); 2 неверный вызов\n"
+        "или файл, файл не обычный или папка недоступна для записи; 3 нет устройства\n"
+        "или связь с ним потеряна.\n");
 }
 
 TCommandLine TCommandLine::ParseEarly(const QStringList &Args)
@@ -159,8 +163,9 @@ bool TCommandLine::Report() const
 {
     if (!Output.isEmpty())
         std::fputs(Output.toLocal8Bit().constData(), stdout);
+    // The line may repeat what was typed: a control character in it is shown, not obeyed.
     if (!Error.isEmpty())
-        std::fprintf(stderr, "%s\n", Error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", ControlCharsEscaped(Error).toLocal8Bit().constData());
     return Exit;
 }
 

@@ -11,6 +11,7 @@
 #include "connect/PairingPrompt.h"
 #include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
+#include "link/Secrets.h"
 #include "model/DvcParamsModel.h"
 
 #include <QApplication>
@@ -21,13 +22,19 @@
 
 int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 {
+    // Taken out of the environment first thing, before any thread could look at it or any
+    // child inherit it. Only a batch run uses it.
+    QString EnvPassword = TBatchRun::TakePasswordVariable();
+    const bool Batch = TCommandLine::IsBatch(TCommandLine::Arguments(argc, argv));
+    if (!Batch)
+        WipeText(EnvPassword);
     // Help and version need no display, so they are answered before the application exists.
     const TCommandLine Early = TCommandLine::ParseEarly(TCommandLine::Arguments(argc, argv));
     if (Early.Report())
         return Early.ExitCode;
     // Saving, loading and comparing from a script run without a window or a display.
-    if (TCommandLine::IsBatch(TCommandLine::Arguments(argc, argv)))
-        return RunBatch(argc, argv, Seams.MakePort);
+    if (Batch)
+        return RunBatch(argc, argv, std::move(EnvPassword), Seams.MakePort);
 
     // Every cross-thread connection carries one of these, so they come first.
     RegisterMetaTypes();

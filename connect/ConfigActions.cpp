@@ -8,6 +8,7 @@
 #include "model/ConfigFile.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
+#include "model/FileAccess.h"
 #include "model/ParamsJob.h"
 #include "model/ReadAllDriver.h"
 #include "params/MessageBox.h"
@@ -183,7 +184,7 @@ void TConfigActions::OnSave()
     const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Сохранить в файл"),
                                             DefaultPath(QString(), QStringLiteral(".json")), kConfigFilter, true);
     bool WithSecrets = false;
-    if (Path.isEmpty() || !Prompts.AskSecrets(Panel, &WithSecrets))
+    if (Path.isEmpty() || !targetUsable(Path) || !Prompts.AskSecrets(Panel, &WithSecrets))
         return;
     readAllThen([this, Path, WithSecrets] {
         QStringList Unread;
@@ -194,8 +195,10 @@ void TConfigActions::OnSave()
         F.Firmware = Firmware;
         F.Serial = Serial;
         F.Saved = QDateTime::currentDateTimeUtc();
+        const QStringList NotKept = F.TakeOutUnstorable();
         QString Error;
-        if (!F.Save(Path, &Error)) {
+        QString Notice;
+        if (!F.Save(Path, &Error, &Notice)) {
             Prompts.Tell(Panel, Error, true);
             return;
         }
@@ -204,8 +207,23 @@ void TConfigActions::OnSave()
             Text += QStringLiteral("\nБез паролей и ключей: %1").arg(F.Omitted.size());
         if (!Unread.isEmpty())
             Text += QStringLiteral("\nНе прочитаны и не сохранены: %1").arg(Unread.size());
+        for (const QString &N : NotKept)
+            Text += QStringLiteral("\nНе сохранено: ") + N;
+        if (!Notice.isEmpty())
+            Text += QStringLiteral("\n") + Notice;
         Prompts.Tell(Panel, Text, false);
     });
+}
+
+bool TConfigActions::targetUsable(const QString &Path)
+{
+    // Before anything is read for the file: minutes of reading are not spent on a save
+    // that cannot be written.
+    const QString Problem = SaveTargetProblem(Path);
+    if (Problem.isEmpty())
+        return true;
+    Prompts.Tell(Panel, Problem, true);
+    return false;
 }
 
 void TConfigActions::OnLoad()
@@ -253,7 +271,7 @@ void TConfigActions::OnReport()
     const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Отчёт"),
                                             DefaultPath(QStringLiteral("report"), QStringLiteral(".pdf")),
                                             QStringLiteral("PDF (*.pdf)"), true);
-    if (Path.isEmpty())
+    if (Path.isEmpty() || !targetUsable(Path))
         return;
     readAllThen([this, Path] {
         QString Error;
@@ -276,7 +294,7 @@ void TConfigActions::OnSaveJournal()
     const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Сохранить журнал"),
                                             DefaultPath(QStringLiteral("journal"), QStringLiteral(".csv")),
                                             QStringLiteral("CSV (*.csv)"), true);
-    if (Path.isEmpty())
+    if (Path.isEmpty() || !targetUsable(Path))
         return;
     QString Error;
     if (!SaveJournalCsv(Path, *Journal, &Error))

@@ -82,6 +82,8 @@ private:
     void readAllThen(const std::function<void()> &Then);
     void onReadAllFinished(const TSweepResult &R);
     bool busy() const;
+    /// Whether a file may be saved at Path; if not, the installer is told why.
+    bool targetUsable(const QString &Path);
 
     TDvcParamsModel *const Model;
     QWidget *const Panel;

@@ -10,6 +10,7 @@
 #include "connect/DvcListModel.h"
 #include "connect/PwdDialog.h"
 #include "link/BTThread.h"
+#include "link/Secrets.h"
 #include "link/USBThread.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
@@ -440,6 +441,8 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
         AppParams->AddBTDevice(C);
     OnUpdateControls();
     emit SignSetDvcConnect(C);
+    // The links keep the password for the session and wipe it as it ends.
+    WipeText(C.Password);
 }
 
 void TSelDvcWidget::OnDvcStateChanged(int stat)

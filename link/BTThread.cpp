@@ -3,6 +3,7 @@
 #include "link/LeMapping.h"
 #include "link/LinkTypes.h"
 #include "link/QtBtBackend.h"
+#include "link/Secrets.h"
 
 #include <QCoreApplication>
 
@@ -279,7 +280,9 @@ void TBTThread::authenticate()
     if (LoginRefused)
         return;
     QByteArray Reply;
-    const bool Answered = leWrite(kLeCharLogin, LeLoginValue(Selected.Password)) && leRead(kLeCharLogin, Reply);
+    QByteArray Login = LeLoginValue(Selected.Password);
+    const bool Answered = leWrite(kLeCharLogin, Login) && leRead(kLeCharLogin, Reply);
+    WipeBytes(Login);
     if (LinkState != kLinkConnected)
         return; // lost or dropped meanwhile
     if (!Answered) {

@@ -58,6 +58,21 @@ QString ControlCharsMarked(const QString &Text)
     return R;
 }
 
+QString ControlCharsEscaped(const QString &Text)
+{
+    if (!HasControlChars(Text))
+        return Text;
+    QString R;
+    R.reserve(Text.size() + 8);
+    for (const QChar C : Text) {
+        if (IsControlChar(C))
+            R += QStringLiteral("\\x%1").arg(C.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            R.append(C);
+    }
+    return R;
+}
+
 bool IsAsciiDigit(QChar C)
 {
     return C >= QLatin1Char('0') && C <= QLatin1Char('9');
