@@ -131,6 +131,14 @@ int createTemp(const QByteArray &Target, mode_t Mode, QByteArray &Temp)
     return -1;
 }
 
+/// Whether Path names something other than a regular file, links followed. Such a thing is
+/// never opened: opening alone does something to some devices (a watchdog, a modem line).
+bool special(const QByteArray &Path)
+{
+    struct stat St {};
+    return ::stat(Path.constData(), &St) == 0 && !S_ISREG(St.st_mode);
+}
+
 /// The mode the saved file gets (-1: as created), and what the installer is told of it.
 int savedMode(const QByteArray &Target, TFileSecrecy Secrecy, QString *Notice)
 {
@@ -192,7 +200,12 @@ QString SystemErrorText(int Errno)
 TFileRead ReadRegularFile(const QString &Path, qint64 MaxBytes, QByteArray &Out, QString *Error)
 {
     Out.clear();
-    // Without waiting: a FIFO opened for reading would otherwise block until a writer comes.
+    if (special(native(Path))) {
+        fail(Error, QStringLiteral("Файл не прочитан: ") + kNotRegular);
+        return TFileRead::NotRegular;
+    }
+    // Without waiting: should a FIFO take the file's place meanwhile, opening it for reading
+    // would block until a writer came. What was opened is checked once more.
     const int Fd = ::open(native(Path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Fd < 0) {
         const int E = errno;
@@ -245,8 +258,11 @@ TFileRead ReadRegularFile(const QString &Path, qint64 MaxBytes, QByteArray &Out,
 
 bool AppendToRegularFile(const QString &Path, const QByteArray &Bytes, QString *Error)
 {
-    // A FIFO without a reader fails at once (ENXIO) instead of blocking; one with a reader,
-    // and any device, is refused by its type before a byte is written.
+    if (special(native(Path)))
+        return fail(Error, QStringLiteral("Файл не дополнен: ") + kNotRegular);
+    // Should one take the file's place meanwhile: a FIFO without a reader fails at once
+    // (ENXIO) instead of blocking; one with a reader, and any device, is refused by its type
+    // before a byte is written.
     const int Fd = ::open(native(Path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                           0666);
     if (Fd < 0)

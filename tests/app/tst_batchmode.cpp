@@ -103,6 +103,12 @@ struct TBench {
     }
 };
 
+bool writeFile(const QString &Path, const QByteArray &Bytes)
+{
+    QFile F(Path);
+    return F.open(QIODevice::WriteOnly) && F.write(Bytes) == Bytes.size();
+}
+
 mode_t modeOf(const QString &Path)
 {
     struct stat St {};
@@ -121,17 +127,18 @@ mode_t typeOf(const QString &Path)
 /// without touching the machine's own. Empty when the system offers no such namespace.
 QStringList tmpfsWrapper(const QString &Dir, const QString &Options, int Fill)
 {
+    QString Script = QStringLiteral("mount -t tmpfs -o %1 tmpfs \"$0\" || exit 97; ").arg(Options);
+    if (Fill > 0)
+        Script += QStringLiteral("head -c %1 /dev/zero > \"$0/fill\"; ").arg(Fill);
+    Script += QStringLiteral("exec \"$@\"");
+    const QStringList Wrapper{QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                              QStringLiteral("--mount"), QStringLiteral("sh"),     QStringLiteral("-c"),
+                              Script,                    Dir};
     QProcess Probe;
-    Probe.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                                            QStringLiteral("--mount"), QStringLiteral("true")});
+    Probe.start(Wrapper.first(), Wrapper.mid(1) << QStringLiteral("true"));
     if (!Probe.waitForFinished(kRunMs) || Probe.exitStatus() != QProcess::NormalExit || Probe.exitCode() != 0)
         return {};
-    const QString Script = QStringLiteral("mount -t tmpfs -o %1 tmpfs \"$0\" && head -c %2 /dev/zero > \"$0/fill\"; "
-                                          "exec \"$@\"")
-                               .arg(Options)
-                               .arg(Fill);
-    return {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
-            QStringLiteral("sh"),      QStringLiteral("-c"),     Script,                            Dir};
+    return Wrapper;
 }
 
 /// Reads what /proc shows of a process; false when it may not be read.
@@ -250,10 +257,7 @@ private slots:
         TBench B;
         QVERIFY(B.Started);
         const QString File = B.Path(QStringLiteral("bad.json"));
-        QFile Bad(File);
-        QVERIFY(Bad.open(QIODevice::WriteOnly));
-        Bad.write("{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"val");
-        Bad.close();
+        QVERIFY(writeFile(File, "{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"val"));
         const TRun Damaged = B.Run({QStringLiteral("--load"), File});
         QCOMPARE(Damaged.Code, 2);
         QVERIFY(Damaged.Err.contains(QStringLiteral("повреждён")));
@@ -305,10 +309,7 @@ private slots:
         const bool HaveNode = ::mknod(QFile::encodeName(Node).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
         if (kind.contains(QLatin1String("device")) && !HaveNode)
             QSKIP("device nodes can be made only by root");
-        QFile Old(File);
-        QVERIFY(Old.open(QIODevice::WriteOnly));
-        Old.write("old");
-        Old.close();
+        QVERIFY(writeFile(File, "old"));
         const QString Link = B.Path(QStringLiteral("link.json"));
         const QHash<QString, QString> Targets{{"fifo", Fifo},
                                               {"device", Node},
@@ -336,6 +337,7 @@ private slots:
         if (code == 0) {
             QCOMPARE(load(File).Serial, kSerial);
         } else {
+            QFile Old(File);
             QVERIFY(Old.open(QIODevice::ReadOnly));
             QCOMPARE(Old.readAll(), QByteArray("old"));
         }
@@ -435,12 +437,10 @@ private slots:
         TBench B;
         QVERIFY(B.Started);
         const QString File = B.Path(QStringLiteral("escape.json"));
-        QFile F(File);
-        QVERIFY(F.open(QIODevice::WriteOnly));
         // A key that retitles a terminal window, as JSON escapes write it.
-        F.write("{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"model\": 4, \"firmware\": \"1.00\", "
-                "\"serial\": \"00042\", \"values\": {\"ZBR\\u001b]0;owned\\u0007\": \"1\"}}");
-        F.close();
+        QVERIFY(writeFile(File, "{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"model\": 4, "
+                                "\"firmware\": \"1.00\", \"serial\": \"00042\", "
+                                "\"values\": {\"ZBR\\u001b]0;owned\\u0007\": \"1\"}}"));
         const TRun R = B.Run({QStringLiteral("--load"), File});
         QCOMPARE(R.Code, 2);
         QVERIFY2(R.Err.contains(QStringLiteral("ZBR\\x1b]0;owned\\x07")), qPrintable(R.Err));

@@ -7,6 +7,7 @@
 #include "model/ConfigFile.h"
 #include "model/ReadAllDriver.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/LateFifoWriter.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
@@ -22,15 +23,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -338,22 +334,12 @@ private slots:
         QVERIFY(B.Start());
         B.Chosen = B.Dir.filePath(QStringLiteral("config.json"));
         QCOMPARE(::mkfifo(QFile::encodeName(B.Chosen).constData(), 0600), 0);
-        // Should the window's thread wait on the FIFO for a writer, one comes after a while,
-        // so that the test ends and says so instead of hanging.
-        std::atomic<bool> Done{false};
-        std::thread Writer([&] {
-            for (int I = 0; I < 30 && !Done; ++I)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const int Fd = ::open(QFile::encodeName(B.Chosen).constData(), O_WRONLY | O_NONBLOCK);
-            if (Fd >= 0)
-                ::close(Fd);
-        });
+        TLateFifoWriter Writer(B.Chosen);
         QElapsedTimer Clock;
         Clock.start();
         B.Actions->OnLoad();
         const qint64 Blocked = Clock.elapsed();
-        Done = true;
-        Writer.join();
+        Writer.Stop();
         QVERIFY(B.WaitTold());
         QVERIFY2(B.Told.first().contains(QStringLiteral("не обычный файл")), qPrintable(B.Told.first()));
         QVERIFY2(Blocked < 1000, qPrintable(QString::number(Blocked)));

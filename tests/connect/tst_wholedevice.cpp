@@ -66,6 +66,14 @@ class TestWholeDevice : public QObject {
         Ui.Connect();
         QVERIFY(Ui.WaitPanel());
     }
+    /// The Pelkan № 00042 with its password, not remembered.
+    void connectPelkan()
+    {
+        QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
+        Ui.Connect();
+        QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
+        QVERIFY(Ui.WaitPanel());
+    }
     /// "Прочитать все" from the menu, until its summary shows.
     void readAll()
     {
@@ -147,10 +155,7 @@ private slots:
     {
         auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
         Run(UsbSeams(Device), [&] {
-            QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
-            Ui.Connect();
-            QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
-            QVERIFY(Ui.WaitPanel());
+            connectPelkan();
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Прочитать все")));
             QTRY_VERIFY_WITH_TIMEOUT(strip()->Done() >= 10, kWaitMs);
             Device->SetPlugged(false);
@@ -165,10 +170,7 @@ private slots:
     {
         auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
         Run(UsbSeams(Device), [&] {
-            QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
-            Ui.Connect();
-            QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
-            QVERIFY(Ui.WaitPanel());
+            connectPelkan();
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Прочитать все")));
             QCOMPARE(strip()->Title(), QStringLiteral("Чтение всех параметров"));
             QTRY_VERIFY_WITH_TIMEOUT(strip()->Done() >= 10, kWaitMs);

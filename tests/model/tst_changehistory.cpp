@@ -5,6 +5,7 @@
 #include "model/ChangeHistory.h"
 #include "model/DvcParamsModel.h"
 #include "model/RestoreDriver.h"
+#include "tests/support/LateFifoWriter.h"
 #include "tests/support/ParamResponder.h"
 
 #include <QDir>
@@ -16,13 +17,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -235,16 +230,7 @@ private slots:
             QCOMPARE(::rename(QFile::encodeName(Fifo).constData(), QFile::encodeName(pathOf()).constData()), 0);
         else
             QVERIFY(QFile::link(kind == QLatin1String("zero") ? QStringLiteral("/dev/zero") : Fifo, pathOf()));
-        // Should a FIFO be opened and waited on, a writer comes after a while: the test then
-        // fails on the time instead of hanging.
-        std::atomic<bool> Done{false};
-        std::thread Writer([&] {
-            for (int I = 0; I < 30 && !Done; ++I)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const int Fd = ::open(QFile::encodeName(pathOf()).constData(), O_WRONLY | O_NONBLOCK);
-            if (Fd >= 0)
-                ::close(Fd);
-        });
+        TLateFifoWriter Writer(pathOf());
         TChangeHistory H;
         QElapsedTimer Clock;
         Clock.start();
@@ -253,8 +239,7 @@ private slots:
         const qint64 Opening = Clock.restart();
         H.OnWriteConfirmed(change(QStringLiteral("I01"), QStringLiteral("1"), QStringLiteral("2")));
         const qint64 Writing = Clock.elapsed();
-        Done = true;
-        Writer.join();
+        Writer.Stop();
         QVERIFY2(Opening < 100, qPrintable(QString::number(Opening)));
         QVERIFY2(Writing < 100, qPrintable(QString::number(Writing)));
         QCOMPARE(int(H.State()), int(TChangeHistory::NotRegular));
