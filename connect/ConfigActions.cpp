@@ -3,6 +3,7 @@
 #include "connect/ConfigDiffDialog.h"
 #include "connect/ConfigReport.h"
 #include "journal/JrnCsv.h"
+#include "link/DeviceWatch.h"
 #include "link/LinkWiring.h"
 #include "model/Catalogues.h"
 #include "model/ConfigFile.h"
@@ -78,7 +79,7 @@ TConfigActions::TConfigActions(TDvcParamsModel *Model, QWidget *Panel)
       CompareAction(entry(QStringLiteral("Сравнить с файлом…"), this)),
       ReportAction(entry(QStringLiteral("Отчёт…"), this)),
       JournalAction(entry(QStringLiteral("Сохранить журнал…"), this)), Model(Model), Panel(Panel),
-      Job(new TParamsJob(Model, this))
+      Job(new TParamsJob(Model, this)), Presence(new TDeviceWatch(this))
 {
     Prompts.ChooseFile = chooseFile;
     Prompts.AskSecrets = askSecrets;
@@ -96,10 +97,15 @@ TConfigActions::TConfigActions(TDvcParamsModel *Model, QWidget *Panel)
         ReadProgress->setValue(Done);
     });
     connect(Job, &TParamsJob::SignFinished, this, &TConfigActions::onReadDone);
-    // The firmware version comes with the identification of each connection.
-    for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)})
-        if (Link)
-            connect(Link, &TLinkThread::SignCmdResult, this, &TConfigActions::OnCmdResult, Qt::QueuedConnection);
+    connect(Presence, &TDeviceWatch::SignGone, Job, &TParamSweep::Interrupt);
+    // The firmware version comes with the identification of each connection; a device gone
+    // for good ends a read under way.
+    for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)}) {
+        if (!Link)
+            continue;
+        connect(Link, &TLinkThread::SignCmdResult, this, &TConfigActions::OnCmdResult, Qt::QueuedConnection);
+        connect(Link, &TLinkThread::SignAddDevice, Presence, &TDeviceWatch::OnAddDevice, Qt::QueuedConnection);
+    }
 }
 
 void TConfigActions::AddTo(QMenu *Menu, bool HasJournal)
@@ -116,6 +122,7 @@ void TConfigActions::SetDevice(const TDvcSelInfo &DI)
     DvcType = DI.DvcType;
     Serial = DI.Number;
     Firmware.clear();
+    Presence->Watch(DI);
     if (Diff)
         Diff->close();
 }

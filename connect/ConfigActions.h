@@ -16,6 +16,7 @@ class QAction;
 class QMenu;
 class QProgressDialog;
 class QWidget;
+class TDeviceWatch;
 class TDvcParamsModel;
 class TParamsJob;
 class TReadAllDriver;
@@ -88,6 +89,7 @@ private:
     TDvcParamsModel *const Model;
     QWidget *const Panel;
     TParamsJob *Job;
+    TDeviceWatch *Presence; ///< of the device the files are about
     QPointer<QProgressDialog> ReadProgress;
     QPointer<TConfigDiffDialog> Diff;
     std::function<void()> AfterRead;

@@ -525,7 +525,8 @@ private slots:
             return Err.contains(QStringLiteral("поиск устройства"));
         }, kRunMs));
         // Searching, the program holds the password: no other process can read it from the
-        // environment block, and no core dump can show it.
+        // environment block, and no core dump can show it. (Run as another user than root,
+        // this test may not read the undumpable program's environment at all.)
         QByteArray Environ;
         if (procFile(P.processId(), "environ", Environ))
             QVERIFY2(!Environ.contains(kOtherPassword.toUtf8()), Environ.constData());
