@@ -1,18 +1,21 @@
 #include "app/Program.h"
 
-#include "app/AppParams.h"
-#include "app/AppStyle.h"
-#include "app/BatchRun.h"
-#include "app/CommandLine.h"
 #include "app/MainWin.h"
 #include "app/QuitSignals.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
+#include "batch/BatchRun.h"
+#include "batch/CommandLine.h"
 #include "connect/PairingPrompt.h"
+#include "link/BTThread.h"
 #include "link/ComPortWin.h"
+#include "link/LinkHub.h"
 #include "link/MetaTypes.h"
 #include "link/Secrets.h"
+#include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "settings/AppParams.h"
+#include "ui/AppStyle.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,37 +61,29 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
         MakePort = [Ports = Args.Ports] { return std::make_unique<TComPortWin>(Ports, true); };
 
     // The process-wide objects, in this order; each publishes its own pointer. The links
-    // read the user's filters from the application parameters.
+    // read the user's filters from the application parameters; the hub owns them, and the
+    // model and every screen talk to devices through it.
     new TAppParams(Seams.KeyringService);
     new TSound;
     new TScreenParams;
-    new TBTThread(AppParams, Seams.MakeBackend);
-    new TUSBThread(AppParams, MakePort);
+    auto *Hub = new TLinkHub;
+    Hub->AddLink(std::make_unique<TBTThread>(AppParams, Seams.MakeBackend));
+    Hub->AddLink(std::make_unique<TUSBThread>(AppParams, MakePort));
     new TDvcParamsModel;
-
-    // Every connection into or out of a link thread is queued.
-    QObject::connect(DvcParamsModel, &TDvcParamsModel::SignSendCmd, BTThread, &TBTThread::OnSendCmd,
-                     Qt::QueuedConnection);
-    QObject::connect(DvcParamsModel, &TDvcParamsModel::SignSendCmd, USBThread, &TUSBThread::OnSendCmd,
-                     Qt::QueuedConnection);
-    QObject::connect(BTThread, &TBTThread::SignCmdResult, DvcParamsModel, &TDvcParamsModel::OnCmdResult,
-                     Qt::QueuedConnection);
-    QObject::connect(USBThread, &TUSBThread::SignCmdResult, DvcParamsModel, &TDvcParamsModel::OnCmdResult,
-                     Qt::QueuedConnection);
+    Hub->Tie(DvcParamsModel, &TDvcParamsModel::SignSendCmd, DvcParamsModel, &TDvcParamsModel::OnCmdResult);
 
     App->setStyleSheet(AppStyleSheet(*ScreenParams));
     auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
     QApplication::setFont(*Font);
 
-    BTThread->start();
-    USBThread->start();
+    Hub->Start();
 
-    auto *Win = new TMainWin;
+    auto *Win = new TMainWin(*Hub);
     Win->show();
 
     // Pairing PINs the system asks the Bluetooth link to confirm are compared by the user.
     auto *Pairing = new TPairingPrompt(Win);
-    Pairing->Attach(BTThread);
+    Pairing->Attach(*Hub);
 
     if (Seams.OnStarted)
         Seams.OnStarted();
@@ -99,14 +94,15 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     delete QuitSignals;
 
     // Each link sends its closing commands to a connected device before its thread ends.
-    delete BTThread;
-    delete USBThread;
+    Hub->EndLinks();
     delete Pairing;
 
     // What the links reported while closing (the "D", flushed writes) is still owed to the
-    // model; nothing runs the event loop any more, so hand it over before the application goes.
+    // model; nothing runs the event loop any more, so the hub hands it over before the
+    // application goes.
     delete Win;
-    QCoreApplication::sendPostedEvents(DvcParamsModel, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(Hub, QEvent::MetaCall);
+    delete Hub;
 
     delete Font;
     delete App;

@@ -1,20 +1,20 @@
 #include "connect/SelDvcWidget.h"
 
-#include "app/AppParams.h"
-#include "app/Balloons.h"
-#include "app/MediaResources.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "connect/DvcListDelegate.h"
 #include "connect/DvcListModel.h"
-#include "connect/PwdDialog.h"
-#include "link/BTThread.h"
+#include "link/LinkHub.h"
 #include "link/Secrets.h"
-#include "link/USBThread.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
-#include "params/SelectDialog.h"
+#include "settings/AppParams.h"
+#include "settings/PasswordRules.h"
+#include "ui/Balloons.h"
+#include "ui/MediaResources.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenParams.h"
+#include "ui/SelectDialog.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,8 +59,8 @@ int linkFilter()
 
 } // namespace
 
-TSelDvcWidget::TSelDvcWidget(QWidget *Parent)
-    : QWidget(Parent)
+TSelDvcWidget::TSelDvcWidget(TLinkHub &Hub, QWidget *Parent)
+    : QWidget(Parent), Hub(Hub)
 {
     InitMediaResources();
     Clock.start();
@@ -165,32 +165,13 @@ void TSelDvcWidget::buildLayout()
 
 void TSelDvcWidget::connectLinks()
 {
-    // Both links alike: their reports in, the selection out; every connection queued.
-    const auto wire = [this](auto *Link) {
-        if (Link == nullptr)
-            return;
-        using TLink = std::remove_pointer_t<decltype(Link)>;
-        connect(Link, &TLink::SignAddDevice, Model, &TDvcListModel::OnAddDevice, Qt::QueuedConnection);
-        connect(Link, &TLink::SignModuleChanged, this, &TSelDvcWidget::OnUpdateControls, Qt::QueuedConnection);
-        connect(Link, &TLink::SignDvcStateChanged, this, &TSelDvcWidget::OnDvcStateChanged, Qt::QueuedConnection);
-        connect(this, &TSelDvcWidget::SignSetDvcConnect, Link, &TLink::OnSetDvcConnect, Qt::QueuedConnection);
-        connect(this, &TSelDvcWidget::SignClearDvcConnect, Link, &TLink::OnClearDvcConnect, Qt::QueuedConnection);
-    };
-    wire(BTThread);
-    wire(USBThread);
-    if (BTThread)
-        connect(BTThread, &TBTThread::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState,
-                Qt::QueuedConnection);
-}
-
-QString TSelDvcWidget::PasswordKey(const TDvcSelInfo &DI)
-{
-    return QStringLiteral("%1-").arg(DI.DvcType) + DI.Number;
-}
-
-bool TSelDvcWidget::NeedsPassword(int DvcType)
-{
-    return DvcType == DvcModel::Ramsel || DvcType == DvcModel::NembaIII || DvcType == DvcModel::Pelkan;
+    // Both links' reports in, the selection out.
+    connect(&Hub, &TLinkHub::SignAddDevice, Model, &TDvcListModel::OnAddDevice);
+    connect(&Hub, &TLinkHub::SignModuleChanged, this, &TSelDvcWidget::OnUpdateControls);
+    connect(&Hub, &TLinkHub::SignDvcStateChanged, this, &TSelDvcWidget::OnDvcStateChanged);
+    connect(&Hub, &TLinkHub::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState);
+    connect(this, &TSelDvcWidget::SignSetDvcConnect, &Hub, &TLinkHub::OnSetDvcConnect);
+    connect(this, &TSelDvcWidget::SignClearDvcConnect, &Hub, &TLinkHub::OnClearDvcConnect);
 }
 
 std::optional<TDvcSelInfo> TSelDvcWidget::SelectedDevice()
@@ -243,7 +224,7 @@ void TSelDvcWidget::OnSelectionChanged(const QItemSelection &, const QItemSelect
 
 bool TSelDvcWidget::disconnectPending(const std::optional<TDvcSelInfo> &D) const
 {
-    return D && D->Link == DvcLinkBT && BTThread && BTThread->DisconnectPending();
+    return D && D->Link == DvcLinkBT && Hub.BluetoothDisconnectPending();
 }
 
 void TSelDvcWidget::OnUpdateControls()
@@ -283,8 +264,8 @@ QString TSelDvcWidget::statusText() const
 QString TSelDvcWidget::discoverySummary() const
 {
     const int Link = linkFilter();
-    const int Bt = (BTThread && Link != DvcLinkUSB) ? BTThread->ModuleState() : TBTThread::kAdapterUnchecked;
-    const int Usb = (USBThread && Link != DvcLinkBT) ? USBThread->ModuleState.load() : TUSBThread::kModuleUnchecked;
+    const int Bt = Link != DvcLinkUSB ? Hub.BluetoothSupport() : 0;
+    const int Usb = Link != DvcLinkBT ? Hub.UsbSupport() : 0;
     QStringList Searching;
     QStringList Unavailable;
     const auto sort = [&](int S, const QString &Name) {

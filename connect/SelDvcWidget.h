@@ -13,6 +13,7 @@ class QListView;
 class QMovie;
 class QPushButton;
 class TDvcListModel;
+class TLinkHub;
 
 /// The first page of the main window: the installer picks the kind of device and the
 /// interface to look on, sees the devices the links report (and the remembered Bluetooth
@@ -35,7 +36,8 @@ public:
     static constexpr int kCancelGuardMs = 1500;
     static constexpr int kBalloonMs = 3000;
 
-    explicit TSelDvcWidget(QWidget *Parent = nullptr);
+    /// Hub: the links whose devices are listed and to which the selection goes.
+    explicit TSelDvcWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
 
     /// The entry of the current row; the first row becomes current when none is.
     std::optional<TDvcSelInfo> SelectedDevice();
@@ -48,11 +50,6 @@ public:
     void SetConnected();
     /// Ends the session: closing command, empty tree, links back to discovery.
     void ResetConnection();
-
-    /// The device key its remembered password is kept under: "<type>-<serial>".
-    static QString PasswordKey(const TDvcSelInfo &DI);
-    /// Whether a device type is connected with the installer password.
-    static bool NeedsPassword(int DvcType);
 
 signals:
     void SignSetDvcConnect(TDvcSelInfo DI);
@@ -91,6 +88,7 @@ private:
     TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password
     TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
 
+    TLinkHub &Hub;
     TDvcListModel *Model = nullptr;
     QLabel *DvcTypeLabel = nullptr;
     QLabel *DvcLinkLabel = nullptr;

@@ -1,10 +1,10 @@
 #include "link/PacketParser.h"
 
 #include "link/CipherConfig.h"
+#include "link/DeviceNames.h"
 #include "link/DeviceText.h"
 #include "link/LinkTypes.h"
 #include "link/Secrets.h"
-#include "model/Catalogues.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "link/USBThread.h"
 
 #include "link/ComPortWin.h"
+#include "link/DeviceNames.h"
 #include "link/LinkTypes.h"
-#include "model/Catalogues.h"
 
 
 TUSBThread *USBThread = nullptr;

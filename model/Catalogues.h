@@ -1,21 +1,13 @@
 #pragma once
 
+#include "link/DeviceNames.h"
+
 #include <QString>
 #include <QtGlobal>
 
 // The fixed tables that turn the codes carried in the shared records into the texts the
-// user sees. Nothing else in the program gives a code its words.
-
-/// Russian full name of a device model ("УОО Рамсел"), or the unknown-device text.
-QString DeviceFullName(unsigned DvcType);
-
-/// Latin model name ("Ramsel"), as devices name themselves; "Unknown" for other codes.
-QString DeviceLatinName(unsigned DvcType);
-
-/// Device model from an identity reply such as "Pelkan 1.23": the first word, compared
-/// case-sensitively with the Latin names; 0 when not recognised. `Second`, when given,
-/// receives the second word (empty when there is none).
-int DeviceTypeFromName(const QString &Text, QString *Second = nullptr);
+// user sees. Nothing else in the program gives a code its words; the device models' names
+// are the link's (link/DeviceNames.h), which reads them in identity replies.
 
 /// Text of a link kind (TDvcLink); empty for other codes.
 QString LinkName(int Link);

@@ -1,19 +1,21 @@
-#include "app/AppParams.h"
-#include "app/AppStyle.h"
+#include "app/MainWin.h"
 #include "app/Program.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "link/BTThread.h"
 #include "link/CmdData.h"
+#include "link/LinkHub.h"
 #include "link/LinkTypes.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "settings/AppParams.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
+#include "ui/AppStyle.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QApplication>
 #include <QBluetoothAddress>
@@ -204,7 +206,7 @@ QString sharedParam(const TSimDevice &Device)
 
 } // namespace
 
-class TestProgram : public QObject {
+class TestProgram : public QObject, TSettingsPerTest {
     Q_OBJECT
 private slots:
     void init();
@@ -218,14 +220,12 @@ private slots:
     void resultAfterLinksAreGoneReachesModel();
 
 private:
-    std::unique_ptr<TTempSettings> Settings;
     std::unique_ptr<TLifeLog> Log;
 };
 
 void TestProgram::init()
 {
-    Settings = std::make_unique<TTempSettings>();
-    QVERIFY(Settings->IsValid());
+    QVERIFY(FreshSettings());
     Log = std::make_unique<TLifeLog>();
     Life = Log.get();
     qtHookData[kHookAddObject] = reinterpret_cast<quintptr>(&onObjectAdded);
@@ -238,7 +238,7 @@ void TestProgram::cleanup()
     qtHookData[kHookRemoveObject] = 0;
     Life = nullptr;
     Log.reset();
-    Settings.reset();
+    DropSettings();
 }
 
 void TestProgram::startUpPublishesInOrderAndShutdownClears()
@@ -410,15 +410,15 @@ void TestProgram::resultAfterLinksAreGoneReachesModel()
             RefreshedWith << published();
             StateOnRefresh = DvcParamsModel->FindByCmd(Name)->State;
         });
-        // The moment the second link is gone, a result is queued to the model as a link
+        // The moment the second link is gone, a result is queued to the hub as a link
         // thread's signal would queue it.
-        Log->OnDeath = [&](int Bit) {
+        TLinkHub *Hub = &MainWin->LinkHub();
+        Log->OnDeath = [&, Hub](int Bit) {
             if (Bit != PubUsb)
                 return;
             TCmdData C(QStringLiteral("R"), Name);
             C.Answer = Device.Param(Name);
-            TDvcParamsModel *Model = DvcParamsModel;
-            QMetaObject::invokeMethod(Model, [Model, C] { Model->OnCmdResult(C); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(Hub, [Hub, C] { emit Hub->SignCmdResult(C); }, Qt::QueuedConnection);
         };
     });
     if (QTest::currentTestFailed())

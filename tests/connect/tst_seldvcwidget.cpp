@@ -1,12 +1,13 @@
-#include "app/Balloons.h"
-#include "app/ScreenShadow.h"
 #include "connect/DvcListModel.h"
-#include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
-#include "params/SelectDialog.h"
+#include "settings/PasswordRules.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ScreensBench.h"
 #include "tests/support/TestScreen.h"
+#include "ui/Balloons.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -35,7 +36,7 @@ class TestSelDvcWidget : public QObject {
 
     void open()
     {
-        Screen = new TSelDvcWidget;
+        Screen = new TSelDvcWidget(Bench->Hub);
         Screen->resize(Bench->Metrics.WinSize);
         Screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(Screen));
@@ -64,7 +65,7 @@ class TestSelDvcWidget : public QObject {
     /// Connects the first row with a remembered password, as far as the links are asked.
     void connectRemembered(const TDvcSelInfo &DI, const QString &Password)
     {
-        Bench->Params.SetPassword(TSelDvcWidget::PasswordKey(DI), Password);
+        Bench->Params.SetPassword(PasswordKey(DI), Password);
         Bench->Announce(DI);
         pressButton();
         QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Connecting));

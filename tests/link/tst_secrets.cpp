@@ -117,16 +117,15 @@ private slots:
                 TCmdData W(QStringLiteral("W"));
                 W.Prm = QStringLiteral("ZBR-%1").arg(I);
                 W.Value = QStringLiteral("1");
-                TUSBThread *L = Rig.Link.get();
-                QMetaObject::invokeMethod(L, [L, W] { L->OnSendCmd(W); }, Qt::QueuedConnection);
+                Rig.Hub.OnSendCmd(W);
             }
             QVERIFY(Rig.WaitResult(QStringLiteral("W"), 3));
             QVERIFY(Rig.Results.last().Error == 0);
             QCOMPARE(Device->Param(QStringLiteral("ZBR-3")), QStringLiteral("1"));
 
             // The installer disconnects; the link thread lives on, as in the program.
-            TUSBThread *L = Rig.Link.get();
-            QVERIFY(inLinkThread(L, [L] { L->OnClearDvcConnect(); }));
+            Rig.Hub.OnClearDvcConnect();
+            QVERIFY(inLinkThread(Rig.Link, [] {}));
             Device->SetPassword(QStringLiteral("other"));
             QVERIFY(!passwordInMemory());
         }

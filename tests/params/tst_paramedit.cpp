@@ -1,14 +1,14 @@
-#include "app/ScreenShadow.h"
 #include "model/ValueCodecs.h"
-#include "params/AppleSwitch.h"
-#include "params/ExtSlider.h"
 #include "params/IPEdit.h"
 #include "params/ParamEdit.h"
 #include "params/WiFiListModel.h"
-#include "params/SelectDialog.h"
 #include "tests/params/EditorRows.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ParamsScreen.h"
+#include "ui/AppleSwitch.h"
+#include "ui/ExtSlider.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,9 +2,9 @@
 // chosen from the device panel's menu with the file dialogs answered in advance.
 #include "tools/screenshots/Shots.h"
 
-#include "connect/ConfigActions.h"
 #include "connect/DvcWidget.h"
 #include "model/ConfigFile.h"
+#include "panel/ConfigActions.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ProgramDriver.h"
 

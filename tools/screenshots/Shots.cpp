@@ -1,9 +1,10 @@
 #include "tools/screenshots/Shots.h"
 
 #include "app/MainWin.h"
-#include "connect/PwdDialog.h"
 #include "params/ParamsWidget.h"
+#include "settings/PasswordRules.h"
 #include "tests/support/ProgramDriver.h"
+#include "ui/PwdDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,7 +56,7 @@ TParamsWidget *Connect(const QString &Password, const QString &Dir)
         return nullptr;
     const std::optional<TDvcSelInfo> Listed = Ui.Selection()->SelectedDevice();
     Ui.Connect();
-    if (Listed && TSelDvcWidget::NeedsPassword(Listed->DvcType)) {
+    if (Listed && NeedsPassword(Listed->DvcType)) {
         if (!WaitUntil([] { return PwdDialog != nullptr && PwdDialog->isVisible(); }, kWaitMs))
             return nullptr;
         QTest::keyClicks(PwdDialog->findChild<QLineEdit *>(), Password);
