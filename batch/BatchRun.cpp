@@ -8,6 +8,7 @@
 #include "link/MetaTypes.h"
 #include "link/Secrets.h"
 #include "model/Catalogues.h"
+#include "model/ChangeHistory.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/FileAccess.h"
@@ -24,6 +25,8 @@
 namespace {
 
 const char kPasswordVariable[] = "KORVISA_PASSWORD";
+// Messages begin with the program's name, as the command line gives it.
+QString Program = QStringLiteral("korvisa-device");
 constexpr int kPercentStep = 10;
 constexpr int kSettleMs = 300;
 
@@ -34,19 +37,19 @@ void toStream(FILE *Stream, const QString &Line)
 {
     QStringList Fields = Line.split(QLatin1Char('\t'));
     for (QString &F : Fields)
-        F = ControlCharsEscaped(F);
+        F = ControlCharsVisible(F);
     std::fputs((Fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), Stream);
     std::fflush(Stream);
 }
 
 QString field(const QString &Text)
 {
-    return ControlCharsEscaped(Text);
+    return ControlCharsVisible(Text);
 }
 
 void err(const QString &Line)
 {
-    toStream(stderr, QStringLiteral("korvisa-device: ") + Line);
+    toStream(stderr, Program + QStringLiteral(": ") + Line);
 }
 
 void out(const QString &Line)
@@ -54,12 +57,22 @@ void out(const QString &Line)
     toStream(stdout, Line);
 }
 
+/// A differing row as one line: code, path, device value and file value, apart by tabs.
+QString rowLine(const TConfigDiffRow &R)
+{
+    return QStringList{field(R.Name), field(R.Path), field(R.DeviceText), field(R.FileText)}.join(QLatin1Char('\t'));
+}
+
 } // namespace
 
 TBatchRun::TBatchRun(const TCommandLine &Args, TLinkHub &Hub, TDvcParamsModel *Model, TPasswordSource Password)
     : Args(Args), Hub(Hub), Model(Model), Password(std::move(Password)), Job(new TParamsJob(Model, this)),
-      Timer(new QTimer(this)), Presence(new TDeviceWatch(this))
+      History(new TChangeHistory(this)), Timer(new QTimer(this)), Presence(new TDeviceWatch(this))
 {
+    if (!Args.Program.isEmpty())
+        Program = Args.Program;
+    connect(Model, &TDvcParamsModel::SignWriteConfirmed, History, &TChangeHistory::OnWriteConfirmed);
+    connect(&Hub, &TLinkHub::SignPortFaults, this, &TBatchRun::OnPortFaults);
     // A link that could not read one reply finds the device again at its next probe; one
     // that does not is the end of the run.
     connect(Presence, &TDeviceWatch::SignGone, Job, &TParamSweep::Interrupt);
@@ -146,6 +159,9 @@ void TBatchRun::connectTo(const TDvcSelInfo &DI)
     Timer->start(kConnectMs);
     Presence->Watch(DI);
     Model->LoadSchema(DI.DvcType);
+    History->Open(DI.DvcType, DI.Number);
+    if (!History->Problem().isEmpty())
+        err(QStringLiteral("история изменений не ведётся: ") + History->Problem());
     Hub.OnSetDvcConnect(Device);
     WipeText(Device.Password);
 }
@@ -172,9 +188,19 @@ void TBatchRun::OnDvcStateChanged(int DvcStat)
         end(BatchExit::Refused, QStringLiteral("доступ не разрешен"));
 }
 
+void TBatchRun::OnPortFaults(QList<TPortFault> Now)
+{
+    Faults = Now;
+}
+
 void TBatchRun::OnTimeout()
 {
-    if (Stage == Finding)
+    // A port that would not open is the likelier reason than no device at all.
+    if (Stage == Finding && !Faults.isEmpty()) {
+        for (int I = 0; I + 1 < Faults.size(); ++I)
+            err(PortFaultText(Faults.at(I)));
+        end(BatchExit::NoDevice, PortFaultText(Faults.last()));
+    } else if (Stage == Finding)
         end(BatchExit::NoDevice, QStringLiteral("устройство не найдено"));
     else if (Stage == Connecting)
         end(BatchExit::NoDevice, QStringLiteral("устройство не отвечает"));
@@ -257,8 +283,12 @@ void TBatchRun::compare(bool Write)
     for (const QString &W : FileWarnings(File, Device.Number, Firmware))
         err(QStringLiteral("внимание: ") + W);
     const TConfigComparison C = CompareConfig(*Model, File);
+    if (!Write) {
+        reportDiff(C);
+        return;
+    }
     for (const TConfigDiffRow &R : C.Rows)
-        out(QStringList{field(R.Name), field(R.Path), field(R.DeviceText), field(R.FileText)}.join(QLatin1Char('\t')));
+        out(rowLine(R));
     for (const QString &N : C.Unknown)
         out(QStringLiteral("Неизвестный код, не записывается: ") + N);
     for (const QString &N : C.Invalid)
@@ -269,9 +299,8 @@ void TBatchRun::compare(bool Write)
     // Rows of the file that cannot go onto this device count as not written, as do those
     // whose device value is unknown.
     Skipped = C.Unknown.size() + C.Invalid.size() + C.Unread.size();
-    if (!Write || C.Rows.isEmpty()) {
-        if (Write)
-            out(QStringLiteral("Записано: 0, не записано: %1").arg(Skipped));
+    if (C.Rows.isEmpty()) {
+        out(QStringLiteral("Записано: 0, не записано: %1").arg(Skipped));
         close(Skipped == 0 ? BatchExit::Done : BatchExit::Refused);
         return;
     }
@@ -281,6 +310,23 @@ void TBatchRun::compare(bool Write)
     Stage = Writing;
     LastPercent = -1;
     Job->StartWrites(Writes);
+}
+
+void TBatchRun::reportDiff(const TConfigComparison &C)
+{
+    // As diff(1): the differing rows alone on standard output, so a script can read them;
+    // 0 only when the device holds what the file does.
+    for (const TConfigDiffRow &R : C.Rows)
+        out(rowLine(R));
+    for (const QString &N : C.Unknown)
+        err(QStringLiteral("в файле код, которого нет у устройства: ") + N);
+    for (const QString &N : C.Invalid)
+        err(QStringLiteral("в файле значение, которое параметр не принимает: ") + N);
+    for (const QString &N : C.Unread)
+        err(QStringLiteral("не прочитано, не сравнивается: ") + N + failureOf(N));
+    const int Differ = C.Rows.size() + C.Unknown.size() + C.Invalid.size();
+    err(QStringLiteral("отличается: %1, не сравнено: %2").arg(Differ).arg(C.Unread.size()));
+    close(Differ == 0 && C.Unread.isEmpty() ? BatchExit::Done : BatchExit::Differs);
 }
 
 void TBatchRun::onWritten()

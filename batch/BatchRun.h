@@ -3,6 +3,7 @@
 #include "batch/CommandLine.h"
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
 #include "link/USBThread.h"
 #include "model/ConfigFile.h"
 
@@ -12,15 +13,18 @@
 #include <functional>
 
 class QTimer;
+class TChangeHistory;
 class TDeviceWatch;
 class TDvcParamsModel;
 class TLinkHub;
+struct TConfigComparison;
 class TParamsJob;
 
 /// Exit statuses of the batch modes.
 namespace BatchExit {
 constexpr int Done = 0;
 constexpr int Refused = 1;  ///< the device refused the password or some rows
+constexpr int Differs = 1;  ///< --diff: the device does not hold what the file does
 constexpr int Usage = 2;    ///< bad command line or bad file
 constexpr int NoDevice = 3; ///< no device found, or it stopped answering
 } // namespace BatchExit
@@ -60,6 +64,7 @@ private slots:
     void OnAddDevice(TDvcSelInfo DI);
     void OnCmdResult(TCmdData C);
     void OnDvcStateChanged(int DvcStat);
+    void OnPortFaults(QList<TPortFault> Faults);
     void OnTimeout();
 
 private:
@@ -71,6 +76,7 @@ private:
     void onWritten();
     void saveFile();
     void compare(bool Write);
+    void reportDiff(const TConfigComparison &C);
     void lost();
     void close(int Status);
     void end(int Status, const QString &Message = QString());
@@ -83,8 +89,10 @@ private:
     TDvcParamsModel *const Model;
     const TPasswordSource Password;
     TParamsJob *Job;
+    TChangeHistory *History; ///< every write the device confirms, as the panel keeps it
     QTimer *Timer;
     TDeviceWatch *Presence;
+    QList<TPortFault> Faults; ///< ports that would not open, as the link last told
     TConfigFile File;
     TDvcSelInfo Device;
     QString Firmware;

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
 
 #include <QElapsedTimer>
 #include <QItemSelection>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
 class QListView;
+class QMenu;
+class QToolButton;
+class TAboutDialog;
 class QMovie;
 class QPushButton;
 class TDvcListModel;
@@ -68,10 +74,16 @@ public slots:
     void OnSelLinkActivated(const QString &link);
     void OnSelectFinish(bool ok, int val);
     void OnDiscoveryState(int S);
+    /// The USB link's ports that would not open, told on the status line.
+    void OnPortFaults(QList<TPortFault> Faults);
+    /// "О программе" from the screen's menu.
+    void OnAbout();
 
 private:
     void buildLayout();
-    QLabel *addFilterRow(class QVBoxLayout *Layout, const QString &Caption, const QString &Purpose);
+    QLabel *addFilterRow(class QVBoxLayout *Layout, const QString &Caption, const QString &Purpose,
+                         QWidget *Lead = nullptr);
+    QToolButton *createMenuButton();
     void connectLinks();
     void startConnect(const TDvcSelInfo &D, const QString &Password);
     void askPassword(const TDvcSelInfo &D);
@@ -87,6 +99,7 @@ private:
     QElapsedTimer Clock;
     TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password
     TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
+    QList<TPortFault> PortFaults;
 
     TLinkHub &Hub;
     TDvcListModel *Model = nullptr;
@@ -97,4 +110,7 @@ private:
     QMovie *WaitMovie = nullptr;
     QLabel *StatusLabel = nullptr;
     QPushButton *Button = nullptr;
+    QToolButton *MenuButton = nullptr;
+    QMenu *Menu = nullptr;
+    QPointer<TAboutDialog> About;
 };

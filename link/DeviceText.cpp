@@ -58,21 +58,6 @@ QString ControlCharsMarked(const QString &Text)
     return R;
 }
 
-QString ControlCharsEscaped(const QString &Text)
-{
-    if (!HasControlChars(Text))
-        return Text;
-    QString R;
-    R.reserve(Text.size() + 8);
-    for (const QChar C : Text) {
-        if (IsControlChar(C))
-            R += QStringLiteral("\\x%1").arg(C.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            R.append(C);
-    }
-    return R;
-}
-
 bool IsAsciiDigit(QChar C)
 {
     return C >= QLatin1Char('0') && C <= QLatin1Char('9');
@@ -114,4 +99,22 @@ bool ReadAsciiNumber(const QString &Text, quint64 &Out)
     if (Ok)
         Out = V;
     return Ok;
+}
+
+QString ControlCharsVisible(const QString &Text)
+{
+    QString Out;
+    Out.reserve(Text.size());
+    for (const QChar Ch : Text) {
+        const ushort U = Ch.unicode();
+        if (U == '\r')
+            Out += QLatin1String("\\r");
+        else if (U == '\n')
+            Out += QLatin1String("\\n");
+        else if (IsControlChar(Ch))
+            Out += QStringLiteral("\\x%1").arg(U, 2, 16, QLatin1Char('0'));
+        else
+            Out += Ch;
+    }
+    return Out;
 }

@@ -28,6 +28,7 @@ TUSBThread &TLinkHub::AddLink(std::unique_ptr<TUSBThread> Link)
 {
     UsbLink = std::move(Link);
     wire(UsbLink.get());
+    connect(UsbLink.get(), &TUSBThread::SignPortFaults, this, &TLinkHub::SignPortFaults, Qt::QueuedConnection);
     return *UsbLink;
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
 
 #include <QObject>
 #include <QString>
@@ -70,6 +71,8 @@ signals:
     void SignModuleChanged();
     /// The Bluetooth link's discovery state.
     void SignDiscoveryState(int Stat);
+    /// The USB link's serial ports that exist but would not open, and why; empty once none fails.
+    void SignPortFaults(QList<TPortFault> Faults);
     /// The Bluetooth link asks the user to compare a pairing PIN; answer with OnPairingAnswer.
     void SignPairingConfirmRequest(QString Address, QString Pin);
 

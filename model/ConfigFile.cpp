@@ -101,7 +101,7 @@ bool readValues(const QJsonObject &O, QMap<QString, QString> &Out, QString *Erro
         const QJsonValue Value = It.value();
         if (!isParamName(It.key()) || !Value.isString() || !isStorableValue(Value.toString()))
             return fail(Error, QStringLiteral("Файл повреждён: неверное значение \"%1\"")
-                                   .arg(ControlCharsEscaped(It.key().left(kMaxNameChars))));
+                                   .arg(ControlCharsVisible(It.key().left(kMaxNameChars))));
         Out.insert(It.key(), Value.toString());
     }
     return true;
@@ -184,7 +184,7 @@ QStringList TConfigFile::TakeOutUnstorable()
             ++It;
             continue;
         }
-        Out << ControlCharsEscaped(It.key().left(kMaxNameChars)) + QStringLiteral(": ") + kUnstorable;
+        Out << ControlCharsVisible(It.key().left(kMaxNameChars)) + QStringLiteral(": ") + kUnstorable;
         It = Values.erase(It);
     }
     for (int I = Omitted.size() - 1; I >= 0; --I)

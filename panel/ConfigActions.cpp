@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -43,7 +44,6 @@ bool askSecrets(QWidget *Parent, bool *WithSecrets)
                     QStringLiteral("Сохранить настройки устройства в файл?"), QMessageBox::Ok | QMessageBox::Cancel,
                     Parent);
     Box.button(QMessageBox::Ok)->setText(QStringLiteral("Сохранить"));
-    Box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
     auto *Secrets = new QCheckBox(QStringLiteral("включить пароли и ключи"), &Box);
     Secrets->setAccessibleName(Secrets->text());
     Box.setCheckBox(Secrets);
@@ -171,8 +171,13 @@ QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) 
                    QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
     if (!Kind.isEmpty())
         Name += QLatin1Char('-') + Kind;
-    const QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(Folder).filePath(Name + Suffix);
+    return QDir(Folder()).filePath(Name + Suffix);
+}
+
+QString TConfigActions::Folder()
+{
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(Documents).isDir() ? Documents : QDir::homePath();
 }
 
 bool TConfigActions::busy() const
@@ -243,10 +248,10 @@ void TConfigActions::loadOrCompare(bool Write)
 {
     if (busy() || Diff)
         return;
-    const QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // An existing folder: a path that is not one would be offered as the file's name.
     const QString Path = Prompts.ChooseFile(Panel, Write ? QStringLiteral("Загрузить из файла")
                                                          : QStringLiteral("Сравнить с файлом"),
-                                            Folder, kConfigFilter, false);
+                                            Folder(), kConfigFilter, false);
     if (Path.isEmpty())
         return;
     TConfigFile File;

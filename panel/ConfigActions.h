@@ -45,6 +45,10 @@ public:
     /// Hub: where the identification of each connection comes from.
     TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel);
 
+    /// Where the files and reports are offered to go, and files are looked for: the user's
+    /// documents folder, or the home folder while there is none.
+    static QString Folder();
+
     /// Adds the entries below a separator; the journal export only when Journal.
     void AddTo(QMenu *Menu, bool Journal);
     /// A connection starts: the device the files and the report are about.

@@ -55,10 +55,10 @@ bool storableBTField(const QString &Text)
 
 } // namespace
 
-TAppParams::TAppParams(const QString &KeyringService, QObject *Parent)
+TAppParams::TAppParams(const QString &KeyringService, QObject *Parent, const QString &StoreName)
     : QObject(Parent),
       Service(KeyringService.isEmpty() ? kDefaultKeyringService : KeyringService),
-      Store(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication),
+      Store(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, StoreName.isEmpty() ? kApplication : StoreName),
       Keyring(new TKeyring(Service, this))
 {
     AppParams = this;

@@ -34,10 +34,6 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QStr
                                                 Buttons, parent,
                                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     Box->setTextFormat(Format);
-    if (QAbstractButton *Yes = Box->button(QMessageBox::Yes))
-        Yes->setText(QStringLiteral("Да"));
-    if (QAbstractButton *No = Box->button(QMessageBox::No))
-        No->setText(QStringLiteral("Нет"));
 
     const int Height = ScreenParams->ControlPx();
     const int MinWidth = TScreenParams::Scaled(ScreenParams->DialogWidth(), kButtonWidthShare);

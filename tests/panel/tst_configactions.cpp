@@ -11,15 +11,21 @@
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
+#include "ui/DesktopIntegration.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -86,6 +92,54 @@ class TConfigActionsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { RegisterMetaTypes(); }
+
+    void loadDialogInRussianOffersNoFolderAsName()
+    {
+        // A home without a documents folder, as on many fresh systems.
+        QTemporaryDir Home;
+        const QByteArray OldHome = qgetenv("HOME");
+        const QByteArray OldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(Home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral(".config"))));
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+        TBench B;
+        QVERIFY(B.Start());
+        // The file entries as the program has them: the real file dialog.
+        TConfigActions Real(B.Rig.Link.Hub, &B.Rig.Model, &B.Screen.Page);
+        TDvcSelInfo DI;
+        DI.DvcType = DvcModel::Pelkan;
+        DI.Number = kSerial;
+        Real.SetDevice(DI);
+        QString Title, Name, Folder, Accept, Cancel;
+        bool Seen = false;
+        std::function<void()> Look = [&] {
+            auto *D = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!D) {
+                QTimer::singleShot(20, Look);
+                return;
+            }
+            Seen = true;
+            Title = D->windowTitle();
+            Name = D->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            Folder = D->directory().absolutePath();
+            auto *Box = D->findChild<QDialogButtonBox *>();
+            Accept = QString(Box->button(QDialogButtonBox::Open)->text()).remove(QLatin1Char('&'));
+            Cancel = QString(Box->button(QDialogButtonBox::Cancel)->text()).remove(QLatin1Char('&'));
+            D->reject();
+        };
+        QTimer::singleShot(20, Look);
+        Real.OnLoad();
+        qputenv("HOME", OldHome);
+        qputenv("XDG_CONFIG_HOME", OldConfig);
+        QVERIFY(Seen);
+        QCOMPARE(Title, QStringLiteral("Загрузить из файла"));
+        // It opens in an existing folder with the name empty: no folder offered as a file.
+        QCOMPARE(Name, QString());
+        QCOMPARE(Folder, QDir(Home.path()).absolutePath());
+        // Qt's own buttons in Russian.
+        QCOMPARE(Accept, QStringLiteral("Открыть"));
+        QCOMPARE(Cancel, QStringLiteral("Отмена"));
+    }
 
     void saveThenLoadWithUntickedRow()
     {

@@ -6,6 +6,7 @@
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ParamsScreen.h"
 #include "ui/AppleSwitch.h"
+#include "ui/DesktopIntegration.h"
 #include "ui/ExtSlider.h"
 #include "ui/ScreenShadow.h"
 #include "ui/SelectDialog.h"
@@ -87,6 +88,12 @@ class TestParamEdit : public QObject
     bool refused() const { return page() == TParamsWidget::EditPage && Rig->Recorder->Played.value(0) == TSound::Error; }
 
 private slots:
+    void initTestCase()
+    {
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
+
     void init()
     {
         Rig = std::make_unique<TParamsRig>(EditorRowsFile(), EditorRowsStore());
