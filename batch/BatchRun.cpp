@@ -4,6 +4,7 @@
 #include "link/ComPortWin.h"
 #include "link/DeviceText.h"
 #include "link/DeviceWatch.h"
+#include "link/FileAccess.h"
 #include "link/LinkHub.h"
 #include "link/MetaTypes.h"
 #include "link/Secrets.h"
@@ -11,7 +12,6 @@
 #include "model/ChangeHistory.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
-#include "model/FileAccess.h"
 #include "model/ParamsJob.h"
 #include "settings/PasswordRules.h"
 

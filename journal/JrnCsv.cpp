@@ -1,6 +1,6 @@
 #include "journal/JrnCsv.h"
 
-#include "model/FileAccess.h"
+#include "link/FileAccess.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>

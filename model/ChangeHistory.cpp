@@ -1,7 +1,7 @@
 #include "model/ChangeHistory.h"
 
+#include "link/FileAccess.h"
 #include "model/Catalogues.h"
-#include "model/FileAccess.h"
 
 #include <QDir>
 #include <QJsonDocument>

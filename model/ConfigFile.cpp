@@ -1,7 +1,7 @@
 #include "model/ConfigFile.h"
 
 #include "link/DeviceText.h"
-#include "model/FileAccess.h"
+#include "link/FileAccess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,12 +2,12 @@
 
 #include "journal/JrnCsv.h"
 #include "link/DeviceWatch.h"
+#include "link/FileAccess.h"
 #include "link/LinkHub.h"
 #include "model/Catalogues.h"
 #include "model/ConfigFile.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
-#include "model/FileAccess.h"
 #include "model/ParamsJob.h"
 #include "model/ReadAllDriver.h"
 #include "panel/ConfigDiffDialog.h"

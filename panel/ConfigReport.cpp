@@ -1,8 +1,8 @@
 #include "panel/ConfigReport.h"
 
+#include "link/FileAccess.h"
 #include "model/Catalogues.h"
 #include "model/ConfigValues.h"
-#include "model/FileAccess.h"
 #include "model/ParamNames.h"
 
 #include <QBuffer>

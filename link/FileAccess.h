@@ -23,8 +23,19 @@ enum class TFileRead {
 /// Error gets a sentence for the installer when the outcome is not Read.
 TFileRead ReadRegularFile(const QString &Path, qint64 MaxBytes, QByteArray &Out, QString *Error = nullptr);
 
-/// Appends to a regular file, creating it if need be; a special file is refused without
-/// blocking (a FIFO nobody reads would hold the writer for ever).
+/// How opening a file for appending came out.
+enum class TAppendOpen {
+    Opened,     ///< Fd is the file's, open for writing at its end
+    NotRegular, ///< a FIFO, a device, a folder or a link to one: refused without blocking
+    Failed,     ///< the system refused (Errno says why)
+};
+
+/// Opens a regular file for appending, made with Mode (before the umask) if it is new. A
+/// special file is refused unopened, or, should one take the file's place meanwhile, by its
+/// type once open; a FIFO nobody reads never holds the caller.
+TAppendOpen OpenRegularForAppend(const QString &Path, int Mode, int &Fd, int &Errno);
+
+/// Appends to a regular file, creating it if need be (OpenRegularForAppend).
 bool AppendToRegularFile(const QString &Path, const QByteArray &Bytes, QString *Error = nullptr);
 
 /// Who may read a saved file.

@@ -1,4 +1,4 @@
-#include "model/FileAccess.h"
+#include "link/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,7 +184,7 @@ QString SystemErrorText(int Errno)
     case ENOTDIR:
         return QStringLiteral("часть пути не является папкой");
     case EISDIR:
-        return QStringLiteral("это папка");
+        return QStringLiteral("это папка, а не файл");
     case ELOOP:
         return QStringLiteral("слишком много символических ссылок");
     case EMFILE:
@@ -256,25 +256,45 @@ TFileRead ReadRegularFile(const QString &Path, qint64 MaxBytes, QByteArray &Out,
     return Outcome;
 }
 
+TAppendOpen OpenRegularForAppend(const QString &Path, int Mode, int &Fd, int &Errno)
+{
+    Fd = -1;
+    Errno = 0;
+    const QByteArray Name = native(Path);
+    if (special(Name))
+        return TAppendOpen::NotRegular;
+    // A FIFO without a reader fails at once (ENXIO) instead of blocking; one with a reader,
+    // and any device, is refused by its type before a byte is written.
+    const int Opened =
+        ::open(Name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode_t(Mode));
+    if (Opened < 0) {
+        Errno = errno;
+        return Errno == ENXIO ? TAppendOpen::NotRegular : TAppendOpen::Failed;
+    }
+    struct stat St {};
+    if (::fstat(Opened, &St) != 0 || !S_ISREG(St.st_mode)) {
+        ::close(Opened);
+        return TAppendOpen::NotRegular;
+    }
+    Fd = Opened;
+    return TAppendOpen::Opened;
+}
+
 bool AppendToRegularFile(const QString &Path, const QByteArray &Bytes, QString *Error)
 {
-    if (special(native(Path)))
+    int Fd = -1;
+    int Errno = 0;
+    switch (OpenRegularForAppend(Path, 0666, Fd, Errno)) {
+    case TAppendOpen::NotRegular:
         return fail(Error, QStringLiteral("Файл не дополнен: ") + kNotRegular);
-    // Should one take the file's place meanwhile: a FIFO without a reader fails at once
-    // (ENXIO) instead of blocking; one with a reader, and any device, is refused by its type
-    // before a byte is written.
-    const int Fd = ::open(native(Path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0666);
-    if (Fd < 0)
-        return fail(Error, writeFailed(errno));
-    struct stat St {};
-    bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
-    if (!Ok)
-        fail(Error, QStringLiteral("Файл не дополнен: ") + kNotRegular);
-    else if (!writeAll(Fd, Bytes)) {
-        fail(Error, writeFailed(errno));
-        Ok = false;
+    case TAppendOpen::Failed:
+        return fail(Error, writeFailed(Errno));
+    case TAppendOpen::Opened:
+        break;
     }
+    bool Ok = writeAll(Fd, Bytes);
+    if (!Ok)
+        fail(Error, writeFailed(errno));
     if (::close(Fd) != 0 && Ok)
         Ok = fail(Error, writeFailed(errno));
     return Ok;
@@ -332,6 +352,14 @@ bool SaveFileWhole(const QString &Path, const QByteArray &Bytes, TFileSecrecy Se
 #else
 
 // Elsewhere the checks rest on Qt's view of the file.
+
+TAppendOpen OpenRegularForAppend(const QString &, int, int &Fd, int &Errno)
+{
+    // Descriptors are a POSIX matter; nothing here writes through them.
+    Fd = -1;
+    Errno = ENOSYS;
+    return TAppendOpen::Failed;
+}
 
 TFileRead ReadRegularFile(const QString &Path, qint64 MaxBytes, QByteArray &Out, QString *Error)
 {
