@@ -74,6 +74,12 @@ TBatchRun::TBatchRun(const TCommandLine &Args, TUSBThread *Link, TDvcParamsModel
     connect(Link, &TUSBThread::SignAddDevice, this, &TBatchRun::OnAddDevice, Qt::QueuedConnection);
     connect(Link, &TUSBThread::SignCmdResult, this, &TBatchRun::OnCmdResult, Qt::QueuedConnection);
     connect(Link, &TUSBThread::SignDvcStateChanged, this, &TBatchRun::OnDvcStateChanged, Qt::QueuedConnection);
+    connect(Link, &TUSBThread::SignOtherDevice, this, [this](TDvcSelInfo, TDvcSelInfo Now) {
+        // The link has ended the session: nothing of this run reaches the other device.
+        if (Stage != Over && Stage != Finding)
+            end(BatchExit::NoDevice, QStringLiteral("на связи другое устройство: ")
+                                         + DeviceNumberedName(unsigned(Now.DvcType), Now.Number));
+    }, Qt::QueuedConnection);
     connect(Job, &TParamsJob::SignProgress, this, [this](int Done, int Total, qint64) {
         progress(Stage == Writing ? "Запись" : "Чтение", Done, Total);
     });
@@ -129,7 +135,7 @@ void TBatchRun::connectTo(const TDvcSelInfo &DI)
     err(QStringLiteral("подключение: %1 № %2").arg(DeviceFullName(unsigned(DI.DvcType)), DI.Number));
     Stage = Connecting;
     Timer->start(kConnectMs);
-    Model->LoadSchema(DI.DvcType);
+    Model->LoadSchema(DI.DvcType, DI.Link);
     TUSBThread *L = Link;
     const TDvcSelInfo Sel = Device;
     QMetaObject::invokeMethod(L, [L, Sel] { L->OnSetDvcConnect(Sel); }, Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include "link/USBThread.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "params/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QStackedLayout>
@@ -48,8 +49,10 @@ TMainWin::TMainWin(QWidget *Parent)
 
     connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
     for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)}) {
-        if (Link)
-            connect(Link, &TLinkThread::SignCmdResult, this, &TMainWin::OnCmdResult, Qt::QueuedConnection);
+        if (!Link)
+            continue;
+        connect(Link, &TLinkThread::SignCmdResult, this, &TMainWin::OnCmdResult, Qt::QueuedConnection);
+        connect(Link, &TLinkThread::SignOtherDevice, this, &TMainWin::OnOtherDevice, Qt::QueuedConnection);
     }
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
@@ -120,6 +123,24 @@ void TMainWin::OnDisconnectCmd()
 void TMainWin::OnWrongPassword()
 {
     showSelection();
+}
+
+QString TMainWin::OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now)
+{
+    return QStringLiteral("Вместо %1 на связи другое устройство: %2.\nСеанс завершён, другому устройству ничего не отправлено.")
+        .arg(DeviceNumberedName(unsigned(Was.DvcType), Was.Number), DeviceNumberedName(unsigned(Now.DvcType), Now.Number));
+}
+
+void TMainWin::OnOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now)
+{
+    // Only the session under way: a report that comes after it ended concerns no one.
+    const std::optional<TDvcSelInfo> DI = SelDvc->ConnectingDevice();
+    if (!DI || DI->DvcType != Was.DvcType || DI->Link != Was.Link || DI->Number != Was.Number)
+        return;
+    showSelection();
+    SelDvc->ResetConnection();
+    PlaySound(TSound::Error);
+    ShowMessageBox(this, QMessageBox::Critical, OtherDeviceText(Was, Now));
 }
 
 void TMainWin::OnAboutToQuit()

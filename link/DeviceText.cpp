@@ -23,6 +23,31 @@ QTextCodec *DeviceCodec()
     return Codec ? Codec : QTextCodec::codecForName("ISO-8859-1");
 }
 
+QByteArray DeviceBytes(const QString &Text)
+{
+    return DeviceCodec()->fromUnicode(Text);
+}
+
+QString DeviceString(const QByteArray &Bytes)
+{
+    return DeviceCodec()->toUnicode(Bytes);
+}
+
+QString CharsOutsideCodePage(const QString &Text)
+{
+    QTextCodec *Codec = DeviceCodec();
+    QString Lacking;
+    for (int I = 0; I < Text.size(); ++I) {
+        // A character outside the basic plane is a surrogate pair: judged, and named, whole.
+        const int Len = Text.at(I).isHighSurrogate() && I + 1 < Text.size() ? 2 : 1;
+        const QString Ch = Text.mid(I, Len);
+        I += Len - 1;
+        if (!Codec->canEncode(Ch) && !Lacking.contains(Ch))
+            Lacking += Ch;
+    }
+    return Lacking;
+}
+
 bool IsControlChar(QChar C)
 {
     return C.category() == QChar::Other_Control;

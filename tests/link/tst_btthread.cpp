@@ -92,6 +92,8 @@ public:
         connect(Thread.get(), &TBTThread::SignCmdResult, this, [this](const TCmdData &C) { Results << C; });
         connect(Thread.get(), &TBTThread::SignAddDevice, this, [this](const TDvcSelInfo &DI) { Found << DI; });
         connect(Thread.get(), &TBTThread::SignModuleChanged, this, [this] { ++ModuleChanges; });
+        connect(Thread.get(), &TBTThread::SignOtherDevice, this,
+                [this](const TDvcSelInfo &Was, const TDvcSelInfo &Now) { Others << qMakePair(Was, Now); });
     }
 
     void Start() { Thread->start(); }
@@ -162,6 +164,7 @@ public:
     QList<int> States;
     QList<TCmdData> Results;
     QList<TDvcSelInfo> Found;
+    QList<QPair<TDvcSelInfo, TDvcSelInfo>> Others; ///< other devices reported: (selected, found)
     int ModuleChanges = 0;
 };
 
@@ -195,6 +198,9 @@ private slots:
     void clearFlushesClosingCmds();
     void selectionDuringFlushKept();
     void stopSendsClose();
+    void anotherDeviceBehindTheAddressEndsTheSession_data();
+    void anotherDeviceBehindTheAddressEndsTheSession();
+    void stopCutsADrippingReplyShort();
     void stopDuringPendingClearFlushes();
     void usbSelectionIgnored();
     void usbOnlyDisconnects();
@@ -322,9 +328,10 @@ void TestBTThread::keepAlive()
     auto Device = Rig.StartClassic(Type, Name);
     QVERIFY(Rig.WaitIdentified());
 
-    // After the connect's "V", silence brings the keep-alive, again and again.
-    QTRY_VERIFY_WITH_TIMEOUT(countOf(Device->Requests().mid(1), KeepAlive) >= 2, kWaitMs);
-    const QStringList After = Device->Requests().mid(1);
+    // After the connect's "V" and "FR", silence brings the keep-alive, again and again.
+    QTRY_VERIFY_WITH_TIMEOUT(countOf(Device->Requests().mid(2), KeepAlive) >= 2, kWaitMs);
+    QCOMPARE(Device->Requests().mid(0, 2), (QStringList{QStringLiteral("V "), QStringLiteral("FR ")}));
+    const QStringList After = Device->Requests().mid(2);
     for (const QString &R : After)
         QCOMPARE(R, KeepAlive);
     // The result of "Y" is never emitted; that of a keep-alive "V" is.
@@ -620,6 +627,75 @@ void TestBTThread::stopSendsClose()
     QCOMPARE(Device->CloseCount(), 1);
     QCOMPARE(Device->Requests().last(), QStringLiteral("D "));
     QVERIFY(Clock.elapsed() < shortTimings().WaitMs * 4);
+}
+
+void TestBTThread::anotherDeviceBehindTheAddressEndsTheSession_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QString>("Serial");
+    QTest::addColumn<QStringList>("Asked");
+    // The same model answers "V" as the selected one would; its serial number tells.
+    QTest::newRow("another serial number") << int(DvcModel::Pelkan) << QStringLiteral("77")
+                                           << QStringList{QStringLiteral("V "), QStringLiteral("FR ")};
+    QTest::newRow("another model") << int(DvcModel::Ramsel) << QStringLiteral("42") << QStringList{QStringLiteral("V ")};
+}
+
+void TestBTThread::anotherDeviceBehindTheAddressEndsTheSession()
+{
+    QFETCH(int, Type);
+    QFETCH(QString, Serial);
+    QFETCH(QStringList, Asked);
+    TLinkRig Rig;
+    auto Device = Rig.StartClassic(DvcModel::Pelkan, QStringLiteral("Pelkan42"));
+    QVERIFY(Rig.WaitIdentified());
+    QVERIFY(Rig.WaitReady());
+    const int Identified = Rig.ResultsOf(QStringLiteral("V")).size();
+
+    auto Other = std::make_shared<TSimDevice>(Type, Serial, kPassword,
+                                              QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("1")}});
+    Rig.Air->ReplaceClassic(kClassicAddr, Other);
+    Rig.Air->DropLink(kClassicAddr);
+    TCmdData W(QStringLiteral("W"), QStringLiteral("ZBR-5"));
+    W.Value = QStringLiteral("2");
+    Rig.Send(W);
+
+    QTRY_COMPARE_WITH_TIMEOUT(Rig.Others.size(), 1, kWaitMs);
+    QCOMPARE(Rig.Others.first().first.Number, QStringLiteral("42"));
+    QCOMPARE(Rig.Others.first().first.DvcType, int(DvcModel::Pelkan));
+    QCOMPARE(Rig.Others.first().second.DvcType, Type);
+    // Asked who it is, and nothing else: not the write, no keep-alive, no closing "D".
+    Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    QTest::qWait(kQuietMs);
+    Rig.Thread.reset();
+    QCOMPARE(Other->Requests(), Asked);
+    QCOMPARE(Other->Param(QStringLiteral("ZBR-5")), QStringLiteral("1"));
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("V")).size(), Identified + (Type == DvcModel::Pelkan ? 1 : 0));
+    QCOMPARE(Rig.Others.size(), 1);
+}
+
+void TestBTThread::stopCutsADrippingReplyShort()
+{
+    TLinkRig Rig(TBtTimings{});
+    auto Device = Rig.StartClassic(DvcModel::Pelkan, QStringLiteral("Pelkan42"));
+    QVERIFY(Rig.WaitIdentified());
+    QVERIFY(Rig.WaitReady());
+
+    // A reply of 400 bytes, one every 50 ms: it would take 20 s, and the link waits 10 s.
+    TSimByteFault Drip;
+    Drip.Cmd = QStringLiteral("R");
+    Drip.TrickleMs = 50;
+    Drip.OversizeTo = 400;
+    Device->SetByteFault(Drip);
+    Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    QTRY_VERIFY_WITH_TIMEOUT(Device->Requests().contains(QStringLiteral("R ZBR-5")), kWaitMs);
+
+    QElapsedTimer Clock;
+    Clock.start();
+    Rig.Thread.reset();
+    // Within the stop's own grace time and a margin for a loaded machine, well before
+    // the reply or its 10 s wait would be over.
+    QVERIFY2(Clock.elapsed() < TLinkThread::kStopGraceMs + 1500, qPrintable(QString::number(Clock.elapsed())));
+    QCOMPARE(Device->Requests().last(), QStringLiteral("D "));
 }
 
 void TestBTThread::stopDuringPendingClearFlushes()

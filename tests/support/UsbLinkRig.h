@@ -34,8 +34,7 @@ public:
             Server = std::make_unique<TPtyServer>(Device);
             QString Error;
             Started = Server->Start(&Error);
-            const QStringList Names{Server->PortName()};
-            Factory = [Names] { return std::unique_ptr<TComPort>(new TComPortWin(Names)); };
+            Factory = portsNamed({Server->PortName()});
         } else {
             auto Dvc = Device;
             Factory = [Dvc] {
@@ -44,6 +43,25 @@ public:
                 return std::unique_ptr<TComPort>(std::move(Ports));
             };
         }
+        start(Factory);
+    }
+
+    /// The link on serial ports by name, with the device served there by the test (on a
+    /// pseudo-terminal, behind a fault proxy, under a link path another device may take).
+    TUsbLinkRig(std::shared_ptr<TSimDevice> D, const QStringList &PortNames)
+        : Device(std::move(D))
+    {
+        start(portsNamed(PortNames));
+    }
+
+private:
+    static TUSBThread::TPortFactory portsNamed(const QStringList &Names)
+    {
+        return [Names] { return std::unique_ptr<TComPort>(new TComPortWin(Names)); };
+    }
+
+    void start(const TUSBThread::TPortFactory &Factory)
+    {
         Link = std::make_unique<TUSBThread>(nullptr, Factory);
         QObject *R = &Receiver;
         QObject::connect(Link.get(), &TUSBThread::SignCmdResult, R, [this](TCmdData C) { Results << C; },
@@ -52,8 +70,13 @@ public:
                          Qt::QueuedConnection);
         QObject::connect(Link.get(), &TUSBThread::SignDvcStateChanged, R, [this](int S) { States << S; },
                          Qt::QueuedConnection);
+        QObject::connect(Link.get(), &TUSBThread::SignOtherDevice, R,
+                         [this](TDvcSelInfo Was, TDvcSelInfo Now) { Others << qMakePair(Was, Now); },
+                         Qt::QueuedConnection);
         Link->start();
     }
+
+public:
 
     /// Waits for the device to be found, selects it with the password and waits for the
     /// result of the "V" the link sends first.
@@ -76,6 +99,20 @@ public:
     {
         return QTest::qWaitFor([&] { return CountResults(Cmd) >= Count; }, Ms);
     }
+    /// Queues a command for the selected device, as a screen sends one.
+    void Send(const TCmdData &C)
+    {
+        TUSBThread *L = Link.get();
+        QMetaObject::invokeMethod(L, [L, C] { L->OnSendCmd(C); }, Qt::QueuedConnection);
+    }
+    /// The result of the command with that parameter code; an empty record when none came.
+    TCmdData ResultOf(const QString &Cmd, const QString &Prm) const
+    {
+        for (const TCmdData &C : Results)
+            if (C.Cmd == Cmd && C.Prm == Prm)
+                return C;
+        return TCmdData();
+    }
     /// Frames the device received that begin with the prefix.
     int CountFrames(const QString &Prefix) const
     {
@@ -90,6 +127,7 @@ public:
     QList<TCmdData> Results;
     QList<TDvcSelInfo> Found;
     QList<int> States;
+    QList<QPair<TDvcSelInfo, TDvcSelInfo>> Others; ///< other devices reported: (selected, found)
 
 private:
     bool Started = true;

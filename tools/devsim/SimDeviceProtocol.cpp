@@ -5,7 +5,6 @@
 #include "link/PacketParser.h"
 
 #include <QMutexLocker>
-#include <QTextCodec>
 
 #include <algorithm>
 
@@ -247,7 +246,8 @@ QString TSimDevice::maskedFrame(const QString &Frame) const
 
 TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
 {
-    const QString Text = QString::fromLatin1(Frame);
+    // The device reads and writes the text links' one code page, as the program does.
+    const QString Text = DeviceString(Frame);
     const QString Shown = maskedFrame(Text);
     RequestLog << Shown;
     log(QStringLiteral("<- #") + visible(Shown) + QLatin1String("\\r"));
@@ -303,7 +303,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     }
 
     log(QStringLiteral("-> #") + visible(ShownBody) + QLatin1String("\\r\\n"));
-    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body), P.Cmd);
+    return shape(QByteArray("#") + DeviceBytes(Body), P.Cmd);
 }
 
 bool TSimDevice::faultFor(const QString &Cmd, QString &Error)
