@@ -39,12 +39,6 @@ QPushButton *button(QWidget *In, const QString &Text)
 }
 
 /// Types text of any script, one key press per character.
-void typeText(QWidget *W, const QString &Text)
-{
-    for (const QChar Ch : Text)
-        QTest::sendKeyEvent(QTest::Click, W, Qt::Key_unknown, QString(Ch), Qt::NoModifier);
-}
-
 void clickItem(QListWidget *L, int Row)
 {
     L->scrollToItem(L->item(Row));
@@ -154,7 +148,7 @@ private slots:
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::SearchPage));
             QCOMPARE(Ui.Panel()->SysMenuMode(), SysMenuBack);
             auto *Search = Ui.Panel()->findChild<TParamSearchWidget *>();
-            typeText(Search->Field(), QStringLiteral("ПОРОГ"));
+            TypeText(Search->Field(), QStringLiteral("ПОРОГ"));
             QCOMPARE(Search->CountText(), QStringLiteral("Найдено: 1"));
             QCOMPARE(Search->Results()->item(0)->text(), QStringLiteral("Связь › Баланс SIM › Порог баланса, руб."));
             clickItem(Search->Results(), 0);
@@ -173,7 +167,7 @@ private slots:
             // Nothing found; back with the system button.
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Найти")));
             QVERIFY(Search->Field()->text().isEmpty());
-            typeText(Search->Field(), QStringLiteral("Эльбрус"));
+            TypeText(Search->Field(), QStringLiteral("Эльбрус"));
             QCOMPARE(Search->CountText(), QStringLiteral("Ничего не найдено"));
             QTest::mouseClick(Ui.Panel()->findChild<QToolButton *>(QStringLiteral("GrayButton")), Qt::LeftButton);
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::ParamsPage));

@@ -5,6 +5,7 @@
 #include "link/MetaTypes.h"
 #include "link/LeMapping.h"
 #include "link/QtBtBackend.h"
+#include "model/Catalogues.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
@@ -195,6 +196,8 @@ private slots:
     void monitoringPolls();
     void frameRules_data();
     void frameRules();
+    void classicTextRoundTrip_data();
+    void classicTextRoundTrip();
     void clearFlushesClosingCmds();
     void selectionDuringFlushKept();
     void stopSendsClose();
@@ -537,6 +540,47 @@ void TestBTThread::frameRules()
     }
 }
 
+void TestBTThread::classicTextRoundTrip_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<bool>("EncryptedReplies");
+    QTest::newRow("Ramsel") << int(DvcModel::Ramsel) << false;
+    QTest::newRow("Ramsel, encrypted replies") << int(DvcModel::Ramsel) << true;
+    QTest::newRow("Pelkan") << int(DvcModel::Pelkan) << false;
+    QTest::newRow("Pelkan, encrypted replies") << int(DvcModel::Pelkan) << true;
+}
+
+void TestBTThread::classicTextRoundTrip()
+{
+    QFETCH(int, Type);
+    QFETCH(bool, EncryptedReplies);
+    const QString Name = QStringLiteral("ZNM-1");
+    auto Device = std::make_shared<TSimDevice>(Type, QStringLiteral("42"), kPassword,
+                                               QHash<QString, QString>{{Name, QStringLiteral("\"\"")}});
+    Device->SetEncryptReplies(EncryptedReplies);
+    TLinkRig Rig;
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, DeviceLatinName(unsigned(Type)) + QStringLiteral("42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(Type, kClassicAddr));
+    QVERIFY(Rig.WaitIdentified());
+
+    // Over classic Bluetooth as over USB: Windows-1251, in the clear and inside the cipher.
+    for (const QString &Value : {QStringLiteral("\"Склад, 2-й этаж «Юг»\""), QStringLiteral("Склад №5, юг")}) {
+        TCmdData W(QStringLiteral("W"), Name);
+        W.Value = Value;
+        Rig.Results.clear();
+        Rig.Send(W);
+        QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("W")).isEmpty(), kWaitMs);
+        QCOMPARE(Rig.ResultsOf(QStringLiteral("W")).first().Error, 0);
+        QCOMPARE(Device->Param(Name), Value);
+        Rig.Send(TCmdData(QStringLiteral("R"), Name));
+        QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), kWaitMs);
+        QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Error, 0);
+        QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Answer, Value);
+    }
+    QCOMPARE(Device->Mistakes(), QStringList());
+}
+
 void TestBTThread::clearFlushesClosingCmds()
 {
     TLinkRig Rig;
@@ -829,6 +873,10 @@ void TestBTThread::leMapping_data()
     QTest::addColumn<QString>("Stored");
 
     QTest::newRow("text") << kApn << int(CmdFormat::Text) << "\"inet.ru\"" << "696E65742E7275" << "inet.ru";
+    // Low Energy carries UTF-8 both ways, any character.
+    QTest::newRow("Cyrillic text, UTF-8") << kApn << int(CmdFormat::Text) << QStringLiteral("\"Склад, юг ☺\"")
+                                          << QString::fromLatin1(QStringLiteral("Склад, юг ☺").toUtf8().toHex().toUpper())
+                                          << QStringLiteral("Склад, юг ☺");
     QTest::newRow("empty text") << kApn << int(CmdFormat::Text) << "" << "00" << "";
     QTest::newRow("byte") << kPeriod << int(CmdFormat::Byte) << "200" << "C8" << "200";
     QTest::newRow("word") << kPort << int(CmdFormat::Word) << "5000" << "8813" << "5000";
