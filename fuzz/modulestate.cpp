@@ -5,7 +5,6 @@
 #include "link/DeviceText.h"
 
 #include <QApplication>
-#include <QTextCodec>
 
 
 namespace {
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TFuzzInput In(Data, Size);
     TCmdData C(In.Pick(2) ? QStringLiteral("BG") : QStringLiteral("BE"));
-    C.Answer = DeviceCodec()->toUnicode(In.Rest());
+    C.Answer = DeviceString(In.Rest());
     Screen->OnCmdResult(C);
     return 0;
 }

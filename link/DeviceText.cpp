@@ -15,27 +15,27 @@ bool nonEmptyAllOf(const QString &Text, bool (*Pred)(QChar))
     return true;
 }
 
-} // namespace
-
-QTextCodec *DeviceCodec()
+QTextCodec *deviceCodec()
 {
     QTextCodec *Codec = QTextCodec::codecForName("Windows-1251");
     return Codec ? Codec : QTextCodec::codecForName("ISO-8859-1");
 }
 
+} // namespace
+
 QByteArray DeviceBytes(const QString &Text)
 {
-    return DeviceCodec()->fromUnicode(Text);
+    return deviceCodec()->fromUnicode(Text);
 }
 
 QString DeviceString(const QByteArray &Bytes)
 {
-    return DeviceCodec()->toUnicode(Bytes);
+    return deviceCodec()->toUnicode(Bytes);
 }
 
 QString CharsOutsideCodePage(const QString &Text)
 {
-    QTextCodec *Codec = DeviceCodec();
+    QTextCodec *Codec = deviceCodec();
     QString Lacking;
     for (int I = 0; I < Text.size(); ++I) {
         // A character outside the basic plane is a surrogate pair: judged, and named, whole.

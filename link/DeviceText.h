@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QTextCodec;
-
 // Text as the devices send and take it: their code page, control characters, and the
 // plain ASCII digits their numbers are written in. One home for these checks, so that a
 // frame, a value and an edit all agree on what a digit or a control character is.
@@ -12,10 +10,8 @@ class QTextCodec;
 // frames, replies and the plain text inside encrypted payloads all go through DeviceBytes
 // and DeviceString. Only the Low Energy link has its own encoding (UTF-8, see LeMapping).
 
-/// The code page of the text links, Windows-1251; Latin-1 (which keeps every byte) should
-/// the platform lack it.
-QTextCodec *DeviceCodec();
-/// Text as a text link carries it. A character the code page lacks becomes "?": callers
+/// Text as a text link carries it, in Windows-1251 (Latin-1, which keeps every byte, should
+/// the platform lack it). A character the code page lacks becomes "?": callers
 /// refuse such text before it gets here (CharsOutsideCodePage).
 QByteArray DeviceBytes(const QString &Text);
 /// Bytes of a text link as text.

@@ -1,5 +1,7 @@
 #include "tools/devsim/FaultProxy.h"
 
+#include "link/DeviceText.h"
+
 #include <QFile>
 #include <QMutexLocker>
 
@@ -247,7 +249,7 @@ void TFaultProxy::fromLink(const QByteArray &Bytes)
         R.Faulted = pickFault(RequestBytes, R.Fault);
         Waiting << R;
         QMutexLocker L(&Mutex);
-        Seen << QString::fromLatin1(RequestBytes.mid(1, RequestBytes.size() - 2));
+        Seen << DeviceString(RequestBytes.mid(1, RequestBytes.size() - 2));
     }
 }
 

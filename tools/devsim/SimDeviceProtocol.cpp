@@ -206,7 +206,7 @@ QList<TSimReply> TSimDevice::Feed(const QByteArray &Bytes)
         }
     }
     if (!Stray.isEmpty())
-        mistake(QStringLiteral("bytes outside a frame: ") + visible(QString::fromLatin1(Stray)));
+        mistake(QStringLiteral("bytes outside a frame: ") + visible(DeviceString(Stray)));
     return Replies;
 }
 
