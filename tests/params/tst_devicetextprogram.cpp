@@ -49,6 +49,15 @@ QLineEdit *nameInput(TParamsWidget &Screen)
     return qobject_cast<QLineEdit *>(Screen.Editor()->FindInput(kNameInput));
 }
 
+/// Connects the listed device and opens zone 1's editor; its name input, or null.
+QLineEdit *openZone1Name(TParamsWidget *&Screen)
+{
+    Screen = ConnectListedDevice(kPassword, kWaitMs);
+    if (!Screen || !OpenRow(*Screen, RowAt(*DvcParamsModel, kZone1), kWaitMs))
+        return nullptr;
+    return nameInput(*Screen);
+}
+
 void typeName(QLineEdit *Name, const QString &Text)
 {
     Name->selectAll();
@@ -94,10 +103,8 @@ private slots:
         // Zone 2 was named on the device before: its name ends in a Cyrillic letter.
         Device->SetParam(QStringLiteral("ZNM-2"), QStringLiteral("\"Офис, 2-й этаж\""));
         runWith(Device, [&] {
-            TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs);
-            QVERIFY(Screen);
-            QVERIFY(OpenRow(*Screen, RowAt(*DvcParamsModel, kZone1), kWaitMs));
-            QLineEdit *Name = nameInput(*Screen);
+            TParamsWidget *Screen = nullptr;
+            QLineEdit *Name = openZone1Name(Screen);
             QVERIFY(Name);
             typeName(Name, QStringLiteral("Склад"));
             QTest::mouseClick(VisibleButton(Screen->Editor(), QStringLiteral("Сохранить")), Qt::LeftButton);
@@ -115,10 +122,10 @@ private slots:
 
         // A new connection reads the name back as the device keeps it.
         runWith(Device, [&] {
-            TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs);
-            QVERIFY(Screen);
-            QVERIFY(OpenRow(*Screen, RowAt(*DvcParamsModel, kZone1), kWaitMs));
-            QCOMPARE(nameInput(*Screen)->text(), QStringLiteral("Склад"));
+            TParamsWidget *Screen = nullptr;
+            QLineEdit *Name = openZone1Name(Screen);
+            QVERIFY(Name);
+            QCOMPARE(Name->text(), QStringLiteral("Склад"));
         });
 
         // The history holds what the device holds.
@@ -152,10 +159,8 @@ private slots:
     {
         auto Device = pelkan(false);
         runWith(Device, [&] {
-            TParamsWidget *Screen = ConnectListedDevice(kPassword, kWaitMs);
-            QVERIFY(Screen);
-            QVERIFY(OpenRow(*Screen, RowAt(*DvcParamsModel, kZone1), kWaitMs));
-            QLineEdit *Name = nameInput(*Screen);
+            TParamsWidget *Screen = nullptr;
+            QLineEdit *Name = openZone1Name(Screen);
             QVERIFY(Name);
             // The zone's type changes too: nothing of the editor may go out.
             qobject_cast<QAbstractButton *>(Screen->Editor()->FindInput(QStringLiteral("P1")))->click();

@@ -1,17 +1,16 @@
 #include "tools/devsim/FaultProxy.h"
 
 #include "link/DeviceText.h"
+#include "tools/devsim/PtyIo.h"
 
 #include <QFile>
 #include <QMutexLocker>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -34,52 +33,6 @@ qint64 nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void closeFd(int &Fd)
-{
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = -1;
-}
-
-bool makeRaw(int Fd)
-{
-    termios Tio{};
-    if (::tcgetattr(Fd, &Tio) != 0)
-        return false;
-    ::cfmakeraw(&Tio);
-    return ::tcsetattr(Fd, TCSANOW, &Tio) == 0;
-}
-
-bool setNonBlocking(int Fd)
-{
-    const int Flags = ::fcntl(Fd, F_GETFL);
-    return Flags >= 0 && ::fcntl(Fd, F_SETFL, Flags | O_NONBLOCK) == 0;
-}
-
-QString lastError()
-{
-    return QString::fromLocal8Bit(::strerror(errno));
-}
-
-/// Writes all of Bytes to a non-blocking descriptor, waiting for room a bounded time.
-bool writeAll(int Fd, const QByteArray &Bytes)
-{
-    int Done = 0;
-    while (Done < Bytes.size()) {
-        const ssize_t N = ::write(Fd, Bytes.constData() + Done, size_t(Bytes.size() - Done));
-        if (N > 0) {
-            Done += int(N);
-            continue;
-        }
-        if (N < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        pollfd P{Fd, POLLOUT, 0};
-        if (::poll(&P, 1, kWriteRoomMs) <= 0)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TFaultProxy::TFaultProxy(const QString &DevicePort)
@@ -96,24 +49,19 @@ bool TFaultProxy::Start(QString *Error)
 {
     if (Running)
         return true;
-    if (::pipe(WakeFds) != 0) {
-        if (Error)
-            *Error = lastError();
+    if (!OpenWakePipe(WakeFds, Error))
         return false;
-    }
-    setNonBlocking(WakeFds[0]);
-    setNonBlocking(WakeFds[1]);
     char Path[256] = {};
     if (!openDevice(Error) || ::openpty(&LinkMaster, &LinkSlave, Path, nullptr, nullptr) != 0) {
         if (Error && Error->isEmpty())
-            *Error = lastError();
+            *Error = LastSystemError();
         closeAll();
         return false;
     }
     // Our own hold on the link's end keeps our side readable while the link has the port
     // closed (between a loss and the next probe).
-    makeRaw(LinkSlave);
-    setNonBlocking(LinkMaster);
+    MakeRaw(LinkSlave);
+    SetNonBlocking(LinkMaster);
     {
         QMutexLocker L(&Mutex);
         Name = QString::fromLocal8Bit(Path);
@@ -129,10 +77,10 @@ bool TFaultProxy::openDevice(QString *Error)
     Device = ::open(QFile::encodeName(DevicePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (Device < 0) {
         if (Error)
-            *Error = DevicePath + QStringLiteral(": ") + lastError();
+            *Error = DevicePath + QStringLiteral(": ") + LastSystemError();
         return false;
     }
-    makeRaw(Device);
+    MakeRaw(Device);
     return true;
 }
 
@@ -141,10 +89,7 @@ void TFaultProxy::Stop()
     if (!Running)
         return;
     Stopping = true;
-    if (WakeFds[1] >= 0) {
-        const char B = 1;
-        [[maybe_unused]] const ssize_t N = ::write(WakeFds[1], &B, 1);
-    }
+    WakeThroughPipe(WakeFds[1]);
     if (Thread.joinable())
         Thread.join();
     closeAll();
@@ -153,11 +98,11 @@ void TFaultProxy::Stop()
 
 void TFaultProxy::closeAll()
 {
-    closeFd(LinkMaster);
-    closeFd(LinkSlave);
-    closeFd(Device);
-    closeFd(WakeFds[0]);
-    closeFd(WakeFds[1]);
+    CloseFd(LinkMaster);
+    CloseFd(LinkSlave);
+    CloseFd(Device);
+    CloseFd(WakeFds[0]);
+    CloseFd(WakeFds[1]);
     QMutexLocker L(&Mutex);
     Name.clear();
 }
@@ -200,10 +145,8 @@ void TFaultProxy::run()
         pollfd Fds[3] = {{WakeFds[0], POLLIN, 0}, {LinkMaster, POLLIN, 0}, {Device, POLLIN, 0}};
         if (::poll(Fds, 3, nextWaitMs()) < 0 && errno != EINTR)
             break;
-        if (Fds[0].revents & POLLIN) {
-            while (::read(WakeFds[0], Buf, sizeof Buf) > 0) {
-            }
-        }
+        if (Fds[0].revents & POLLIN)
+            DrainWakePipe(WakeFds[0]);
         if (Fds[1].revents & POLLIN) {
             const ssize_t N = ::read(LinkMaster, Buf, sizeof Buf);
             if (N > 0)
@@ -216,8 +159,8 @@ void TFaultProxy::run()
             } else if (N == 0 || errno != EAGAIN) {
                 // The device is gone: so is the port the link holds.
                 flushDue();
-                closeFd(LinkMaster);
-                closeFd(LinkSlave);
+                CloseFd(LinkMaster);
+                CloseFd(LinkSlave);
                 QMutexLocker L(&Mutex);
                 Name.clear();
                 break;
@@ -228,7 +171,7 @@ void TFaultProxy::run()
 
 void TFaultProxy::fromLink(const QByteArray &Bytes)
 {
-    writeAll(Device, Bytes);
+    WriteAllBytes(Device, Bytes, kWriteRoomMs);
     for (const char B : Bytes) {
         if (!InRequest) {
             if (B == '#') {
@@ -331,7 +274,7 @@ void TFaultProxy::flushDue()
 {
     const qint64 Now = nowMs();
     while (!Out.isEmpty() && Out.first().DueMs <= Now && LinkMaster >= 0) {
-        writeAll(LinkMaster, Out.first().Bytes);
+        WriteAllBytes(LinkMaster, Out.first().Bytes, kWriteRoomMs);
         Out.removeFirst();
     }
 }
