@@ -1,15 +1,14 @@
 #include "app/MainWin.h"
 
-#include "app/Balloons.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
-#include "link/BTThread.h"
-#include "link/USBThread.h"
+#include "link/LinkHub.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
-#include "params/MessageBox.h"
+#include "ui/Balloons.h"
+#include "ui/MessageBox.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QCoreApplication>
 #include <QStackedLayout>
@@ -22,8 +21,8 @@ const char kNoConnection[] = "Нет подключения";
 
 } // namespace
 
-TMainWin::TMainWin(QWidget *Parent)
-    : QWidget(Parent)
+TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
+    : QWidget(Parent), Hub(Hub)
 {
     setObjectName(QStringLiteral("MainWin"));
     setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
@@ -35,12 +34,12 @@ TMainWin::TMainWin(QWidget *Parent)
     Pages->setContentsMargins(0, 0, 0, 0);
     Pages->setSpacing(0);
 
-    SelDvc = new TSelDvcWidget(this);
+    SelDvc = new TSelDvcWidget(Hub, this);
     Pages->insertWidget(SelectionPage, SelDvc);
     connect(SelDvc, &TSelDvcWidget::SignDisconnectCmd, this, &TMainWin::OnDisconnectCmd);
     connect(SelDvc, &TSelDvcWidget::SignWrongPassword, this, &TMainWin::OnWrongPassword);
 
-    Panel = new TDvcWidget(this);
+    Panel = new TDvcWidget(Hub, this);
     Pages->insertWidget(PanelPage, Panel);
     connect(Panel, &TDvcWidget::SignDisconnectCmd, this, &TMainWin::OnDisconnectCmd);
 
@@ -48,12 +47,8 @@ TMainWin::TMainWin(QWidget *Parent)
     MainWin = this;
 
     connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
-    for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)}) {
-        if (!Link)
-            continue;
-        connect(Link, &TLinkThread::SignCmdResult, this, &TMainWin::OnCmdResult, Qt::QueuedConnection);
-        connect(Link, &TLinkThread::SignOtherDevice, this, &TMainWin::OnOtherDevice, Qt::QueuedConnection);
-    }
+    connect(&Hub, &TLinkHub::SignCmdResult, this, &TMainWin::OnCmdResult);
+    connect(&Hub, &TLinkHub::SignOtherDevice, this, &TMainWin::OnOtherDevice);
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
 }

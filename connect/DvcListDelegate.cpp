@@ -1,8 +1,8 @@
 #include "connect/DvcListDelegate.h"
 
-#include "app/ScreenParams.h"
 #include "connect/DvcListModel.h"
 #include "link/LinkTypes.h"
+#include "ui/ScreenParams.h"
 
 #include <QPainter>
 

@@ -1,12 +1,11 @@
 // Monitoring events ("GR" answers) and state replies as the binding, sensor, thermo, WiFi
 // and polling screens read them: detections, sensor status messages, "TS" lists, network
 // lines and "BW" states.
-#include "forms/FormReplies.h"
 #include "fuzz/FuzzInput.h"
 #include "link/DeviceText.h"
 #include "link/PacketParser.h"
-#include "params/WiFiReplies.h"
-
+#include "model/MonitoringReplies.h"
+#include "model/WiFiReplies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {

@@ -2,6 +2,7 @@
 
 #include "link/DeviceText.h"
 #include "link/LeMapping.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
 #include "link/QtBtBackend.h"
 #include "link/ReplyFrame.h"
@@ -11,6 +12,8 @@
 TBTThread *BTThread = nullptr;
 
 namespace {
+
+const char kLogLink[] = "Bluetooth";
 
 // Errors after which the link is taken down and made again.
 bool dropsLink(int Error)
@@ -297,6 +300,8 @@ void TBTThread::authenticate()
     if (LoginRefused)
         return;
     QByteArray Reply;
+    if (LinkLog)
+        LinkLog->Note(kLogLink, QStringLiteral("вход с паролем ") + QLatin1String(TLinkLog::kMasked));
     const bool Answered = leWrite(kLeCharLogin, LeLoginValue(Selected.Password)) && leRead(kLeCharLogin, Reply);
     if (LinkState != kLinkConnected)
         return; // lost or dropped meanwhile
@@ -371,10 +376,17 @@ void TBTThread::runDiscovery()
 
 void TBTThread::ExchangeCmd(TCmdData &C)
 {
-    if (isLe())
-        exchangeLe(C);
-    else
+    if (!isLe()) {
         exchangeStream(C);
+        return;
+    }
+    // Low Energy carries no frames: the log shows the command and its outcome.
+    if (LinkLog)
+        LinkLog->Sent(kLogLink, QStringLiteral("#%1 %2 %3").arg(C.Cmd, C.Prm, C.Value).trimmed());
+    exchangeLe(C);
+    if (LinkLog)
+        LinkLog->Received(kLogLink, C.Error != 0 ? QStringLiteral("ERROR %1").arg(C.Error) : QLatin1Char('#') + C.Answer,
+                          QStringLiteral("#%1 %2").arg(C.Cmd, C.Prm));
 }
 
 void TBTThread::exchangeStream(TCmdData &C)
@@ -389,6 +401,8 @@ void TBTThread::exchangeStream(TCmdData &C)
         C.Error = LinkErr::NoReply;
         return;
     }
+    if (LinkLog)
+        LinkLog->Sent(kLogLink, DeviceString(Frame));
 
     TReplyFrame Reply(TReplyFrame::kBtEnd);
     QByteArray Got;
@@ -407,17 +421,23 @@ void TBTThread::exchangeStream(TCmdData &C)
             break;
         if (Cut()) {
             C.Error = LinkErr::TimeOut;
-            return;
+            break;
         }
         QCoreApplication::processEvents();
         msleep(kWaitPollMs);
     }
 
+    const bool TooLong = Reply.Bytes().size() > kMaxFrameBytes;
+    if (LinkLog)
+        LinkLog->Received(kLogLink, ReadFailed || TooLong || !Reply.IsWhole() ? QString() : DeviceString(Reply.Bytes()),
+                          DeviceString(Frame));
+    if (C.Error == LinkErr::TimeOut)
+        return;
     if (ReadFailed) {
         C.Error = LinkErr::NoReply;
         return;
     }
-    if (Reply.Bytes().size() > kMaxFrameBytes) {
+    if (TooLong) {
         C.Error = LinkErr::TooLong;
         return;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/PortFault.h"
+
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -26,6 +29,8 @@ public:
     /// no port is left worth trying until the system's port list changes; the link then
     /// waits for that instead of probing nothing every half second.
     virtual bool MayFind() { return true; }
+    /// The ports that exist but could not be opened at the last Open, and why.
+    virtual QList<TPortFault> OpenFaults() const { return {}; }
 
     /// Asked while an exchange waits for its reply; once it says so the exchange gives up
     /// at once (the link is stopping and cannot wait for a slow device).

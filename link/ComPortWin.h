@@ -57,6 +57,7 @@ public:
     bool IsReady() override { return true; }
     bool IsSupported() override { return true; }
     bool MayFind() override;
+    QList<TPortFault> OpenFaults() const override { return Faults; }
 
     /// The ports Open tries, in order.
     QStringList Candidates() const;
@@ -75,6 +76,7 @@ private:
     bool settling() const;
     bool hungUp() const;
     void dropPendingInput();
+    void noteFault(const QString &Name, const QList<TPortFault> &Before);
 
     const bool SystemPorts;
     const QStringList Names;
@@ -84,6 +86,7 @@ private:
     mutable bool Listed = false;
     mutable QStringList SystemList;
     QStringList Skipped; ///< system ports that did not identify since the folder last changed
+    QList<TPortFault> Faults; ///< of the last Open
     int MaxReplyMs = kMaxReplyMs;
     int MaxReplyChars = kMaxReplyChars;
 };

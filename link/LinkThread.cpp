@@ -2,7 +2,7 @@
 
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
-#include "model/Catalogues.h"
+#include "link/DeviceNames.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

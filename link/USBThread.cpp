@@ -1,8 +1,10 @@
 #include "link/USBThread.h"
 
 #include "link/ComPortWin.h"
+#include "link/DeviceNames.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
-#include "model/Catalogues.h"
+#include "link/LoggedPort.h"
 
 
 TUSBThread *USBThread = nullptr;
@@ -57,7 +59,10 @@ void TUSBThread::run()
     Parser = new TPacketParser(true, this);
     Parser->SetDevice(Selected);
     Port = MakePort ? MakePort() : std::make_unique<TComPortWin>();
+    // The port that waits for the bytes is the one a stop cuts short, logged or not.
     Port->SetCutShort([this] { return ExchangeCut && ExchangeCut(); });
+    if (LinkLog)
+        Port = std::make_unique<TLoggedPort>(std::move(Port), LinkLog);
     Parser->Timer.start();
 
     while (!loopEnds()) {
@@ -76,6 +81,7 @@ void TUSBThread::run()
                 Linked = false;
             }
             UpdateFound(DvcModel::None, QString());
+            reportFaults({});
             continue;
         }
         if (Selected.Link == DvcLinkBT)
@@ -165,7 +171,9 @@ void TUSBThread::probe()
     int Type = DvcModel::None;
     QString Number;
 
-    if (Port->Open() && Port->IsReady()) {
+    const bool Opened = Port->Open();
+    reportFaults(Port->OpenFaults());
+    if (Opened && Port->IsReady()) {
         QString Reply = exchange(QLatin1String(kIdentifyFrame), true);
         if (Reply.isEmpty()) {
             Port->Close();
@@ -206,6 +214,14 @@ void TUSBThread::probe()
     Linked = Ok;
     Parser->Timer.start();
     UpdateFound(Type, Number);
+}
+
+void TUSBThread::reportFaults(const QList<TPortFault> &Now)
+{
+    if (Now == Faults)
+        return;
+    Faults = Now;
+    emit SignPortFaults(Faults);
 }
 
 void TUSBThread::UpdateFound(int Type, const QString &Number)

@@ -1,8 +1,8 @@
 #include "params/ParamDelegate.h"
 
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "model/DvcParamsModel.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QMouseEvent>
 #include <QPainter>

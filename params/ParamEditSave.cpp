@@ -2,15 +2,15 @@
 
 #include "params/ParamEdit.h"
 
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNode.h"
 #include "model/ValueCodecs.h"
-#include "params/AppleSwitch.h"
-#include "params/ExtSlider.h"
 #include "params/IPEdit.h"
-#include "params/MessageBox.h"
+#include "ui/AppleSwitch.h"
+#include "ui/ExtSlider.h"
+#include "ui/MessageBox.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QLineEdit>
 

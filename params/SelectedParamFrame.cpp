@@ -1,9 +1,9 @@
 #include "params/SelectedParamFrame.h"
 
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

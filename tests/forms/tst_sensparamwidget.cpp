@@ -3,10 +3,10 @@
 // "DONE" or refusal, and status messages that do not read.
 #include "forms/SensParamWidget.h"
 #include "model/Catalogues.h"
-#include "app/ScreenShadow.h"
-#include "params/SelectDialog.h"
 #include "tests/support/CmdRecords.h"
 #include "tests/support/SimBench.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
 
 #include <QLabel>
 #include <QPushButton>

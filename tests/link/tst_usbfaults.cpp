@@ -54,7 +54,7 @@ struct TProxied {
 bool linkCaughtUp(TUsbLinkRig &Rig)
 {
     auto Done = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::invokeMethod(Rig.Link.get(), [Done] { *Done = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(Rig.Link, [Done] { *Done = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([Done] { return Done->load(); }, kWaitMs);
 }
 
@@ -143,8 +143,7 @@ private slots:
         // Nothing of the old session reaches the new device, the closing commands included.
         Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-1")));
         Rig.Send(TCmdData(QStringLiteral("S")));
-        TUSBThread *L = Rig.Link.get();
-        QMetaObject::invokeMethod(L, [L] { L->OnClearDvcConnect(); }, Qt::QueuedConnection);
+        Rig.Hub.OnClearDvcConnect();
         // Once cleared, the new device is announced again, as one to connect to.
         QTRY_VERIFY_WITH_TIMEOUT(foundTimes(Rig, QStringLiteral("00077")) >= 2, kWaitMs);
         for (const QString &F : Second->Requests())

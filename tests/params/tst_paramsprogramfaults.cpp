@@ -6,7 +6,7 @@
 #include "link/ComPortWin.h"
 #include "link/LinkTypes.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
+#include "ui/SelectDialog.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"

@@ -1,12 +1,12 @@
 // The WiFi networks screen against a simulated Pelkan on the USB link: monitoring, network
 // lines in order of level, joining open and secured networks, and lines that do not read.
-#include "app/ScreenShadow.h"
-#include "connect/PwdDialog.h"
 #include "params/WiFiDelegate.h"
 #include "params/WiFiListModel.h"
 #include "params/WiFiWidget.h"
 #include "tests/support/CmdRecords.h"
 #include "tests/support/SimBench.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenShadow.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -3,6 +3,7 @@
 #include "link/CmdData.h"
 #include "link/ComPortWin.h"
 #include "link/DvcSelInfo.h"
+#include "link/LinkHub.h"
 #include "link/USBThread.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
@@ -18,16 +19,16 @@
 
 /// A simulated device on the program's USB link, selected as the selection screen would
 /// select it: the in-process ports, or a real pseudo-terminal where the port's own timing
-/// matters. The link is the process-wide `USBThread` while the rig lives, so the screens
-/// made afterwards wire themselves to it. Results and device states are recorded.
+/// matters. The rig's hub fronts the link, or a hub given, whose screens may have been made
+/// before; screens of the hub talk to the device. Results and device states are recorded.
 class TUsbLinkRig {
 public:
     static constexpr int kWaitMs = 8000;
 
     enum TTransport { InProcess, Pty };
 
-    explicit TUsbLinkRig(std::shared_ptr<TSimDevice> D, TTransport Via = InProcess)
-        : Device(std::move(D))
+    explicit TUsbLinkRig(std::shared_ptr<TSimDevice> D, TTransport Via = InProcess, TLinkHub *On = nullptr)
+        : Device(std::move(D)), Hub(On ? *On : OwnHub), OwnsHub(On == nullptr)
     {
         TUSBThread::TPortFactory Factory;
         if (Via == Pty) {
@@ -49,34 +50,18 @@ public:
     /// The link on serial ports by name, with the device served there by the test (on a
     /// pseudo-terminal, behind a fault proxy, under a link path another device may take).
     TUsbLinkRig(std::shared_ptr<TSimDevice> D, const QStringList &PortNames)
-        : Device(std::move(D))
+        : Device(std::move(D)), Hub(OwnHub), OwnsHub(true)
     {
         start(portsNamed(PortNames));
     }
-
-private:
-    static TUSBThread::TPortFactory portsNamed(const QStringList &Names)
+    /// A given hub loses the rig's link with the rig.
+    ~TUsbLinkRig()
     {
-        return [Names] { return std::unique_ptr<TComPort>(new TComPortWin(Names)); };
+        if (!OwnsHub)
+            Hub.EndLinks();
     }
-
-    void start(const TUSBThread::TPortFactory &Factory)
-    {
-        Link = std::make_unique<TUSBThread>(nullptr, Factory);
-        QObject *R = &Receiver;
-        QObject::connect(Link.get(), &TUSBThread::SignCmdResult, R, [this](TCmdData C) { Results << C; },
-                         Qt::QueuedConnection);
-        QObject::connect(Link.get(), &TUSBThread::SignAddDevice, R, [this](TDvcSelInfo DI) { Found << DI; },
-                         Qt::QueuedConnection);
-        QObject::connect(Link.get(), &TUSBThread::SignDvcStateChanged, R, [this](int S) { States << S; },
-                         Qt::QueuedConnection);
-        QObject::connect(Link.get(), &TUSBThread::SignOtherDevice, R,
-                         [this](TDvcSelInfo Was, TDvcSelInfo Now) { Others << qMakePair(Was, Now); },
-                         Qt::QueuedConnection);
-        Link->start();
-    }
-
-public:
+    TUsbLinkRig(const TUsbLinkRig &) = delete;
+    TUsbLinkRig &operator=(const TUsbLinkRig &) = delete;
 
     /// Waits for the device to be found, selects it with the password and waits for the
     /// result of the "V" the link sends first.
@@ -86,8 +71,7 @@ public:
             return false;
         TDvcSelInfo DI = Found.last();
         DI.Password = Password;
-        TUSBThread *L = Link.get();
-        QMetaObject::invokeMethod(L, [L, DI] { L->OnSetDvcConnect(DI); }, Qt::QueuedConnection);
+        Hub.OnSetDvcConnect(DI);
         return WaitResult(QStringLiteral("V"));
     }
 
@@ -99,12 +83,8 @@ public:
     {
         return QTest::qWaitFor([&] { return CountResults(Cmd) >= Count; }, Ms);
     }
-    /// Queues a command for the selected device, as a screen sends one.
-    void Send(const TCmdData &C)
-    {
-        TUSBThread *L = Link.get();
-        QMetaObject::invokeMethod(L, [L, C] { L->OnSendCmd(C); }, Qt::QueuedConnection);
-    }
+    /// Sends a command to the selected device, as a screen does.
+    void Send(const TCmdData &C) { Hub.OnSendCmd(C); }
     /// The result of the command with that parameter code; an empty record when none came.
     TCmdData ResultOf(const QString &Cmd, const QString &Prm) const
     {
@@ -123,12 +103,33 @@ public:
     std::shared_ptr<TSimDevice> Device;
     std::unique_ptr<TPtyServer> Server;
     QObject Receiver;
-    std::unique_ptr<TUSBThread> Link;
+    TLinkHub OwnHub;
+    TLinkHub &Hub;
+    TUSBThread *Link = nullptr; ///< the hub's
+
     QList<TCmdData> Results;
     QList<TDvcSelInfo> Found;
     QList<int> States;
     QList<QPair<TDvcSelInfo, TDvcSelInfo>> Others; ///< other devices reported: (selected, found)
 
 private:
+    static TUSBThread::TPortFactory portsNamed(const QStringList &Names)
+    {
+        return [Names] { return std::unique_ptr<TComPort>(new TComPortWin(Names)); };
+    }
+
+    void start(const TUSBThread::TPortFactory &Factory)
+    {
+        Link = &Hub.AddLink(std::make_unique<TUSBThread>(nullptr, Factory));
+        QObject *R = &Receiver;
+        QObject::connect(&Hub, &TLinkHub::SignCmdResult, R, [this](TCmdData C) { Results << C; });
+        QObject::connect(&Hub, &TLinkHub::SignAddDevice, R, [this](TDvcSelInfo DI) { Found << DI; });
+        QObject::connect(&Hub, &TLinkHub::SignDvcStateChanged, R, [this](int S) { States << S; });
+        QObject::connect(&Hub, &TLinkHub::SignOtherDevice, R,
+                         [this](TDvcSelInfo Was, TDvcSelInfo Now) { Others << qMakePair(Was, Now); });
+        Hub.Start();
+    }
+
+    const bool OwnsHub;
     bool Started = true;
 };
