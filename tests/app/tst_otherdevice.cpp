@@ -31,18 +31,15 @@ std::shared_ptr<TSimDevice> pelkan(const QString &Serial)
 
 } // namespace
 
-class TestOtherDevice : public QObject {
+class TestOtherDevice : public QObject, TSettingsPerTest {
     Q_OBJECT
-
-    std::unique_ptr<TTempSettings> Settings;
 
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void anotherDeviceClosesThePanel_data()
     {

@@ -5,12 +5,11 @@
 #include "link/LinkTypes.h"
 #include "model/ConfigFile.h"
 #include "model/ValueCodecs.h"
+#include "tests/support/ProcessRun.h"
 #include "tools/devsim/FaultProxy.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,20 +48,12 @@ private slots:
         QTemporaryDir Dir;
         QVERIFY(Dir.isValid());
         const QString File = Dir.filePath(QStringLiteral("pelkan.json"));
-        QProcess P;
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.remove(QStringLiteral("DISPLAY"));
-        Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcessEnvironment Env = HeadlessEnvironment(false);
         Env.insert(QStringLiteral("KORVISA_PASSWORD"), kPassword);
-        P.setProcessEnvironment(Env);
-        P.start(QStringLiteral(KORVISA_DEVICE_PATH),
-                {QStringLiteral("--port"), Proxy.PortName(), QStringLiteral("--save"), File});
-        const bool Ended = P.waitForFinished(kRunMs);
-        if (!Ended)
-            P.kill();
-        QVERIFY(Ended);
-        QVERIFY2(P.exitCode() == 0, P.readAllStandardError().constData());
+        const TProcessRun Run = RunToEnd(QStringLiteral(KORVISA_DEVICE_PATH),
+                                         {QStringLiteral("--port"), Proxy.PortName(), QStringLiteral("--save"), File},
+                                         kRunMs, Env);
+        QVERIFY2(Run.Code == 0, Run.Err.constData());
         QCOMPARE(Proxy.Faulted(), 3);
 
         TConfigFile Saved;

@@ -74,20 +74,17 @@ int writesTo(const TSimDevice &Device)
 
 } // namespace
 
-class TestDeviceTextProgram : public QObject {
+class TestDeviceTextProgram : public QObject, TSettingsPerTest {
     Q_OBJECT
-
-    std::unique_ptr<TTempSettings> Settings;
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
         QFile::remove(QDir(TChangeHistory::Folder()).filePath(TChangeHistory::FileName(DvcModel::Pelkan, kSerial)));
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void zoneNameReachesTheDeviceAndReadsBack_data()
     {

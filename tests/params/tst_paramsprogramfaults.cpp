@@ -55,18 +55,15 @@ int markOf(int Zone)
 
 } // namespace
 
-class TestParamsProgramFaults : public QObject {
+class TestParamsProgramFaults : public QObject, TSettingsPerTest {
     Q_OBJECT
-
-    std::unique_ptr<TTempSettings> Settings;
 
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void tornRefusalIsPinnedOnItsRow()
     {
