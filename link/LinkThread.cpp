@@ -1,8 +1,9 @@
 #include "link/LinkThread.h"
 
 #include "link/LinkTypes.h"
-#include "link/PacketParser.h"
 #include "link/DeviceNames.h"
+#include "link/PacketParser.h"
+#include "link/Secrets.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -33,6 +34,11 @@ qint64 steadyMs()
 TLinkThread::TLinkThread()
 {
     moveToThread(this);
+}
+
+TLinkThread::~TLinkThread()
+{
+    WipeText(Selected.Password);
 }
 
 bool TLinkThread::ExecuteOneCmd()
@@ -242,6 +248,7 @@ void TLinkThread::TakeSelection(const TDvcSelInfo &DI)
     Queue.clear();
     KeyRefused = false;
     OtherDevice = false;
+    WipeText(Selected.Password);
     Selected = DI;
     if (Parser) {
         Parser->SetDevice(Selected);

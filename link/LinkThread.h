@@ -37,6 +37,7 @@ public:
     static constexpr int kStopGraceMs = 800;
 
     TLinkThread();
+    ~TLinkThread() override;
 
     /// Written by the destructor of a derived link from the main thread, read every turn.
     std::atomic<int> RunState{kRunActive};
