@@ -17,8 +17,7 @@ inline void FlushDeletions()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-/// Types text of any script into a widget, a key event per character (QTest's key clicks
-/// take ASCII only).
+/// Types text of any script, one key press per character (QTest::keyClicks takes Latin only).
 inline void TypeText(QWidget *W, const QString &Text)
 {
     for (const QChar Ch : Text)
