@@ -101,17 +101,8 @@ class TestWholeDevice : public QObject, TSettingsPerTest {
         QVERIFY(Ui.WaitSelection());
     }
 
-    QTemporaryDir Home;
-
 private slots:
-    void initTestCase()
-    {
-        // A home of its own: other tests running at the same time empty the shared test
-        // folders (the history of changes among them) under a home they share.
-        QVERIFY(Home.isValid());
-        qputenv("HOME", Home.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
         QVERIFY(FreshSettings());
