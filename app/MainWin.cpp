@@ -94,7 +94,11 @@ void TMainWin::OnCmdResult(TCmdData C)
         const int Model = DeviceTypeFromName(C.Answer, &Version);
         Panel->SetHeaderText(DeviceCaption(Model, Version, *DI));
         SelDvc->SetConnected();
+        const bool Shown = Pages->currentIndex() == PanelPage;
         Pages->setCurrentIndex(PanelPage);
+        // The keys go on in the panel's work area (a refreshed caption leaves them be).
+        if (!Shown)
+            Panel->FocusWork();
         return;
     }
     if ((C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS")) && C.Error != 0) {
@@ -115,11 +119,13 @@ void TMainWin::OnDisconnectCmd()
     PlaySound(TSound::Switch);
     showSelection();
     SelDvc->ResetConnection();
+    SelDvc->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainWin::OnWrongPassword()
 {
     showSelection();
+    SelDvc->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainWin::OnAboutToQuit()

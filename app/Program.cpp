@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/BatchRun.h"
 #include "app/CommandLine.h"
+#include "app/KeyboardUse.h"
 #include "app/MainWin.h"
 #include "app/QuitSignals.h"
 #include "app/ScreenParams.h"
@@ -72,6 +73,8 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     App->setStyleSheet(AppStyleSheet(*ScreenParams));
     auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
     QApplication::setFont(*Font);
+    // Return presses the focused button, on every screen; the application owns it.
+    new TKeyboardUse(App);
 
     BTThread->start();
     USBThread->start();

@@ -2,8 +2,11 @@
 
 #include "connect/ConfigDiffDelegate.h"
 
+#include "app/KeyFocus.h"
+
 #include "model/ParamsJob.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -46,6 +49,7 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     : QDialog(Parent), Job(new TParamsJob(Model, this))
 {
     setWindowTitle(CanWrite ? QStringLiteral("Загрузка из файла") : QStringLiteral("Сравнение с файлом"));
+    setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
     // It covers the program's window, which is all an installer's screen shows of it.
     if (Parent)
@@ -107,12 +111,9 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     }
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseButton->setAccessibleName(CloseButton->text());
-    connect(CloseButton, &QPushButton::clicked, this, [this] {
-        if (Job->IsRunning())
-            Job->Cancel();
-        else
-            close();
-    });
+    connect(CloseButton, &QPushButton::clicked, this, &TConfigDiffDialog::onCloseClick);
+    // Alt+Left is the back key here too; Escape already comes to reject().
+    connect(AddBackKeys(this), &QAction::triggered, this, &TConfigDiffDialog::onCloseClick);
     Buttons->addWidget(CloseButton);
     Layout->addLayout(Buttons);
 
@@ -120,6 +121,22 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     connect(Job, &TParamsJob::SignFinished, this, &TConfigDiffDialog::onWritten);
     connect(Rows, &QTreeWidget::itemChanged, this, &TConfigDiffDialog::updateButtons);
     updateButtons();
+}
+
+void TConfigDiffDialog::onCloseClick()
+{
+    if (Job->IsRunning())
+        Job->Cancel();
+    else
+        close();
+}
+
+void TConfigDiffDialog::reject()
+{
+    if (Job->IsRunning())
+        Job->Cancel();
+    else
+        QDialog::reject();
 }
 
 void TConfigDiffDialog::buildList(const TConfigComparison &Diff)
@@ -131,6 +148,9 @@ void TConfigDiffDialog::buildList(const TConfigComparison &Diff)
         Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
         Item->setCheckState(kPathColumn, Qt::Checked);
         Item->setToolTip(kPathColumn, R.Path + QStringLiteral(" (") + R.Name + QLatin1Char(')'));
+        // The row read out as it is drawn: the path over both values.
+        Item->setData(kPathColumn, Qt::AccessibleTextRole,
+                      QStringLiteral("%1. В устройстве: %2. В файле: %3").arg(R.Path, R.DeviceText, R.FileText));
     }
 }
 

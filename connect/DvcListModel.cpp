@@ -18,6 +18,13 @@ QVariant TDvcListModel::data(const QModelIndex &index, int role) const
         const QString Name = DeviceFullName(unsigned(DI->DvcType));
         return DI->Number.isEmpty() ? Name : Name + QStringLiteral(" № ") + DI->Number;
     }
+    case Qt::AccessibleTextRole: {
+        // The row read out: what the delegate draws, and the greying said in words.
+        QString Text = data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") + LinkName(DI->Link);
+        if (DI->State != DvcPresence::Found)
+            Text += QStringLiteral(", не обнаружено сейчас");
+        return Text;
+    }
     case LinkNameRole:
         return LinkName(DI->Link);
     case StateRole:

@@ -1,6 +1,7 @@
 #include "connect/DvcWidget.h"
 
 #include "app/Balloons.h"
+#include "app/KeyFocus.h"
 #include "app/MediaResources.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
@@ -118,6 +119,10 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
+    // Escape and Alt+Left do what the back button does, while there is one.
+    BackKeys = AddBackKeys(this);
+    BackKeys->setEnabled(false);
+    connect(BackKeys, &QAction::triggered, this, &TDvcWidget::OnSysButtonClick);
 
     connectLinks();
 }
@@ -166,6 +171,9 @@ QFrame *TDvcWidget::createHeader()
     Lamp->setScaledContents(true);
     Lamp->setAlignment(Qt::AlignCenter);
     Lamp->setAccessibleName(QStringLiteral("Состояние связи"));
+    // A tap on the lamp tells the state; so does Return once Tab has reached it.
+    Lamp->setFocusPolicy(Qt::TabFocus);
+    MarkKeyControl(Lamp);
     Lamp->hide();
     auto *Filter = new TPanelEventFilter(this);
     Lamp->installEventFilter(Filter);
@@ -208,6 +216,7 @@ void TDvcWidget::createTools(TViewParamWidget *ParamsView)
     connect(PanelTools, &TPanelTools::SignShowParams, this, [this] {
         OnSetSysMenu(SysMenuOpen);
         Pages->setCurrentIndex(ParamsPage);
+        FocusWork();
     });
 }
 
@@ -216,6 +225,12 @@ void TDvcWidget::showToolPage(int Page)
     PlaySound(TSound::Switch);
     OnSetSysMenu(SysMenuBack);
     Pages->setCurrentIndex(Page);
+    FocusWork();
+}
+
+void TDvcWidget::FocusWork()
+{
+    FocusFirstControl(Pages->currentWidget());
 }
 
 void TDvcWidget::resetJournal()
@@ -323,6 +338,8 @@ void TDvcWidget::OnIconStateClick()
 void TDvcWidget::OnSetSysMenu(TSysMenuMode SM)
 {
     Mode = SM;
+    if (BackKeys)
+        BackKeys->setEnabled(SM == SysMenuBack);
     if (SM == SysMenuOpen || SM == SysMenuBack)
         showSysIcon();
 }
@@ -358,6 +375,7 @@ void TDvcWidget::OnSysButtonClick()
     }
     OnSetSysMenu(SysMenuOpen);
     Pages->setCurrentIndex(ParamsPage);
+    FocusWork();
 }
 
 void TDvcWidget::OnMenuTriggered(QAction *action)
@@ -387,11 +405,13 @@ void TDvcWidget::OnMenuTriggered(QAction *action)
         PlaySound(TSound::Switch);
         OnSetSysMenu(SysMenuBack);
         Pages->setCurrentIndex(JournalPage);
+        FocusWork();
         setJournalPolling(true);
     } else if (action == StateAction) {
         PlaySound(TSound::Switch);
         OnSetSysMenu(SysMenuBack);
         Pages->setCurrentIndex(StatePage);
+        FocusWork();
         setStateActive(true);
     }
 }

@@ -1,8 +1,10 @@
 #include "connect/PwdDialog.h"
 
+#include "app/KeyFocus.h"
 #include "app/ScreenParams.h"
 #include "params/DialogFrame.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,7 +19,8 @@
 TPwdDialog *PwdDialog = nullptr;
 
 TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
-    : QDialog(Parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this))
+    : QDialog(Parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this)),
+      Opener(QApplication::focusWidget())
 {
     PrepareDialogFrame(this);
 
@@ -37,6 +40,7 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
     Prompt->setMargin(0);
     Prompt->setWordWrap(true);
     Layout->addWidget(Prompt);
+    setAccessibleName(Prompt->text());
 
     Edit->setContentsMargins(U, 0, U, 0);
     Edit->setEchoMode(QLineEdit::Password);
@@ -53,6 +57,7 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
     SaveBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     SaveBox->setCheckState(Qt::Checked);
     SaveBox->setVisible(!NetKey);
+    SaveBox->setAccessibleName(SaveBox->text());
     Layout->addLayout(SaveRow);
 
     auto *ButtonRow = new QHBoxLayout;
@@ -62,6 +67,8 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
     auto *OkButton = new QPushButton(QStringLiteral("OK"), this);
     CancelButton->setFixedHeight(U);
     OkButton->setFixedHeight(U);
+    CancelButton->setAccessibleName(CancelButton->text());
+    OkButton->setAccessibleName(OkButton->text());
     ButtonRow->addWidget(CancelButton);
     ButtonRow->addWidget(OkButton);
     Layout->addLayout(ButtonRow);
@@ -90,6 +97,34 @@ TPwdDialog::~TPwdDialog()
 {
     if (PwdDialog == this)
         PwdDialog = nullptr;
+    giveFocusBack();
+}
+
+bool TPwdDialog::event(QEvent *E)
+{
+    // Escape and Alt+Left stay in the card (where they mean nothing) rather than taking the
+    // screen under it back.
+    if (ClaimBackKeys(E))
+        return true;
+    return QDialog::event(E);
+}
+
+bool TPwdDialog::focusNextPrevChild(bool Next)
+{
+    return CycleFocusWithin(this, Next);
+}
+
+void TPwdDialog::hideEvent(QHideEvent *E)
+{
+    QDialog::hideEvent(E);
+    giveFocusBack();
+}
+
+void TPwdDialog::giveFocusBack()
+{
+    if (Opener && Opener->isVisible() && Opener->isEnabled())
+        Opener->setFocus(Qt::OtherFocusReason);
+    Opener = nullptr;
 }
 
 void TPwdDialog::OnOKClick()

@@ -2,6 +2,7 @@
 
 #include "app/AppParams.h"
 #include "app/Balloons.h"
+#include "app/KeyFocus.h"
 #include "app/MediaResources.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
@@ -91,6 +92,7 @@ QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption,
     Link->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Link->setTextFormat(Qt::RichText);
     Link->setAccessibleName(Purpose);
+    MakeKeyLink(Link);
     QFont F = Link->font();
     F.setWeight(kFilterFontWeight);
     Link->setFont(F);
@@ -130,6 +132,8 @@ void TSelDvcWidget::buildLayout()
     List->setFrameShape(QFrame::NoFrame);
     List->setItemDelegate(new TDvcListDelegate(List));
     List->setAccessibleName(QStringLiteral("Обнаруженные устройства"));
+    // The screen's focus goes to the list: the device is what is chosen first.
+    setFocusProxy(List);
     QPalette P = List->palette();
     for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         P.setColor(G, QPalette::Base, Qt::white);

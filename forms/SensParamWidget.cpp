@@ -1,6 +1,7 @@
 #include "forms/SensParamWidget.h"
 
 #include "app/Balloons.h"
+#include "app/KeyFocus.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "app/WidgetHelpers.h"
@@ -143,6 +144,17 @@ void TSensParamWidget::onStatus(const TSensorStatus &S)
 
 void TSensParamWidget::rebuildOptions()
 {
+    // A rebuild takes the focused option away; the keys stay on this form.
+    const bool Held = HoldsFocus(this);
+    fillOptions();
+    // "Сохранить" was made before the options: Tab goes through them first.
+    ChainTabOrder(this);
+    if (Held && !HoldsFocus(this))
+        FocusFirstControl(this);
+}
+
+void TSensParamWidget::fillOptions()
+{
     ClearLayout(Options);
     const QList<QStringList> Table = SensorOptions(Sensor.Type);
     if (Table.isEmpty())
@@ -194,6 +206,9 @@ void TSensParamWidget::addOptionRow(int I, const QStringList &Option)
     Value->setTextFormat(Qt::RichText);
     Value->setProperty("PropParamName", QStringLiteral("P%1").arg(I));
     Value->setAccessibleName(Option.value(0));
+    // Only a value that can be changed (a link) is a Tab stop.
+    if (FormState == Shown && InBindingMode(Sensor))
+        MakeKeyLink(Value);
     connect(Value, &QLabel::linkActivated, this, &TSensParamWidget::OnSelLinkActivated);
     Row->addWidget(Value, 0, Qt::AlignRight | Qt::AlignVCenter);
     Options->addLayout(Row);

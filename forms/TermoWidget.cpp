@@ -1,5 +1,6 @@
 #include "forms/TermoWidget.h"
 
+#include "app/KeyFocus.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "app/WidgetHelpers.h"
@@ -88,6 +89,11 @@ void TTermoWidget::OnCmdResult(TCmdData C)
     }
     Message->setText(kMessageColour + (Codes.isEmpty() ? QStringLiteral("Непривязанных термодатчиков не обнаружено")
                                                        : QStringLiteral("Обнаруженые датчики:")));
+    // The sensors come after "Привязать" was made: Tab goes through them first, and the
+    // keys move on to the first of them from the waiting form.
+    ChainTabOrder(this);
+    if (hasFocus())
+        FocusFirstControl(this);
 }
 
 int TTermoWidget::selectedIndex() const

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QTextDocumentFragment>
 
 namespace {
 constexpr int kButtonSideMargin = 30;
@@ -33,6 +34,8 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QStr
     QPointer<QMessageBox> Box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), Title, text,
                                                 Buttons, parent,
                                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // Named by its title, or by what it says when it has none (a question, a note).
+    Box->setAccessibleName(Title.isEmpty() ? QTextDocumentFragment::fromHtml(text).toPlainText() : Title);
     if (QAbstractButton *Yes = Box->button(QMessageBox::Yes))
         Yes->setText(QStringLiteral("Да"));
     if (QAbstractButton *No = Box->button(QMessageBox::No))

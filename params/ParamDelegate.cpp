@@ -1,5 +1,6 @@
 #include "params/ParamDelegate.h"
 
+#include "app/KeyFocus.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "model/DvcParamsModel.h"
@@ -61,6 +62,19 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 
     paintWriteMark(painter, r, index.data(WriteMarkRole).toInt());
 
+    // The current row of a tree that holds the keyboard focus has its caption ringed; the
+    // write mark at its left and the arrow at its right stay as they are.
+    if (option.state & QStyle::State_HasFocus) {
+        const int Step = qMax(2, ScreenParams->Gap());
+        const QRect Caption(QPoint(r.left() + markWidth() + Step, r.top() + 2 * Step),
+                            QPoint(OpenArea(r).left() - Step, r.bottom() - 2 * Step));
+        QPen Ring(FocusColour());
+        Ring.setWidth(2);
+        painter->setPen(Ring);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(Caption, Step, Step);
+    }
+
     if (isReady(index)) {
         const int a = static_cast<int>(h * kArrowInsetShare);
         const int Side = h - 2 * a;
@@ -79,12 +93,17 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->restore();
 }
 
+int TParamDelegate::markWidth()
+{
+    const int Step = ScreenParams ? ScreenParams->Gap() : 2;
+    return qMax(kMinMarkPx, Step + Step / 2);
+}
+
 void TParamDelegate::paintWriteMark(QPainter *P, const QRect &Row, int Mark)
 {
     if (Mark != WrittenMark && Mark != FailedMark)
         return;
-    const int Step = ScreenParams ? ScreenParams->Gap() : 2;
-    const int Width = qMax(kMinMarkPx, Step + Step / 2);
+    const int Width = markWidth();
     P->setPen(Qt::NoPen);
     P->setBrush(Mark == WrittenMark ? kWrittenColour : kFailedColour);
     P->drawRect(QRect(Row.left(), Row.top(), Width, Row.height() - 1));
@@ -118,8 +137,15 @@ bool TParamDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const
     if (!OpenArea(option.rect).contains(p, true) || !isReady(index))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     PressTaken = index;
-    emit SignSetCurrentIndex(index);
+    OpenEditor(index);
+    return true;
+}
+
+void TParamDelegate::OpenEditor(const QModelIndex &Index)
+{
+    if (!isReady(Index))
+        return;
+    emit SignSetCurrentIndex(Index);
     PlaySound(TSound::Switch);
     emit SignSelectFrameClick();
-    return true;
 }

@@ -29,6 +29,9 @@ public:
     /// it is then no click on the row. Asking forgets it.
     bool TookPress(const QModelIndex &Index);
 
+    /// Opens the editor of a row whose values are all there, as a press on its arrow does.
+    void OpenEditor(const QModelIndex &Index);
+
 signals:
     void SignExpandCollapse(QModelIndex index);
     void SignSelectFrameClick();
@@ -41,6 +44,8 @@ protected:
 private:
     /// The bar at the left edge of a row written (green) or failed (red) in this session.
     static void paintWriteMark(QPainter *P, const QRect &Row, int Mark);
+    /// Width of that bar.
+    static int markWidth();
 
     QTreeView *View;
     QImage Arrow;

@@ -2,6 +2,7 @@
 
 #include "params/ParamEdit.h"
 
+#include "app/KeyFocus.h"
 #include "app/ScreenParams.h"
 #include "app/WidgetHelpers.h"
 #include "model/Catalogues.h"
@@ -209,7 +210,7 @@ void TParamEdit::buildChoice(int i)
     auto *Link = new QLabel(choiceLink(i), this);
     tagInput(Link, i);
     Link->setTextFormat(Qt::RichText);
-    Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    MakeKeyLink(Link);
     connect(Link, &QLabel::linkActivated, this, &TParamEdit::OnSelLinkActivated);
 
     const QString CaptionText = Item.Label.isEmpty() ? QString() : Item.Label + QStringLiteral(":");

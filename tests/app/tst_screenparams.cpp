@@ -204,7 +204,11 @@ private slots:
             "has-siblings{margin: 7px;image: url(:/Resource/Images/Extended.png);} "
             " QTreeView::branch:has-children:!has-siblings:closed, QTreeView::branch:closed:has-children:"
             "has-siblings {margin: 7px;image: url(:/Resource/Images/Collapsed.png);} "
-            "QTreeView {show-decoration-selected: 0;}");
+            "QTreeView {show-decoration-selected: 0;}"
+            "QPushButton:focus{border-color: #1e5ac8;} "
+            "QToolButton#GrayButton:focus{border-color: #1e5ac8;border-width: 2px;} "
+            "QCheckBox:focus, QRadioButton:focus, QSlider:focus, QLabel[KeyControl=\"true\"]:focus{"
+            "background-color: rgba(30, 90, 200, 40);border-radius: 11px;} ");
         QCOMPARE(AppStyleSheet(SP), Expected);
     }
 
