@@ -119,13 +119,13 @@ void TMainWin::OnDisconnectCmd()
     PlaySound(TSound::Switch);
     showSelection();
     SelDvc->ResetConnection();
-    SelDvc->setFocus(Qt::OtherFocusReason);
+    SelDvc->FocusDevices();
 }
 
 void TMainWin::OnWrongPassword()
 {
     showSelection();
-    SelDvc->setFocus(Qt::OtherFocusReason);
+    SelDvc->FocusDevices();
 }
 
 void TMainWin::OnAboutToQuit()

@@ -132,8 +132,6 @@ void TSelDvcWidget::buildLayout()
     List->setFrameShape(QFrame::NoFrame);
     List->setItemDelegate(new TDvcListDelegate(List));
     List->setAccessibleName(QStringLiteral("Обнаруженные устройства"));
-    // The screen's focus goes to the list: the device is what is chosen first.
-    setFocusProxy(List);
     QPalette P = List->palette();
     for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         P.setColor(G, QPalette::Base, Qt::white);
@@ -215,6 +213,11 @@ std::optional<TDvcSelInfo> TSelDvcWidget::ConnectingDevice() const
     if (State == Idle)
         return std::nullopt;
     return ConnDvc;
+}
+
+void TSelDvcWidget::FocusDevices()
+{
+    List->setFocus(Qt::OtherFocusReason);
 }
 
 void TSelDvcWidget::SetConnected()

@@ -84,10 +84,15 @@ void TSelectDialog::moveChoice(int Step)
     for (int I = 0; I < Entries.size(); ++I)
         if (Entries.at(I)->isChecked())
             At = I;
-    if (At < 0)
-        At = Entries.indexOf(qobject_cast<QRadioButton *>(focusWidget()));
-    // From no choice at all, Down takes the first entry and Up the last.
-    const int To = At < 0 ? (Step > 0 ? 0 : Entries.size() - 1) : qBound(0, At + Step, Entries.size() - 1);
+    int To;
+    if (At >= 0) {
+        To = qBound(0, At + Step, Entries.size() - 1);
+    } else {
+        // No choice yet: an arrow takes the entry the focus stands on, or an end.
+        To = Entries.indexOf(qobject_cast<QRadioButton *>(focusWidget()));
+        if (To < 0)
+            To = Step > 0 ? 0 : Entries.size() - 1;
+    }
     Entries.at(To)->setChecked(true);
     Entries.at(To)->setFocus(Qt::OtherFocusReason);
 }

@@ -1,10 +1,12 @@
 #include "app/Balloons.h"
+#include "app/KeyboardUse.h"
 #include "app/ScreenShadow.h"
 #include "connect/DvcListModel.h"
 #include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
 #include "params/SelectDialog.h"
 #include "tests/support/BalloonText.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/ScreensBench.h"
 #include "tests/support/TestScreen.h"
 
@@ -503,6 +505,85 @@ private slots:
         QCOMPARE(listed(), QStringList());
         const QString LinkText = Screen->findChildren<QLabel *>().at(link == QLatin1String("DvcType") ? 1 : 3)->text();
         QVERIFY2(LinkText.contains(items.at(choice)), qPrintable(LinkText));
+    }
+
+    void tabStopsInReadingOrder()
+    {
+        open();
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        // The keys start on the list (the main window puts them there).
+        Screen->FocusDevices();
+        QCOMPARE(QApplication::focusWidget(), list());
+        // Each filter link is one stop.
+        QCOMPARE(KeyboardDrive::TabRound(),
+                 (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Подключиться"),
+                              QStringLiteral("Тип устройства"), QStringLiteral("Интерфейс")}));
+        QCOMPARE(KeyboardDrive::TabRound(true),
+                 (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Интерфейс"),
+                              QStringLiteral("Тип устройства"), QStringLiteral("Подключиться")}));
+        // The row read out names the device and its link.
+        QCOMPARE(list()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("УОО Пелкан № 00042, USB"));
+    }
+
+    void filterChosenByKeys_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("openKey");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("typeFilter");
+        QTest::addColumn<int>("linkFilter");
+        const int Down = Qt::Key_Down;
+        QTest::newRow("interface: Return, down twice, Return")
+            << "Интерфейс" << int(Qt::Key_Return) << QList<int>{Down, Down, int(Qt::Key_Return)} << 0 << 2;
+        QTest::newRow("type: Space, down, Enter")
+            << "Тип устройства" << int(Qt::Key_Space) << QList<int>{Down, int(Qt::Key_Enter)} << 1 << 0;
+        QTest::newRow("type: Enter, End, Return")
+            << "Тип устройства" << int(Qt::Key_Enter) << QList<int>{int(Qt::Key_End), int(Qt::Key_Return)} << 4 << 0;
+        QTest::newRow("type: Return, down, Escape") << "Тип устройства" << int(Qt::Key_Return)
+                                                     << QList<int>{Down, int(Qt::Key_Escape)} << 0 << 0;
+    }
+    void filterChosenByKeys()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, openKey);
+        QFETCH(QList<int>, keys);
+        TKeyboardUse Keys(qApp);
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        Screen->FocusDevices();
+        QVERIFY(KeyboardDrive::TabTo(filter));
+        QVERIFY(KeyboardDrive::Press(openKey));
+        QVERIFY(SelectDialog != nullptr);
+        for (const int Key : keys)
+            QVERIFY(KeyboardDrive::Press(Key));
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
+        QTEST(Bench->Params.DvcType.load(), "typeFilter");
+        QTEST(Bench->Params.DvcLink.load(), "linkFilter");
+        // The keys are back on the link, which shows the choice.
+        QCOMPARE(KeyboardDrive::FocusName(), filter);
+    }
+
+    void connectByReturn()
+    {
+        TKeyboardUse Keys(qApp);
+        open();
+        QSignalSpy Connect(Screen, &TSelDvcWidget::SignSetDvcConnect);
+        Bench->Announce(UsbDevice(DvcModel::TivorII, QString()));
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        Screen->FocusDevices();
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Подключиться")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Connect.count(), 1);
+        QCOMPARE(button()->text(), QStringLiteral("Отмена"));
+        // The same button cancels, by Enter too, once the guard time is over.
+        QSignalSpy Cancel(Screen, &TSelDvcWidget::SignDisconnectCmd);
+        QTest::qWait(TSelDvcWidget::kCancelGuardMs + 100);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Enter));
+        QCOMPARE(Cancel.count(), 1);
     }
 
     void discoveryWarningBalloon()
