@@ -242,6 +242,9 @@ void TConfigDiffDialog::onWritten()
             Item->setToolTip(kPathColumn, QStringLiteral("Не записано"));
         }
     }
+    // Laid out again at once: assistive tools told of the removal ask about the rows left
+    // straight away, and a list waiting for its next layout has none (or gone ones) to tell.
+    Rows->doItemsLayout();
     QString Text = QStringLiteral("Записано: %1, не записано: %2").arg(Job->Result().Done).arg(Job->NotDone().size());
     if (Job->Result().Cancelled)
         Text += QStringLiteral(" (запись прервана)");

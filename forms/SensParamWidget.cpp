@@ -144,12 +144,13 @@ void TSensParamWidget::onStatus(const TSensorStatus &S)
 
 void TSensParamWidget::rebuildOptions()
 {
-    // A rebuild takes the focused option away; the keys stay on this form.
+    // A rebuild takes the focused option away: the keys stay on this form, on its first
+    // control (the first option) once there is one.
     const bool Held = HoldsFocus(this);
     fillOptions();
     // "Сохранить" was made before the options: Tab goes through them first.
     ChainTabOrder(this);
-    if (Held && !HoldsFocus(this))
+    if (Held && (hasFocus() || !HoldsFocus(this)))
         FocusFirstControl(this);
 }
 

@@ -1,5 +1,6 @@
 #include "forms/WaitLinkWiget.h"
 
+#include "app/KeyFocus.h"
 #include "app/ScreenParams.h"
 #include "app/Sound.h"
 #include "forms/FormPieces.h"
@@ -155,8 +156,12 @@ QString TWaitLinkWiget::detectionCmd() const
 
 void TWaitLinkWiget::startDetection()
 {
+    // The buttons go while it waits; the keys stay on the form (Escape takes it back).
+    const bool Held = HoldsFocus(this);
     SkipButton->hide();
     SaveButton->hide();
+    if (Held)
+        setFocus(Qt::OtherFocusReason);
     Owner.clear();
     RunWaiter(Waiter, true);
     Prompt->setText(prompt());
@@ -187,6 +192,9 @@ void TWaitLinkWiget::OnCmdResult(TCmdData C)
     Prompt->setText(Text);
     SkipButton->show();
     SaveButton->show();
+    // The keys go on from the waiting form to the first button.
+    if (hasFocus())
+        FocusFirstControl(this);
     RunWaiter(Waiter, false);
     if (Sound)
         Sound->Play(TSound::Event);

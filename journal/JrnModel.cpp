@@ -33,8 +33,13 @@ QVariant TJrnModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const TJrnRecord &R = Rows.at(index.row());
     if (role == Qt::AccessibleTextRole) {
-        // The row read out: the event, when, and where it went.
-        QString Text = R.Text;
+        // The row read out: the event (its first word, the tag, included), when, and where
+        // it went.
+        QStringList Event;
+        for (const QString &Part : {R.Tag, R.Text})
+            if (!Part.isEmpty())
+                Event << Part;
+        QString Text = Event.join(QLatin1Char(' '));
         if (R.Time.isValid())
             Text += QStringLiteral(", ") + R.Time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         Text += QStringLiteral(", пульт: %1, доп: %2").arg(R.MainChannel, R.AddChannel);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSignalMapper>
 #include <QVBoxLayout>
 
@@ -180,6 +181,9 @@ void TParamEdit::buildNumber(int i)
         const int k = SliderScale(Item);
         auto *Slider = new TExtSlider(this, Item.Value.toInt() * k, 0, Item.MaxVal * k, Item.HasFlag(ZeroAsNo));
         tagInput(Slider, i);
+        // The slider inside takes the keys, and is read out by the item's name.
+        if (auto *Inner = Slider->findChild<QSlider *>())
+            Inner->setAccessibleName(Item.Label);
         Caption->setWordWrap(true);
         const int Width = qMax(0, WindowWidth() - RowUnit() - Slider->sizeHint().width());
         Caption->setFixedWidth(Width);

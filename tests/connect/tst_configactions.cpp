@@ -5,12 +5,15 @@
 #include "connect/ConfigDiffDialog.h"
 #include "link/MetaTypes.h"
 #include "model/ConfigFile.h"
+#include "model/ParamsJob.h"
 #include "model/ReadAllDriver.h"
+#include "tests/support/AccessibleReadOut.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -192,6 +195,87 @@ private slots:
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
         QCOMPARE(D->StatusText(), QStringLiteral("Записано: 0, не записано: 1"));
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-1")});
+    }
+
+    void backKeysWhileWritingStopIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void backKeysWhileWritingStopIt()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        TBench B;
+        QVERIFY(B.Start());
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        for (int Zone = 1; Zone <= 4; ++Zone) {
+            F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
+            B.Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
+        }
+        B.Chosen = B.Dir.filePath(QStringLiteral("four.json"));
+        QVERIFY(F.Save(B.Chosen, nullptr));
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitDialog());
+        QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
+        QCOMPARE(D->accessibleName(), QStringLiteral("Загрузка из файла"));
+        QVERIFY(QTest::qWaitForWindowActive(D));
+        // The key comes while the writes are under way (nothing has run them yet): it stops
+        // them, as "Отмена" does, and the list stays.
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(D->IsWriting());
+        QTest::keyClick(D, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QVERIFY(!D->IsWriting());
+        QVERIFY(D->StatusText().endsWith(QStringLiteral("(запись прервана)")));
+        FlushDeletions();
+        QVERIFY(D && D->isVisible());
+        // With nothing under way, the same key closes it.
+        QTest::keyClick(D, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        FlushDeletions();
+        QVERIFY(D.isNull());
+    }
+
+    void writtenRowsLeaveAClearReadOut()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        for (int Zone = 1; Zone <= 3; ++Zone) {
+            F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
+            B.Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
+        }
+        B.Chosen = B.Dir.filePath(QStringLiteral("three.json"));
+        QVERIFY(F.Save(B.Chosen, nullptr));
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitDialog());
+        QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
+        auto *List = D->findChild<QTreeWidget *>();
+        D->SetTicked(QStringLiteral("ZBR-3"), false);
+        // The installer's row is the current one, as a screen reader follows it.
+        List->setFocus();
+        List->setCurrentItem(List->topLevelItem(0));
+        // Read out the moment the written rows have left the list, before anything else runs,
+        // as assistive tools do when told of the change.
+        TQtWarnings Warnings;
+        QStringList Names;
+        auto *Job = D->findChild<TParamsJob *>();
+        connect(Job, &TParamsJob::SignFinished, this,
+                [&] { Names = ReadOut(QAccessible::queryAccessibleInterface(List)); });
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !D->IsWriting(); }));
+        QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-3")});
+        QVERIFY2(Names.contains(QStringLiteral("Датчики › Зоны охраны › Зона 3 › Рубеж. В устройстве: Периметр. В файле: "
+                                               "Круглосуточная")),
+                 qPrintable(Names.join(QLatin1Char('|'))));
+        QCOMPARE(Warnings.Caught().join(QLatin1Char('\n')), QString());
     }
 
     void compareIsReadOnly()

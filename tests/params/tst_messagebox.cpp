@@ -55,6 +55,8 @@ private slots:
             QCOMPARE(int(Box->icon()), icon);
             QCOMPARE(Box->windowTitle(), title);
             QCOMPARE(Box->text(), QStringLiteral("Удалить ключ?"));
+            // Named by its title, or by what it asks when it has none.
+            QCOMPARE(Box->accessibleName(), title.isEmpty() ? QStringLiteral("Удалить ключ?") : title);
             const QList<QAbstractButton *> All = Box->buttons();
             if (buttons.isEmpty()) {
                 QCOMPARE(All.size(), 1);
