@@ -66,7 +66,8 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     // write mark at its left and the arrow at its right stay as they are.
     if (option.state & QStyle::State_HasFocus) {
         const int Step = qMax(2, ScreenParams->Gap());
-        const QRect Caption(QPoint(r.left() + markWidth() + Step, r.top() + 2 * Step),
+        // Left of the caption's text, which starts two steps in, and clear of the mark.
+        const QRect Caption(QPoint(r.left() + markWidth() - 1, r.top() + 2 * Step),
                             QPoint(OpenArea(r).left() - Step, r.bottom() - 2 * Step));
         QPen Ring(FocusColour());
         Ring.setWidth(2);
