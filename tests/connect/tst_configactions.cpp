@@ -9,6 +9,7 @@
 #include "model/ReadAllDriver.h"
 #include "tests/support/AccessibleReadOut.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
 
@@ -73,6 +74,24 @@ struct TBench {
         return Rig.Connect();
     }
     bool WaitTold() { return waitUntil([this] { return !Told.isEmpty(); }); }
+    /// Loads a file in which the first zones are round the clock ("3") while the device has
+    /// them on the perimeter ("1"); true once the comparison list is up.
+    bool LoadZoneTypes(int Zones)
+    {
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        for (int Zone = 1; Zone <= Zones; ++Zone) {
+            F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
+            Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
+        }
+        Chosen = Dir.filePath(QStringLiteral("zones.json"));
+        if (!F.Save(Chosen, nullptr))
+            return false;
+        Actions->OnLoad();
+        return WaitDialog();
+    }
     bool WaitDialog() { return waitUntil([this] { return Actions->DiffDialog() != nullptr; }); }
 };
 
@@ -199,10 +218,7 @@ private slots:
 
     void backKeysWhileWritingStopIt_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("mods");
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
-        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+        KeyboardDrive::AddBackKeyRows();
     }
     void backKeysWhileWritingStopIt()
     {
@@ -210,18 +226,7 @@ private slots:
         QFETCH(int, mods);
         TBench B;
         QVERIFY(B.Start());
-        TConfigFile F;
-        F.DvcType = DvcModel::Pelkan;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("1.00");
-        for (int Zone = 1; Zone <= 4; ++Zone) {
-            F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
-            B.Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
-        }
-        B.Chosen = B.Dir.filePath(QStringLiteral("four.json"));
-        QVERIFY(F.Save(B.Chosen, nullptr));
-        B.Actions->OnLoad();
-        QVERIFY(B.WaitDialog());
+        QVERIFY(B.LoadZoneTypes(4));
         QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
         QCOMPARE(D->accessibleName(), QStringLiteral("Загрузка из файла"));
         QVERIFY(QTest::qWaitForWindowActive(D));
@@ -244,18 +249,7 @@ private slots:
     {
         TBench B;
         QVERIFY(B.Start());
-        TConfigFile F;
-        F.DvcType = DvcModel::Pelkan;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("1.00");
-        for (int Zone = 1; Zone <= 3; ++Zone) {
-            F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
-            B.Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
-        }
-        B.Chosen = B.Dir.filePath(QStringLiteral("three.json"));
-        QVERIFY(F.Save(B.Chosen, nullptr));
-        B.Actions->OnLoad();
-        QVERIFY(B.WaitDialog());
+        QVERIFY(B.LoadZoneTypes(3));
         QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
         auto *List = D->findChild<QTreeWidget *>();
         D->SetTicked(QStringLiteral("ZBR-3"), false);

@@ -289,10 +289,7 @@ private slots:
 
     void backKeysStayInTheCard_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("mods");
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
-        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+        KeyboardDrive::AddBackKeyRows();
     }
     void backKeysStayInTheCard()
     {

@@ -70,6 +70,15 @@ inline bool TabTo(const QString &Name, bool Back = false)
     return FocusName() == Name;
 }
 
+/// Test rows of the two keys that go back: columns "key" and "mods" (ints).
+inline void AddBackKeyRows()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+}
+
 /// The Tab stops from the focused control round to it again, by their accessible names (the
 /// focused one first); Shift+Tab goes the other way.
 inline QStringList TabRound(bool Back = false)
