@@ -1,14 +1,13 @@
 #include "app/MainWin.h"
 
-#include "app/Balloons.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
-#include "link/BTThread.h"
-#include "link/USBThread.h"
+#include "link/LinkHub.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "ui/Balloons.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QCoreApplication>
 #include <QStackedLayout>
@@ -21,8 +20,8 @@ const char kNoConnection[] = "Нет подключения";
 
 } // namespace
 
-TMainWin::TMainWin(QWidget *Parent)
-    : QWidget(Parent)
+TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
+    : QWidget(Parent), Hub(Hub)
 {
     setObjectName(QStringLiteral("MainWin"));
     setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
@@ -34,12 +33,12 @@ TMainWin::TMainWin(QWidget *Parent)
     Pages->setContentsMargins(0, 0, 0, 0);
     Pages->setSpacing(0);
 
-    SelDvc = new TSelDvcWidget(this);
+    SelDvc = new TSelDvcWidget(Hub, this);
     Pages->insertWidget(SelectionPage, SelDvc);
     connect(SelDvc, &TSelDvcWidget::SignDisconnectCmd, this, &TMainWin::OnDisconnectCmd);
     connect(SelDvc, &TSelDvcWidget::SignWrongPassword, this, &TMainWin::OnWrongPassword);
 
-    Panel = new TDvcWidget(this);
+    Panel = new TDvcWidget(Hub, this);
     Pages->insertWidget(PanelPage, Panel);
     connect(Panel, &TDvcWidget::SignDisconnectCmd, this, &TMainWin::OnDisconnectCmd);
 
@@ -47,10 +46,7 @@ TMainWin::TMainWin(QWidget *Parent)
     MainWin = this;
 
     connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
-    for (TLinkThread *Link : {static_cast<TLinkThread *>(BTThread), static_cast<TLinkThread *>(USBThread)}) {
-        if (Link)
-            connect(Link, &TLinkThread::SignCmdResult, this, &TMainWin::OnCmdResult, Qt::QueuedConnection);
-    }
+    connect(&Hub, &TLinkHub::SignCmdResult, this, &TMainWin::OnCmdResult);
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
 }

@@ -7,6 +7,7 @@
 
 class QStackedLayout;
 class TDvcWidget;
+class TLinkHub;
 class TSelDvcWidget;
 
 /// The program's only top-level window: the device selection screen (page 0) and the
@@ -22,10 +23,13 @@ public:
 
     static constexpr int kBalloonMs = 3000;
 
-    explicit TMainWin(QWidget *Parent = nullptr);
+    /// Hub: the links the screens talk to devices through.
+    explicit TMainWin(TLinkHub &Hub, QWidget *Parent = nullptr);
     ~TMainWin() override;
 
     TSelDvcWidget *SelectionScreen() const { return SelDvc; }
+    /// The hub its screens talk to devices through.
+    TLinkHub &LinkHub() const { return Hub; }
     TDvcWidget *DevicePanel() const { return Panel; }
     int CurrentPage() const;
 
@@ -43,6 +47,7 @@ public slots:
 private:
     void showSelection();
 
+    TLinkHub &Hub;
     QStackedLayout *Pages = nullptr;
     TSelDvcWidget *SelDvc = nullptr;
     TDvcWidget *Panel = nullptr;

@@ -1,18 +1,24 @@
 #include "app/Program.h"
 
-#include "app/AppParams.h"
-#include "app/AppStyle.h"
-#include "app/BatchRun.h"
-#include "app/CommandLine.h"
-#include "app/KeyboardUse.h"
 #include "app/MainWin.h"
 #include "app/QuitSignals.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
+#include "batch/BatchRun.h"
+#include "batch/CommandLine.h"
 #include "connect/PairingPrompt.h"
+#include "link/BTThread.h"
 #include "link/ComPortWin.h"
+#include "link/LinkHub.h"
+#include "link/LinkLog.h"
 #include "link/MetaTypes.h"
+#include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "model/ParamRows.h"
+#include "settings/AppParams.h"
+#include "ui/AppStyle.h"
+#include "ui/DesktopIntegration.h"
+#include "ui/KeyboardUse.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,55 +26,79 @@
 #include <QFont>
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kApplicationName = QStringLiteral("KorvisaDevice");
+
+/// The link log the command line asks for; false when it cannot be written (told on
+/// standard error).
+bool openLinkLog(const TCommandLine &Args, std::unique_ptr<TLinkLog> &Log)
+{
+    if (Args.LinkLog.isEmpty())
+        return true;
+    QString Error;
+    // Read once: the names of every secret the built-in schemas mark.
+    Log = TLinkLog::Open(Args.LinkLog, [Secrets = SecretParamNames()](const QString &Name) {
+        return Secrets.contains(Name);
+    }, &Error);
+    if (Log)
+        return true;
+    std::fprintf(stderr, "%s: журнал связи: %s (--help: справка)\n", Args.Program.toLocal8Bit().constData(),
+                 Error.toLocal8Bit().constData());
+    return false;
+}
+
+} // namespace
+
 int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 {
-    // Help and version need no display, so they are answered before the application exists.
-    const TCommandLine Early = TCommandLine::ParseEarly(TCommandLine::Arguments(argc, argv));
-    if (Early.Report())
-        return Early.ExitCode;
+    // The whole command line is checked before anything needs a display.
+    const TCommandLine Args = TCommandLine::Parse(TCommandLine::Arguments(argc, argv));
+    if (Args.Report())
+        return Args.ExitCode;
+    std::unique_ptr<TLinkLog> Log;
+    if (!openLinkLog(Args, Log))
+        return TCommandLine::kUsageError;
+
+    // These name the settings store and the data folder (the history of changes).
+    const QString AppName = Seams.ApplicationName.isEmpty() ? kApplicationName : Seams.ApplicationName;
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvisa"));
+    QCoreApplication::setApplicationName(AppName);
+
     // Saving, loading and comparing from a script run without a window or a display.
-    if (TCommandLine::IsBatch(TCommandLine::Arguments(argc, argv)))
+    if (Args.Batch != TCommandLine::NoBatch)
         return RunBatch(argc, argv, Seams.MakePort);
 
     // Every cross-thread connection carries one of these, so they come first.
     RegisterMetaTypes();
 
-    // Must be set before the application object exists.
+    // Must be set before the application object exists: sizes are in logical pixels, and a
+    // screen of twice the density draws everything (images too) at twice the pixels.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 
-    // These name the settings store.
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvisa"));
-    QCoreApplication::setApplicationName(QStringLiteral("KorvisaDevice"));
-
     auto *App = new QApplication(argc, argv);
-    // Qt has taken its own options out of the arguments by now.
-    const TCommandLine Args = TCommandLine::Parse(QCoreApplication::arguments());
-    if (Args.Report()) {
-        delete App;
-        return Args.ExitCode;
-    }
+    InstallQtTranslations(App);
+    SetDesktopIdentity();
     TUSBThread::TPortFactory MakePort = Seams.MakePort;
     if (!MakePort && !Args.Ports.isEmpty())
         MakePort = [Ports = Args.Ports] { return std::make_unique<TComPortWin>(Ports, true); };
 
     // The process-wide objects, in this order; each publishes its own pointer. The links
-    // read the user's filters from the application parameters.
-    new TAppParams(Seams.KeyringService);
+    // read the user's filters from the application parameters; the hub owns them, and the
+    // model and every screen talk to devices through it.
+    new TAppParams(Seams.KeyringService, nullptr, AppName + QStringLiteral("Settings"));
     new TSound;
     new TScreenParams;
-    new TBTThread(AppParams, Seams.MakeBackend);
-    new TUSBThread(AppParams, MakePort);
+    auto *Hub = new TLinkHub;
+    Hub->AddLink(std::make_unique<TBTThread>(AppParams, Seams.MakeBackend));
+    Hub->AddLink(std::make_unique<TUSBThread>(AppParams, MakePort));
     new TDvcParamsModel;
-
-    // Every connection into or out of a link thread is queued.
-    QObject::connect(DvcParamsModel, &TDvcParamsModel::SignSendCmd, BTThread, &TBTThread::OnSendCmd,
-                     Qt::QueuedConnection);
-    QObject::connect(DvcParamsModel, &TDvcParamsModel::SignSendCmd, USBThread, &TUSBThread::OnSendCmd,
-                     Qt::QueuedConnection);
-    QObject::connect(BTThread, &TBTThread::SignCmdResult, DvcParamsModel, &TDvcParamsModel::OnCmdResult,
-                     Qt::QueuedConnection);
-    QObject::connect(USBThread, &TUSBThread::SignCmdResult, DvcParamsModel, &TDvcParamsModel::OnCmdResult,
-                     Qt::QueuedConnection);
+    Hub->Tie(DvcParamsModel, &TDvcParamsModel::SignSendCmd, DvcParamsModel, &TDvcParamsModel::OnCmdResult);
 
     App->setStyleSheet(AppStyleSheet(*ScreenParams));
     auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
@@ -76,15 +106,14 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     // Return presses the focused button, on every screen; the application owns it.
     new TKeyboardUse(App);
 
-    BTThread->start();
-    USBThread->start();
+    Hub->Start();
 
-    auto *Win = new TMainWin;
+    auto *Win = new TMainWin(*Hub);
     Win->show();
 
     // Pairing PINs the system asks the Bluetooth link to confirm are compared by the user.
     auto *Pairing = new TPairingPrompt(Win);
-    Pairing->Attach(BTThread);
+    Pairing->Attach(*Hub);
 
     if (Seams.OnStarted)
         Seams.OnStarted();
@@ -95,14 +124,15 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     delete QuitSignals;
 
     // Each link sends its closing commands to a connected device before its thread ends.
-    delete BTThread;
-    delete USBThread;
+    Hub->EndLinks();
     delete Pairing;
 
     // What the links reported while closing (the "D", flushed writes) is still owed to the
-    // model; nothing runs the event loop any more, so hand it over before the application goes.
+    // model; nothing runs the event loop any more, so the hub hands it over before the
+    // application goes.
     delete Win;
-    QCoreApplication::sendPostedEvents(DvcParamsModel, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(Hub, QEvent::MetaCall);
+    delete Hub;
 
     delete Font;
     delete App;
@@ -112,5 +142,6 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     delete Sound;
     delete AppParams;
     delete ScreenParams;
+    Log.reset();
     return ExitCode;
 }

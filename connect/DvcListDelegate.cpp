@@ -1,9 +1,9 @@
 #include "connect/DvcListDelegate.h"
 
-#include "app/KeyFocus.h"
-#include "app/ScreenParams.h"
 #include "connect/DvcListModel.h"
 #include "link/LinkTypes.h"
+#include "ui/KeyFocus.h"
+#include "ui/ScreenParams.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "connect/DvcListModel.h"
 
-#include "app/AppParams.h"
 #include "model/Catalogues.h"
+#include "settings/AppParams.h"
 
 int TDvcListModel::rowCount(const QModelIndex &parent) const
 {

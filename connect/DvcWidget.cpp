@@ -1,23 +1,22 @@
 #include "connect/DvcWidget.h"
 
-#include "app/Balloons.h"
-#include "app/KeyFocus.h"
-#include "app/MediaResources.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "connect/HistoryWidget.h"
-#include "connect/ConfigActions.h"
 #include "connect/PanelEventFilter.h"
-#include "connect/PanelTools.h"
-#include "connect/ProgressStrip.h"
 #include "connect/StateDvcWidget.h"
 #include "journal/JrnWidget.h"
-#include "link/BTThread.h"
-#include "link/USBThread.h"
+#include "link/LinkHub.h"
 #include "model/DvcParamsModel.h"
+#include "panel/ConfigActions.h"
+#include "panel/HistoryWidget.h"
+#include "panel/PanelTools.h"
+#include "panel/ProgressStrip.h"
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
+#include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
+#include "ui/MediaResources.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QAction>
 #include <QFrame>
@@ -72,8 +71,8 @@ QIcon imageIcon(const char *Name)
 
 } // namespace
 
-TDvcWidget::TDvcWidget(QWidget *Parent)
-    : QWidget(Parent)
+TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
+    : QWidget(Parent), Hub(Hub)
 {
     InitMediaResources();
     setObjectName(QStringLiteral("DvcWidget"));
@@ -99,8 +98,9 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     Pages->setContentsMargins(0, 0, 0, 0);
     Pages->setSpacing(0);
     Layout->addLayout(Pages);
-    // Files and the report: their own block of the menu, below the entries above.
-    Config = new TConfigActions(DvcParamsModel, this);
+    // Files and the report: their own block of the menu. They exist before the panel's
+    // tools, whose read-all they run, and before the menu that lists them.
+    Config = new TConfigActions(Hub, DvcParamsModel, this);
     createWorkScreens();
     Config->SetJournal(JrnScreen->JournalModel());
     Pages->setCurrentIndex(ParamsPage);
@@ -112,10 +112,6 @@ TDvcWidget::TDvcWidget(QWidget *Parent)
     ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
-    // Files and the report: their own block below the entries above; the menu lists them,
-    // so they exist before it is built.
-    Config = new TConfigActions(DvcParamsModel, this);
-    Config->SetJournal(JrnScreen->JournalModel());
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
@@ -186,10 +182,10 @@ QFrame *TDvcWidget::createHeader()
 void TDvcWidget::createWorkScreens()
 {
     // The work screens, one per page index.
-    auto *Params = new TParamsWidget(DvcParamsModel, this);
+    auto *Params = new TParamsWidget(Hub, DvcParamsModel, this);
     ParamsScreen = Params;
-    JrnScreen = new TJrnWidget(this);
-    StateScreen = new TStateDvcWidget(this);
+    JrnScreen = new TJrnWidget(Hub, this);
+    StateScreen = new TStateDvcWidget(Hub, this);
     Pages->insertWidget(ParamsPage, ParamsScreen);
     Pages->insertWidget(JournalPage, JrnScreen);
     Pages->insertWidget(StatePage, StateScreen);
@@ -250,16 +246,8 @@ void TDvcWidget::setStateActive(bool On)
 
 void TDvcWidget::connectLinks()
 {
-    if (BTThread) {
-        connect(BTThread, &TBTThread::SignDvcStateChanged, this, &TDvcWidget::OnDvcStateChanged,
-                Qt::QueuedConnection);
-        connect(BTThread, &TBTThread::SignAddDevice, PanelTools, &TPanelTools::OnAddDevice, Qt::QueuedConnection);
-    }
-    if (USBThread) {
-        connect(USBThread, &TUSBThread::SignDvcStateChanged, this, &TDvcWidget::OnDvcStateChanged,
-                Qt::QueuedConnection);
-        connect(USBThread, &TUSBThread::SignAddDevice, PanelTools, &TPanelTools::OnAddDevice, Qt::QueuedConnection);
-    }
+    connect(&Hub, &TLinkHub::SignDvcStateChanged, this, &TDvcWidget::OnDvcStateChanged);
+    connect(&Hub, &TLinkHub::SignAddDevice, PanelTools, &TPanelTools::OnAddDevice);
 }
 
 void TDvcWidget::SetHeaderText(const QString &Text)

@@ -14,6 +14,7 @@ class QStackedLayout;
 class QToolButton;
 class TConfigActions;
 class TJrnWidget;
+class TLinkHub;
 class TPanelTools;
 class TProgressStrip;
 class TStateDvcWidget;
@@ -37,7 +38,8 @@ public:
     static constexpr int kLampPx = 192;         ///< size of the lamp, menu and back images
     static constexpr int kBalloonMs = 3000;     ///< how long a lamp balloon stays
 
-    explicit TDvcWidget(QWidget *Parent = nullptr);
+    /// Hub: the links its work screens talk to the device through.
+    explicit TDvcWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
 
     /// The caption in the header: the device description, or "Нет подключения".
     void SetHeaderText(const QString &Text);
@@ -47,8 +49,6 @@ public:
     /// The device state the lamp shows (-10 when none).
     int ShownDvcState() const { return LastState; }
     int CurrentPage() const;
-    /// Reading everything, the search and the change history.
-    TPanelTools *Tools() const { return PanelTools; }
     TProgressStrip *Progress() const { return Strip; }
     /// The file entries of the menu: saving, loading, comparing, the report, the journal.
     TConfigActions *FileActions() const { return Config; }
@@ -89,6 +89,7 @@ private:
     void setJournalPolling(bool On);
     void setStateActive(bool On);
 
+    TLinkHub &Hub;
     QIcon LampIcon;
     QIcon MenuIcon;
     QIcon BackIcon;

@@ -1,7 +1,7 @@
 #include "connect/PairingPrompt.h"
 
-#include "link/BTThread.h"
-#include "params/MessageBox.h"
+#include "link/LinkHub.h"
+#include "ui/MessageBox.h"
 
 #include <QMessageBox>
 
@@ -11,11 +11,12 @@ TPairingPrompt::TPairingPrompt(QWidget *Window, QObject *Parent)
 {
 }
 
-void TPairingPrompt::Attach(TBTThread *Thread)
+void TPairingPrompt::Attach(TLinkHub &Hub)
 {
-    connect(Thread, &TBTThread::SignPairingConfirmRequest, this, &TPairingPrompt::OnPairingConfirmRequest,
+    // Queued: the question is a modal box, asked from an event of its own.
+    connect(&Hub, &TLinkHub::SignPairingConfirmRequest, this, &TPairingPrompt::OnPairingConfirmRequest,
             Qt::QueuedConnection);
-    connect(this, &TPairingPrompt::SignPairingAnswer, Thread, &TBTThread::OnPairingAnswer, Qt::QueuedConnection);
+    connect(this, &TPairingPrompt::SignPairingAnswer, &Hub, &TLinkHub::OnPairingAnswer);
 }
 
 QString TPairingPrompt::QuestionText(const QString &Address, const QString &Pin)

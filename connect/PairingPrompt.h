@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-class TBTThread;
+class TLinkHub;
 
 /// The GUI side of a Bluetooth pairing confirmation: the link thread asks to compare a PIN,
 /// this shows the device and the PIN with yes and no, and sends the answer back. Lives in the
@@ -16,8 +16,8 @@ public:
     /// Window: the window the question is shown over (may be null).
     explicit TPairingPrompt(QWidget *Window = nullptr, QObject *Parent = nullptr);
 
-    /// Connects the link's requests to this and the answers back to the link.
-    void Attach(TBTThread *Thread);
+    /// Connects the Bluetooth link's requests to this and the answers back to it.
+    void Attach(TLinkHub &Hub);
 
     /// The question as shown for a device and its PIN.
     static QString QuestionText(const QString &Address, const QString &Pin);

@@ -1,26 +1,30 @@
 #include "connect/SelDvcWidget.h"
 
-#include "app/AppParams.h"
-#include "app/Balloons.h"
-#include "app/KeyFocus.h"
-#include "app/MediaResources.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
+#include "connect/AboutDialog.h"
 #include "connect/DvcListDelegate.h"
 #include "connect/DvcListModel.h"
-#include "connect/PwdDialog.h"
-#include "link/BTThread.h"
-#include "link/USBThread.h"
+#include "link/LinkHub.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
-#include "params/SelectDialog.h"
+#include "settings/AppParams.h"
+#include "settings/PasswordRules.h"
+#include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
+#include "ui/MediaResources.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenParams.h"
+#include "ui/SelectDialog.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMovie>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <type_traits>
@@ -30,6 +34,9 @@ namespace {
 constexpr int kFilterFontWeight = 57;
 constexpr double kWaitShare = 1 / 4.5;
 constexpr double kButtonShare = 0.7;
+constexpr double kMenuIconShare = 0.7;
+// What the status line tells of a port that would not open.
+const char kFaultColour[] = "#A00000";
 
 enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2 };
 
@@ -59,8 +66,8 @@ int linkFilter()
 
 } // namespace
 
-TSelDvcWidget::TSelDvcWidget(QWidget *Parent)
-    : QWidget(Parent)
+TSelDvcWidget::TSelDvcWidget(TLinkHub &Hub, QWidget *Parent)
+    : QWidget(Parent), Hub(Hub)
 {
     InitMediaResources();
     Clock.start();
@@ -80,12 +87,21 @@ TSelDvcWidget::TSelDvcWidget(QWidget *Parent)
     OnUpdateControls();
 }
 
-QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption, const QString &Purpose)
+QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption, const QString &Purpose,
+                                    QWidget *Lead)
 {
-    const int m = ScreenParams->ControlPx() / 4;
+    const int U = ScreenParams->ControlPx();
+    const int m = U / 4;
     auto *Row = new QHBoxLayout;
     Row->setContentsMargins(0, m, 0, m);
     Row->setSpacing(m);
+    // The menu button stands at the start of the first row; every row keeps its room at both
+    // ends, so that the captions stay centred as they were.
+    if (!Lead) {
+        Lead = new QWidget(this);
+        Lead->setFixedSize(U, 1);
+    }
+    Row->addWidget(Lead);
     auto *Name = new QLabel(Caption, this);
     Name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *Link = new QLabel(this);
@@ -98,8 +114,38 @@ QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption,
     Link->setFont(F);
     Row->addWidget(Name, 1);
     Row->addWidget(Link, 1);
+    auto *End = new QWidget(this);
+    End->setFixedSize(U, 1);
+    Row->addWidget(End);
     Layout->addLayout(Row);
     return Link;
+}
+
+QToolButton *TSelDvcWidget::createMenuButton()
+{
+    const int U = ScreenParams->ControlPx();
+    auto *B = new QToolButton(this);
+    B->setObjectName(QStringLiteral("MenuButton"));
+    B->setFixedSize(U, U);
+    QIcon Icon;
+    Icon.addFile(QStringLiteral(":/Resource/Images/BtMenu.png"));
+    B->setIcon(Icon);
+    const int IconPx = TScreenParams::Scaled(U, kMenuIconShare);
+    B->setIconSize(QSize(IconPx, IconPx));
+    B->setAccessibleName(QStringLiteral("Меню"));
+    B->setToolTip(QStringLiteral("Меню"));
+    // The menu button's blue of the panel's header, so the white lines show.
+    B->setStyleSheet(QStringLiteral("QToolButton { background-color: #5A9BD0; border-radius: %1px; }").arg(U / 6));
+
+    Menu = new QMenu(this);
+    Menu->setAccessibleName(QStringLiteral("Меню"));
+    QAction *AboutAction = Menu->addAction(QStringLiteral("О программе"));
+    connect(AboutAction, &QAction::triggered, this, &TSelDvcWidget::OnAbout);
+    connect(B, &QToolButton::pressed, this, [this] {
+        PlaySound(TSound::Switch);
+        Menu->popup(MenuButton->mapToGlobal(QPoint(0, MenuButton->height())));
+    });
+    return B;
 }
 
 void TSelDvcWidget::buildLayout()
@@ -116,7 +162,8 @@ void TSelDvcWidget::buildLayout()
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(m, m, m, m);
     Layout->setSpacing(0);
-    DvcTypeLabel = addFilterRow(Layout, QStringLiteral("Тип устройства: "), QStringLiteral("Тип устройства"));
+    MenuButton = createMenuButton();
+    DvcTypeLabel = addFilterRow(Layout, QStringLiteral("Тип устройства: "), QStringLiteral("Тип устройства"), MenuButton);
     DvcLinkLabel = addFilterRow(Layout, QStringLiteral("Интерфейс: "), QStringLiteral("Интерфейс"));
     Layout->addSpacing(m);
 
@@ -166,32 +213,14 @@ void TSelDvcWidget::buildLayout()
 
 void TSelDvcWidget::connectLinks()
 {
-    // Both links alike: their reports in, the selection out; every connection queued.
-    const auto wire = [this](auto *Link) {
-        if (Link == nullptr)
-            return;
-        using TLink = std::remove_pointer_t<decltype(Link)>;
-        connect(Link, &TLink::SignAddDevice, Model, &TDvcListModel::OnAddDevice, Qt::QueuedConnection);
-        connect(Link, &TLink::SignModuleChanged, this, &TSelDvcWidget::OnUpdateControls, Qt::QueuedConnection);
-        connect(Link, &TLink::SignDvcStateChanged, this, &TSelDvcWidget::OnDvcStateChanged, Qt::QueuedConnection);
-        connect(this, &TSelDvcWidget::SignSetDvcConnect, Link, &TLink::OnSetDvcConnect, Qt::QueuedConnection);
-        connect(this, &TSelDvcWidget::SignClearDvcConnect, Link, &TLink::OnClearDvcConnect, Qt::QueuedConnection);
-    };
-    wire(BTThread);
-    wire(USBThread);
-    if (BTThread)
-        connect(BTThread, &TBTThread::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState,
-                Qt::QueuedConnection);
-}
-
-QString TSelDvcWidget::PasswordKey(const TDvcSelInfo &DI)
-{
-    return QStringLiteral("%1-").arg(DI.DvcType) + DI.Number;
-}
-
-bool TSelDvcWidget::NeedsPassword(int DvcType)
-{
-    return DvcType == DvcModel::Ramsel || DvcType == DvcModel::NembaIII || DvcType == DvcModel::Pelkan;
+    // Both links' reports in, the selection out.
+    connect(&Hub, &TLinkHub::SignAddDevice, Model, &TDvcListModel::OnAddDevice);
+    connect(&Hub, &TLinkHub::SignModuleChanged, this, &TSelDvcWidget::OnUpdateControls);
+    connect(&Hub, &TLinkHub::SignDvcStateChanged, this, &TSelDvcWidget::OnDvcStateChanged);
+    connect(&Hub, &TLinkHub::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState);
+    connect(this, &TSelDvcWidget::SignSetDvcConnect, &Hub, &TLinkHub::OnSetDvcConnect);
+    connect(this, &TSelDvcWidget::SignClearDvcConnect, &Hub, &TLinkHub::OnClearDvcConnect);
+    connect(&Hub, &TLinkHub::SignPortFaults, this, &TSelDvcWidget::OnPortFaults);
 }
 
 std::optional<TDvcSelInfo> TSelDvcWidget::SelectedDevice()
@@ -249,7 +278,7 @@ void TSelDvcWidget::OnSelectionChanged(const QItemSelection &, const QItemSelect
 
 bool TSelDvcWidget::disconnectPending(const std::optional<TDvcSelInfo> &D) const
 {
-    return D && D->Link == DvcLinkBT && BTThread && BTThread->DisconnectPending();
+    return D && D->Link == DvcLinkBT && Hub.BluetoothDisconnectPending();
 }
 
 void TSelDvcWidget::OnUpdateControls()
@@ -289,8 +318,8 @@ QString TSelDvcWidget::statusText() const
 QString TSelDvcWidget::discoverySummary() const
 {
     const int Link = linkFilter();
-    const int Bt = (BTThread && Link != DvcLinkUSB) ? BTThread->ModuleState() : TBTThread::kAdapterUnchecked;
-    const int Usb = (USBThread && Link != DvcLinkBT) ? USBThread->ModuleState.load() : TUSBThread::kModuleUnchecked;
+    const int Bt = Link != DvcLinkUSB ? Hub.BluetoothSupport() : 0;
+    const int Usb = Link != DvcLinkBT ? Hub.UsbSupport() : 0;
     QStringList Searching;
     QStringList Unavailable;
     const auto sort = [&](int S, const QString &Name) {
@@ -307,6 +336,12 @@ QString TSelDvcWidget::discoverySummary() const
         Text = QStringLiteral("Поиск устройств ") + Searching.join(QLatin1Char(',')) + QStringLiteral(" ...");
     if (!Unavailable.isEmpty())
         Text += QStringLiteral("<BR>") + Unavailable.join(QLatin1Char(',')) + QStringLiteral(" недоступен");
+    // A port that exists but would not open is why its device is not listed.
+    if (Link != DvcLinkBT) {
+        for (const TPortFault &F : PortFaults)
+            Text += QStringLiteral("<BR><FONT COLOR=%1>").arg(QLatin1String(kFaultColour)) +
+                    PortFaultText(F).toHtmlEscaped() + QStringLiteral("</FONT>");
+    }
     return Text;
 }
 
@@ -486,6 +521,23 @@ void TSelDvcWidget::OnDvcStateChanged(int stat)
         break;
     }
     OnUpdateControls();
+}
+
+void TSelDvcWidget::OnPortFaults(QList<TPortFault> Faults)
+{
+    PortFaults = Faults;
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::OnAbout()
+{
+    if (About)
+        return;
+    PlaySound(TSound::Switch);
+    ShowScreenShadow(this);
+    About = new TAboutDialog(this);
+    connect(About, &QObject::destroyed, this, [] { HideScreenShadow(); });
+    About->show();
 }
 
 void TSelDvcWidget::OnDiscoveryState(int S)

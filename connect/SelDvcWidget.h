@@ -1,18 +1,25 @@
 #pragma once
 
 #include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
 
 #include <QElapsedTimer>
 #include <QItemSelection>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
 class QListView;
+class QMenu;
+class QToolButton;
+class TAboutDialog;
 class QMovie;
 class QPushButton;
 class TDvcListModel;
+class TLinkHub;
 
 /// The first page of the main window: the installer picks the kind of device and the
 /// interface to look on, sees the devices the links report (and the remembered Bluetooth
@@ -35,7 +42,8 @@ public:
     static constexpr int kCancelGuardMs = 1500;
     static constexpr int kBalloonMs = 3000;
 
-    explicit TSelDvcWidget(QWidget *Parent = nullptr);
+    /// Hub: the links whose devices are listed and to which the selection goes.
+    explicit TSelDvcWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
 
     /// The entry of the current row; the first row becomes current when none is.
     std::optional<TDvcSelInfo> SelectedDevice();
@@ -51,11 +59,6 @@ public:
     void SetConnected();
     /// Ends the session: closing command, empty tree, links back to discovery.
     void ResetConnection();
-
-    /// The device key its remembered password is kept under: "<type>-<serial>".
-    static QString PasswordKey(const TDvcSelInfo &DI);
-    /// Whether a device type is connected with the installer password.
-    static bool NeedsPassword(int DvcType);
 
 signals:
     void SignSetDvcConnect(TDvcSelInfo DI);
@@ -74,10 +77,16 @@ public slots:
     void OnSelLinkActivated(const QString &link);
     void OnSelectFinish(bool ok, int val);
     void OnDiscoveryState(int S);
+    /// The USB link's ports that would not open, told on the status line.
+    void OnPortFaults(QList<TPortFault> Faults);
+    /// "О программе" from the screen's menu.
+    void OnAbout();
 
 private:
     void buildLayout();
-    QLabel *addFilterRow(class QVBoxLayout *Layout, const QString &Caption, const QString &Purpose);
+    QLabel *addFilterRow(class QVBoxLayout *Layout, const QString &Caption, const QString &Purpose,
+                         QWidget *Lead = nullptr);
+    QToolButton *createMenuButton();
     void connectLinks();
     void startConnect(const TDvcSelInfo &D, const QString &Password);
     void askPassword(const TDvcSelInfo &D);
@@ -93,7 +102,9 @@ private:
     QElapsedTimer Clock;
     TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password
     TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
+    QList<TPortFault> PortFaults;
 
+    TLinkHub &Hub;
     TDvcListModel *Model = nullptr;
     QLabel *DvcTypeLabel = nullptr;
     QLabel *DvcLinkLabel = nullptr;
@@ -102,4 +113,7 @@ private:
     QMovie *WaitMovie = nullptr;
     QLabel *StatusLabel = nullptr;
     QPushButton *Button = nullptr;
+    QToolButton *MenuButton = nullptr;
+    QMenu *Menu = nullptr;
+    QPointer<TAboutDialog> About;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "link/CmdData.h"
+#include "model/ModuleState.h"
 
 #include <QString>
 #include <QWidget>
 
 class QLabel;
 class QTimer;
+class TLinkHub;
 
 /// The module state screen of a Tivor-II: its GSM module (state, error, signal level, SIM
 /// balance) and its Ethernet module (state, error, IP address), asked for every 1700 ms
@@ -16,15 +18,13 @@ class TStateDvcWidget : public QWidget {
 public:
     static constexpr int kPollPeriodMs = 1700;
 
-    explicit TStateDvcWidget(QWidget *Parent = nullptr);
+    /// Hub: the links the module states are asked for through.
+    explicit TStateDvcWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
 
     /// True as the screen is opened: asks at once, then every poll period. False as it is
     /// left or the device goes: stops asking; the values shown stay.
     void SetActive(bool On);
     bool IsActive() const;
-
-    /// Name of a module state ("Готов"); empty for an unknown one.
-    static QString ModuleStateName(unsigned State);
 
 signals:
     void SignSendCmd(TCmdData C);
@@ -41,13 +41,8 @@ private:
     bool GsmPending = false;
     bool EthPending = false;
 
-    unsigned GsmState = 0;
-    unsigned GsmError = 0;
-    unsigned GsmLevel = 0;
-    QString Balance;
-    unsigned EthState = 0;
-    unsigned EthError = 0;
-    QString IpAddress;
+    TGsmState Gsm;
+    TEthState Eth;
 
     QLabel *GsmCaptions;
     QLabel *GsmValues;

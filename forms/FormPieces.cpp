@@ -1,7 +1,7 @@
 #include "forms/FormPieces.h"
 
-#include "app/ScreenParams.h"
-#include "app/WidgetHelpers.h"
+#include "ui/ScreenParams.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QColor>
 #include <QLabel>

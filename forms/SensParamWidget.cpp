@@ -1,15 +1,15 @@
 #include "forms/SensParamWidget.h"
 
-#include "app/Balloons.h"
-#include "app/KeyFocus.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "forms/FormPieces.h"
 #include "forms/SensorOptions.h"
 #include "model/Catalogues.h"
 #include "model/ValueCodecs.h"
-#include "params/SelectDialog.h"
+#include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
+#include "ui/ScreenParams.h"
+#include "ui/SelectDialog.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forms/FormReplies.h"
 #include "link/CmdData.h"
+#include "model/MonitoringReplies.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/FormReplies.h"
+#include "model/MonitoringReplies.h"
 
 #include <QString>
 #include <QStringList>

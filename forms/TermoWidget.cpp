@@ -1,13 +1,13 @@
 #include "forms/TermoWidget.h"
 
-#include "app/KeyFocus.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "forms/FormPieces.h"
-#include "forms/FormReplies.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "model/MonitoringReplies.h"
+#include "ui/KeyFocus.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "forms/WaitLinkWiget.h"
 
-#include "app/KeyFocus.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "forms/FormPieces.h"
-#include "forms/FormReplies.h"
 #include "model/Catalogues.h"
+#include "model/MonitoringReplies.h"
+#include "ui/KeyFocus.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // Monitoring events ("GR" answers) and state replies as the binding, sensor, thermo, WiFi
 // and polling screens read them: detections, sensor status messages, "TS" lists, network
 // lines and "BW" states.
-#include "forms/FormReplies.h"
 #include "fuzz/FuzzInput.h"
 #include "link/DeviceText.h"
-#include "params/WiFiReplies.h"
+#include "model/MonitoringReplies.h"
+#include "model/WiFiReplies.h"
 
 #include <QTextCodec>
 

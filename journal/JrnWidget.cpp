@@ -1,10 +1,10 @@
 #include "journal/JrnWidget.h"
 
-#include "app/KineticScroll.h"
-#include "app/WidgetHelpers.h"
 #include "journal/JrnModel.h"
 #include "journal/ProtDelegate.h"
-#include "link/LinkWiring.h"
+#include "link/LinkHub.h"
+#include "ui/KineticScroll.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QColor>
 #include <QListView>
@@ -19,7 +19,7 @@ const TKineticScroll kJournalScroll{0.4, 0.003, 1.0, -1, -1, -1, -1, true};
 
 } // namespace
 
-TJrnWidget::TJrnWidget(QWidget *Parent)
+TJrnWidget::TJrnWidget(TLinkHub &Hub, QWidget *Parent)
     : QWidget(Parent), View(new QListView(this)), Model(new TJrnModel(this)), Timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("JrnWidget"));
@@ -45,7 +45,7 @@ TJrnWidget::TJrnWidget(QWidget *Parent)
     SetBackgroundColour(this, kBackground);
     SetBackgroundColour(View, kBackground);
 
-    WireToLinks(this, &TJrnWidget::SignSendCmd, Model, &TJrnModel::OnCmdResult);
+    Hub.Tie(this, &TJrnWidget::SignSendCmd, Model, &TJrnModel::OnCmdResult);
 
     Timer->setInterval(kPollPeriodMs);
     Timer->setSingleShot(false);

@@ -7,6 +7,7 @@
 class QAbstractItemModel;
 class QListView;
 class QTimer;
+class TLinkHub;
 class TJrnModel;
 
 /// The event journal screen of a connected Tivor-II: the journal, newest event first,
@@ -17,7 +18,8 @@ class TJrnWidget : public QWidget {
 public:
     static constexpr int kPollPeriodMs = 1700;
 
-    explicit TJrnWidget(QWidget *Parent = nullptr);
+    /// Hub: the links the journal is asked for through.
+    explicit TJrnWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
 
     /// On: asks at once, then every poll period. Off: stops asking; the journal stays shown.
     void SetPolling(bool On);

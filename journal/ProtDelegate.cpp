@@ -1,6 +1,6 @@
 #include "journal/ProtDelegate.h"
 
-#include "app/ScreenParams.h"
+#include "ui/ScreenParams.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,7 @@
 #include "link/BTThread.h"
 
 #include "link/LeMapping.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
 #include "link/QtBtBackend.h"
 
@@ -9,6 +10,8 @@
 TBTThread *BTThread = nullptr;
 
 namespace {
+
+const char kLogLink[] = "Bluetooth";
 
 // Errors after which the link is taken down and made again.
 bool dropsLink(int Error)
@@ -279,6 +282,8 @@ void TBTThread::authenticate()
     if (LoginRefused)
         return;
     QByteArray Reply;
+    if (LinkLog)
+        LinkLog->Note(kLogLink, QStringLiteral("вход с паролем ") + QLatin1String(TLinkLog::kMasked));
     const bool Answered = leWrite(kLeCharLogin, LeLoginValue(Selected.Password)) && leRead(kLeCharLogin, Reply);
     if (LinkState != kLinkConnected)
         return; // lost or dropped meanwhile
@@ -353,10 +358,17 @@ void TBTThread::runDiscovery()
 
 void TBTThread::ExchangeCmd(TCmdData &C)
 {
-    if (isLe())
-        exchangeLe(C);
-    else
+    if (!isLe()) {
         exchangeStream(C);
+        return;
+    }
+    // Low Energy carries no frames: the log shows the command and its outcome.
+    if (LinkLog)
+        LinkLog->Sent(kLogLink, QStringLiteral("#%1 %2 %3").arg(C.Cmd, C.Prm, C.Value).trimmed());
+    exchangeLe(C);
+    if (LinkLog)
+        LinkLog->Received(kLogLink, C.Error != 0 ? QStringLiteral("ERROR %1").arg(C.Error) : QLatin1Char('#') + C.Answer,
+                          QStringLiteral("#%1 %2").arg(C.Cmd, C.Prm));
 }
 
 void TBTThread::exchangeStream(TCmdData &C)
@@ -371,6 +383,8 @@ void TBTThread::exchangeStream(TCmdData &C)
         C.Error = LinkErr::NoReply;
         return;
     }
+    if (LinkLog)
+        LinkLog->Sent(kLogLink, QString::fromLatin1(Frame));
 
     QByteArray Buffer;
     QByteArray Reply;
@@ -401,6 +415,9 @@ void TBTThread::exchangeStream(TCmdData &C)
         msleep(kWaitPollMs);
     }
 
+    if (LinkLog)
+        LinkLog->Received(kLogLink, ReadFailed || TooLong ? QString() : QString::fromLatin1(Reply),
+                          QString::fromLatin1(Frame));
     if (ReadFailed) {
         C.Error = LinkErr::NoReply;
         return;

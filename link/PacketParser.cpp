@@ -1,9 +1,9 @@
 #include "link/PacketParser.h"
 
 #include "link/CipherConfig.h"
+#include "link/DeviceNames.h"
 #include "link/DeviceText.h"
 #include "link/LinkTypes.h"
-#include "model/Catalogues.h"
 
 #include <QStringList>
 

@@ -1,24 +1,10 @@
 #include "model/Catalogues.h"
 
 #include "link/LinkTypes.h"
+#include "link/PortFault.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 
 namespace {
-
-struct TDeviceNames {
-    unsigned Code;
-    const char *Latin;
-    const char *Full;
-};
-
-constexpr TDeviceNames kDevices[] = {
-    {DvcModel::Ramsel, "Ramsel", "УОО Рамсел"},
-    {DvcModel::TivorII, "Tivor-II", "Коммуникатор Тивор-II"},
-    {DvcModel::NembaIII, "Nemba-III", "МТК Немба-III"},
-    {DvcModel::Pelkan, "Pelkan", "УОО Пелкан"},
-};
 
 struct TCodeText {
     unsigned Code;
@@ -70,43 +56,7 @@ QString lookUp(const TCodeText (&Table)[N], unsigned Code, const char *Default)
     return QString::fromUtf8(Default);
 }
 
-const TDeviceNames *findDevice(unsigned DvcType)
-{
-    for (const TDeviceNames &Entry : kDevices) {
-        if (Entry.Code == DvcType)
-            return &Entry;
-    }
-    return nullptr;
-}
-
 } // namespace
-
-QString DeviceFullName(unsigned DvcType)
-{
-    const TDeviceNames *Names = findDevice(DvcType);
-    return QString::fromUtf8(Names ? Names->Full : "Неизвестное устройство");
-}
-
-QString DeviceLatinName(unsigned DvcType)
-{
-    const TDeviceNames *Names = findDevice(DvcType);
-    return QString::fromUtf8(Names ? Names->Latin : "Unknown");
-}
-
-int DeviceTypeFromName(const QString &Text, QString *Second)
-{
-    static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
-    const QStringList Words = Text.split(kBlanks, Qt::SkipEmptyParts);
-    if (Second)
-        *Second = Words.size() > 1 ? Words.at(1) : QString();
-    if (Words.isEmpty())
-        return DvcModel::None;
-    for (const TDeviceNames &Entry : kDevices) {
-        if (Words.first() == QLatin1String(Entry.Latin))
-            return int(Entry.Code);
-    }
-    return DvcModel::None;
-}
 
 QString LinkName(int Link)
 {
@@ -146,4 +96,24 @@ QString ThermoSensorName(quint64 RomCode)
 QString ErrorText(unsigned Error)
 {
     return lookUp(kErrors, Error, "Неизвестная ошибка");
+}
+
+QString PortFaultText(const TPortFault &Fault)
+{
+    if (Fault.Kind == TPortFault::NoPermission) {
+        const QString Group = Fault.Group.isEmpty() ? QStringLiteral("dialout") : Fault.Group;
+        return QStringLiteral("Нет доступа к порту %1: добавьте пользователя в группу %2 "
+                              "(sudo usermod -aG %2 $USER) и войдите в систему заново")
+            .arg(Fault.Port, Group);
+    }
+    if (Fault.Holder == QLatin1String("ModemManager"))
+        return QStringLiteral("Порт %1 занят службой ModemManager: подождите несколько секунд или "
+                              "остановите её (sudo systemctl stop ModemManager)")
+            .arg(Fault.Port);
+    if (!Fault.Holder.isEmpty())
+        return QStringLiteral("Порт %1 занят программой %2 (PID %3): закройте её").arg(Fault.Port, Fault.Holder)
+            .arg(Fault.HolderPid);
+    return QStringLiteral("Порт %1 занят другой программой (другой копией конфигуратора или "
+                          "терминальной программой): закройте её")
+        .arg(Fault.Port);
 }

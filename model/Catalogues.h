@@ -1,21 +1,15 @@
 #pragma once
 
+#include "link/DeviceNames.h"
+
 #include <QString>
 #include <QtGlobal>
 
+struct TPortFault;
+
 // The fixed tables that turn the codes carried in the shared records into the texts the
-// user sees. Nothing else in the program gives a code its words.
-
-/// Russian full name of a device model ("УОО Рамсел"), or the unknown-device text.
-QString DeviceFullName(unsigned DvcType);
-
-/// Latin model name ("Ramsel"), as devices name themselves; "Unknown" for other codes.
-QString DeviceLatinName(unsigned DvcType);
-
-/// Device model from an identity reply such as "Pelkan 1.23": the first word, compared
-/// case-sensitively with the Latin names; 0 when not recognised. `Second`, when given,
-/// receives the second word (empty when there is none).
-int DeviceTypeFromName(const QString &Text, QString *Second = nullptr);
+// user sees. Nothing else in the program gives a code its words; the device models' names
+// are the link's (link/DeviceNames.h), which reads them in identity replies.
 
 /// Text of a link kind (TDvcLink); empty for other codes.
 QString LinkName(int Link);
@@ -32,3 +26,7 @@ QString ThermoSensorName(quint64 RomCode);
 
 /// Text of a device error (1-24) or link error (100-107); empty for 0.
 QString ErrorText(unsigned Error);
+
+/// What the user is told of a serial port that could not be opened, with the port's name
+/// and what to do about it; plain text.
+QString PortFaultText(const TPortFault &Fault);

@@ -61,7 +61,6 @@ public:
     void Open(int DvcType, const QString &Serial);
     /// The connection is over.
     void Close();
-    bool IsOpen() const { return Opened; }
 
     TFileState State() const { return FileState; }
     /// What is wrong with the file, for the installer; empty when nothing is.

@@ -1,8 +1,8 @@
 #include "params/IPEdit.h"
 
-#include "app/WidgetHelpers.h"
 #include "link/DeviceText.h"
 #include "model/ValueCodecs.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>

@@ -1,9 +1,9 @@
 #include "params/ParamDelegate.h"
 
-#include "app/KeyFocus.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "model/DvcParamsModel.h"
+#include "ui/KeyFocus.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QMouseEvent>
 #include <QPainter>

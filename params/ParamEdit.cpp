@@ -1,15 +1,15 @@
 #include "params/ParamEdit.h"
 
-#include "app/Balloons.h"
-#include "app/KeyFocus.h"
-#include "app/ScreenParams.h"
-#include "app/ScreenShadow.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
 #include "model/ValueCodecs.h"
-#include "params/MessageBox.h"
-#include "params/SelectDialog.h"
+#include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
+#include "ui/MessageBox.h"
+#include "ui/ScreenParams.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,15 +2,15 @@
 
 #include "params/ParamEdit.h"
 
-#include "app/KeyFocus.h"
-#include "app/ScreenParams.h"
-#include "app/WidgetHelpers.h"
 #include "model/Catalogues.h"
 #include "model/ParamNode.h"
 #include "model/ValueCodecs.h"
-#include "params/AppleSwitch.h"
-#include "params/ExtSlider.h"
 #include "params/IPEdit.h"
+#include "ui/AppleSwitch.h"
+#include "ui/ExtSlider.h"
+#include "ui/KeyFocus.h"
+#include "ui/ScreenParams.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

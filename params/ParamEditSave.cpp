@@ -2,13 +2,13 @@
 
 #include "params/ParamEdit.h"
 
-#include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNode.h"
 #include "model/ValueCodecs.h"
-#include "params/AppleSwitch.h"
-#include "params/ExtSlider.h"
 #include "params/IPEdit.h"
+#include "ui/AppleSwitch.h"
+#include "ui/ExtSlider.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QLineEdit>
 

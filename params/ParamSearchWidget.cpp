@@ -1,10 +1,10 @@
 #include "params/ParamSearchWidget.h"
 
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamSearch.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QKeyEvent>
 #include <QLabel>

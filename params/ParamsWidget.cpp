@@ -1,15 +1,14 @@
 #include "params/ParamsWidget.h"
 
-#include "app/KeyFocus.h"
-#include "app/WidgetHelpers.h"
-#include "link/BTThread.h"
-#include "link/USBThread.h"
+#include "link/LinkHub.h"
 #include "model/DvcParamsModel.h"
-#include "app/KineticScroll.h"
 #include "params/ParamDelegate.h"
 #include "params/ParamEdit.h"
 #include "params/SelectedParamFrame.h"
 #include "params/ViewParamWidget.h"
+#include "ui/KeyFocus.h"
+#include "ui/KineticScroll.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -25,7 +24,7 @@ const QString kThermoCmd = QStringLiteral("TMC");
 const TKineticScroll kEditScroll{0.4, 0.003, 1.0};
 } // namespace
 
-TParamsWidget::TParamsWidget(TDvcParamsModel *Model, QWidget *Parent)
+TParamsWidget::TParamsWidget(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Parent)
     : QWidget(Parent), Model(Model), Stack(new QStackedLayout(this)), Tree(new TViewParamWidget(Model, this))
 {
     setObjectName(QStringLiteral("ParamsWidget"));
@@ -44,7 +43,7 @@ TParamsWidget::TParamsWidget(TDvcParamsModel *Model, QWidget *Parent)
     connect(Edit, &TParamEdit::SignStartPoolsForm, this, &TParamsWidget::OnStartPollsForm);
     if (Model)
         connect(Model, &QAbstractItemModel::modelReset, this, &TParamsWidget::onModelReset);
-    connectLinks();
+    connectLinks(Hub);
 }
 
 // A new tree (a disconnection, another device) leaves nothing of the old one open: the
@@ -78,48 +77,35 @@ void TParamsWidget::createEditPage()
 // The one place the sub-screens are made, in page order.
 void TParamsWidget::createSubScreens()
 {
-    WaitLink = new TWaitLinkPage(this);
-    WiFi = new TWiFiPage(this);
-    Polls = new TPollsPage(this);
-    SensParam = new TSensParamPage(this);
-    Termo = new TTermoPage(this);
+    WaitLink = new TWaitLinkWiget(this);
+    WiFi = new TWiFiWidget(this);
+    Polls = new TPollsWidget(this);
+    SensParam = new TSensParamWidget(this);
+    Termo = new TTermoWidget(this);
     for (QWidget *Page : {static_cast<QWidget *>(WaitLink), static_cast<QWidget *>(WiFi),
                           static_cast<QWidget *>(Polls), static_cast<QWidget *>(SensParam),
                           static_cast<QWidget *>(Termo)})
         Stack->addWidget(Page);
 
-    connect(WaitLink, &TWaitLinkPage::SignBack, this, &TParamsWidget::OnBack);
-    connect(WiFi, &TWiFiPage::SignBack, this, &TParamsWidget::OnBack);
-    connect(SensParam, &TSensParamPage::SignBack, this, &TParamsWidget::OnBack);
-    connect(Termo, &TTermoPage::SignBack, this, &TParamsWidget::OnBack);
+    connect(WaitLink, &TWaitLinkWiget::SignBack, this, &TParamsWidget::OnBack);
+    connect(WiFi, &TWiFiWidget::SignBack, this, &TParamsWidget::OnBack);
+    connect(SensParam, &TSensParamWidget::SignBack, this, &TParamsWidget::OnBack);
+    connect(Termo, &TTermoWidget::SignBack, this, &TParamsWidget::OnBack);
     // What the binding screen stored reaches the model as if read from the device.
     if (Model)
-        connect(WaitLink, &TWaitLinkPage::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult);
+        connect(WaitLink, &TWaitLinkWiget::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult);
 }
 
-/// Ties a screen's commands to a link and the link's results to the screen, both queued.
-template <typename TLink, typename TScreen> void TParamsWidget::tieToLink(TLink *Link, TScreen *Screen)
+// The editor's own commands (clear the networks, start WPS) want no answer; each sub-screen
+// reads its own results.
+void TParamsWidget::connectLinks(TLinkHub &Hub)
 {
-    connect(Screen, &TScreen::SignSendCmd, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
-    connect(Link, &TLink::SignCmdResult, Screen, &TScreen::OnCmdResult, Qt::QueuedConnection);
-}
-
-template <typename TLink> void TParamsWidget::tieScreensTo(TLink *Link)
-{
-    connect(Edit, &TParamEdit::SignSendCmd, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
-    tieToLink(Link, WaitLink);
-    tieToLink(Link, WiFi);
-    tieToLink(Link, Polls);
-    tieToLink(Link, SensParam);
-    tieToLink(Link, Termo);
-}
-
-void TParamsWidget::connectLinks()
-{
-    if (USBThread)
-        tieScreensTo(USBThread);
-    if (BTThread)
-        tieScreensTo(BTThread);
+    connect(Edit, &TParamEdit::SignSendCmd, &Hub, &TLinkHub::OnSendCmd);
+    Hub.Tie(WaitLink, &TWaitLinkWiget::SignSendCmd, WaitLink, &TWaitLinkWiget::OnCmdResult);
+    Hub.Tie(WiFi, &TWiFiWidget::SignSendCmd, WiFi, &TWiFiWidget::OnCmdResult);
+    Hub.Tie(Polls, &TPollsWidget::SignSendCmd, Polls, &TPollsWidget::OnCmdResult);
+    Hub.Tie(SensParam, &TSensParamWidget::SignSendCmd, SensParam, &TSensParamWidget::OnCmdResult);
+    Hub.Tie(Termo, &TTermoWidget::SignSendCmd, Termo, &TTermoWidget::OnCmdResult);
 }
 
 int TParamsWidget::CurrentPage() const

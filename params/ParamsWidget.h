@@ -1,7 +1,11 @@
 #pragma once
 
+#include "forms/SensParamWidget.h"
+#include "forms/TermoWidget.h"
+#include "forms/WaitLinkWiget.h"
 #include "link/LinkTypes.h"
-#include "params/SubScreens.h"
+#include "params/PollsWidget.h"
+#include "params/WiFiWidget.h"
 
 #include <QString>
 #include <QWidget>
@@ -9,6 +13,7 @@
 class QScrollArea;
 class QStackedLayout;
 class TDvcParamsModel;
+class TLinkHub;
 class TParamEdit;
 class TViewParamWidget;
 
@@ -31,17 +36,18 @@ public:
         TermoPage = 6,
     };
 
-    explicit TParamsWidget(TDvcParamsModel *Model, QWidget *Parent = nullptr);
+    /// Hub: the links the editor and the sub-screens talk to the device through.
+    TParamsWidget(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Parent = nullptr);
 
     int CurrentPage() const;
     TViewParamWidget *View() const { return Tree; }
     TParamEdit *Editor() const { return Edit; }
     QScrollArea *EditArea() const { return Area; }
-    TWaitLinkPage *WaitLinkScreen() const { return WaitLink; }
-    TWiFiPage *WiFiScreen() const { return WiFi; }
-    TPollsPage *PollsScreen() const { return Polls; }
-    TSensParamPage *SensParamScreen() const { return SensParam; }
-    TTermoPage *TermoScreen() const { return Termo; }
+    TWaitLinkWiget *WaitLinkScreen() const { return WaitLink; }
+    TWiFiWidget *WiFiScreen() const { return WiFi; }
+    TPollsWidget *PollsScreen() const { return Polls; }
+    TSensParamWidget *SensParamScreen() const { return SensParam; }
+    TTermoWidget *TermoScreen() const { return Termo; }
 
 signals:
     void SignSetSysMenu(TSysMenuMode SM);
@@ -58,9 +64,7 @@ protected:
 private:
     void createEditPage();
     void createSubScreens();
-    void connectLinks();
-    template <typename TLink> void tieScreensTo(TLink *Link);
-    template <typename TLink, typename TScreen> void tieToLink(TLink *Link, TScreen *Screen);
+    void connectLinks(TLinkHub &Hub);
     void stopPage(int Page);
     void onModelReset();
 
@@ -69,9 +73,9 @@ private:
     TViewParamWidget *Tree;
     QScrollArea *Area = nullptr;
     TParamEdit *Edit = nullptr;
-    TWaitLinkPage *WaitLink = nullptr;
-    TWiFiPage *WiFi = nullptr;
-    TPollsPage *Polls = nullptr;
-    TSensParamPage *SensParam = nullptr;
-    TTermoPage *Termo = nullptr;
+    TWaitLinkWiget *WaitLink = nullptr;
+    TWiFiWidget *WiFi = nullptr;
+    TPollsWidget *Polls = nullptr;
+    TSensParamWidget *SensParam = nullptr;
+    TTermoWidget *Termo = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "params/PollsWidget.h"
 
-#include "app/ScreenParams.h"
-#include "app/WidgetHelpers.h"
 #include "link/LinkTypes.h"
-#include "params/WiFiReplies.h"
+#include "model/WiFiReplies.h"
+#include "ui/ScreenParams.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QColor>
 #include <QLabel>

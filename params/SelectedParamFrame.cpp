@@ -1,10 +1,10 @@
 #include "params/SelectedParamFrame.h"
 
-#include "app/KeyFocus.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
+#include "ui/KeyFocus.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

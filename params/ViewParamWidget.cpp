@@ -1,12 +1,12 @@
 #include "params/ViewParamWidget.h"
 
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
 #include "model/DvcParamsModel.h"
-#include "app/KineticScroll.h"
 #include "params/ParamDelegate.h"
 #include "params/SelectedParamFrame.h"
+#include "ui/KineticScroll.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QKeyEvent>
 #include <QTreeView>

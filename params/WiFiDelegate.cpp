@@ -1,6 +1,6 @@
 #include "params/WiFiDelegate.h"
 
-#include "app/ScreenParams.h"
+#include "ui/ScreenParams.h"
 
 #include <QLinearGradient>
 #include <QPainter>

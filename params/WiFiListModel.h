@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/CmdData.h"
-#include "params/WiFiReplies.h"
+#include "model/WiFiReplies.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,14 +1,13 @@
 #include "params/WiFiWidget.h"
 
-#include "app/Balloons.h"
-#include "app/KineticScroll.h"
-#include "app/MainWin.h"
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
-#include "app/WidgetHelpers.h"
-#include "connect/PwdDialog.h"
 #include "params/WiFiDelegate.h"
 #include "params/WiFiListModel.h"
+#include "ui/Balloons.h"
+#include "ui/KineticScroll.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -126,7 +125,7 @@ void TWiFiWidget::OnConnectClick()
         return;
     }
     // The key dialog covers the whole program window.
-    QWidget *Win = MainWin ? static_cast<QWidget *>(MainWin) : window();
+    QWidget *Win = window();
     ShowScreenShadow(Win);
     PwdDialog = new TPwdDialog(Win, TPwdDialog::NetKeyMode);
     KeyDialog = PwdDialog;

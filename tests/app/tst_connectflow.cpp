@@ -1,8 +1,8 @@
 // The road of a connection through the whole program: the simulated device on the USB
 // port, the selection screen, the password, the device panel and back.
-#include "app/AppParams.h"
 #include "connect/DvcListModel.h"
 #include "model/DvcParamsModel.h"
+#include "settings/AppParams.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 
@@ -48,10 +48,9 @@ int requestsOf(const TSimDevice &Device, const QString &Cmd)
 
 } // namespace
 
-class TestConnectFlow : public QObject {
+class TestConnectFlow : public QObject, TSettingsPerTest {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
     TWindowDriver Ui;
 
     /// Lists the device, connects with the password typed in and waits for the panel.
@@ -67,10 +66,9 @@ class TestConnectFlow : public QObject {
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void connectShowsPanelAndDisconnectSendsD()
     {

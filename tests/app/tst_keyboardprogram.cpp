@@ -6,12 +6,12 @@
 #include "connect/DvcWidget.h"
 #include "link/LinkTypes.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimDevice.h"
+#include "ui/SelectDialog.h"
 
 #include <QApplication>
 #include <QLineEdit>

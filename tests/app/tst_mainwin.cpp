@@ -1,9 +1,10 @@
-#include "app/Balloons.h"
 #include "app/MainWin.h"
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
+#include "settings/PasswordRules.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ScreensBench.h"
+#include "ui/Balloons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,7 +41,7 @@ class TestMainWin : public QObject {
     /// Lists the device, connects it with a remembered password and lets it answer "V".
     void connectDevice(const TDvcSelInfo &DI, const QString &Identity)
     {
-        Bench->Params.SetPassword(TSelDvcWidget::PasswordKey(DI), QStringLiteral("1234"));
+        Bench->Params.SetPassword(PasswordKey(DI), QStringLiteral("1234"));
         Bench->Announce(DI);
         Win->SelectionScreen()->OnConnectClick();
         QCOMPARE(Win->SelectionScreen()->ConnState(), int(TSelDvcWidget::Connecting));
@@ -53,7 +54,7 @@ private slots:
     void init()
     {
         Bench = std::make_unique<TScreensBench>();
-        Win = std::make_unique<TMainWin>();
+        Win = std::make_unique<TMainWin>(Bench->Hub);
         Win->show();
         QVERIFY(QTest::qWaitForWindowExposed(Win.get()));
     }

@@ -1,14 +1,15 @@
-#include "app/BalloonTip.h"
-#include "app/Balloons.h"
-#include "app/KeyboardUse.h"
 #include "connect/DvcWidget.h"
 #include "connect/StateDvcWidget.h"
 #include "journal/JrnWidget.h"
+#include "link/LinkHub.h"
 #include "link/LinkTypes.h"
 #include "model/DvcParamsModel.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/TestScreen.h"
+#include "ui/BalloonTip.h"
+#include "ui/Balloons.h"
+#include "ui/KeyboardUse.h"
 
 #include <QAction>
 #include <QLabel>
@@ -33,6 +34,7 @@ class TestDvcWidget : public QObject {
 
     std::unique_ptr<TTestPage> Screen;
     std::unique_ptr<TDvcParamsModel> Model;
+    TLinkHub Hub; ///< without links: the test plays them
     TDvcWidget *Panel = nullptr;
 
     QToolButton *sysButton() const { return Panel->findChild<QToolButton *>(QStringLiteral("GrayButton")); }
@@ -116,7 +118,7 @@ private slots:
     {
         Screen = std::make_unique<TTestPage>();
         Model = std::make_unique<TDvcParamsModel>();
-        Panel = new TDvcWidget(&Screen->Page);
+        Panel = new TDvcWidget(Hub, &Screen->Page);
         Panel->resize(Screen->Params.WinSize);
         Panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(Panel));

@@ -1,14 +1,16 @@
 // Pairing confirmation from the link thread to the user and back: the simulated adapter asks,
 // the link thread passes the question on, the prompt shows it and the answer reaches the
 // adapter.
-#include "app/ScreenParams.h"
 #include "connect/PairingPrompt.h"
 #include "link/BTThread.h"
+#include "link/LinkHub.h"
 #include "link/MetaTypes.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/TestScreen.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
+#include "ui/DesktopIntegration.h"
+#include "ui/ScreenParams.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -28,7 +30,12 @@ class TestPairingPrompt : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RegisterMetaTypes(); }
+    void initTestCase()
+    {
+        RegisterMetaTypes();
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
     void answerReachesAdapter_data();
     void answerReachesAdapter();
 };
@@ -51,10 +58,11 @@ void TestPairingPrompt::answerReachesAdapter()
     auto Air = std::make_shared<TSimBtAir>();
     TBtTimings Times;
     Times.DiscoveryPauseMs = 50;
-    TBTThread Thread(nullptr, [Air] { return std::make_unique<TSimBtBackend>(Air); }, Times);
+    TLinkHub Hub;
+    Hub.AddLink(std::make_unique<TBTThread>(nullptr, [Air] { return std::make_unique<TSimBtBackend>(Air); }, Times));
     TPairingPrompt Prompt(&Screen.Page);
-    Prompt.Attach(&Thread);
-    Thread.start();
+    Prompt.Attach(Hub);
+    Hub.Start();
     QTRY_VERIFY_WITH_TIMEOUT(Air->DiscoverySessions() >= 1, kWaitMs);
 
     QString Shown;

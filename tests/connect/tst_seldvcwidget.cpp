@@ -1,22 +1,29 @@
-#include "app/Balloons.h"
-#include "app/KeyboardUse.h"
-#include "app/ScreenShadow.h"
+#include "connect/AboutDialog.h"
 #include "connect/DvcListModel.h"
-#include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
-#include "params/SelectDialog.h"
+#include "model/ChangeHistory.h"
+#include "settings/PasswordRules.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/ScreensBench.h"
 #include "tests/support/TestScreen.h"
+#include "ui/Balloons.h"
+#include "ui/DesktopIntegration.h"
+#include "ui/KeyboardUse.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
@@ -37,7 +44,7 @@ class TestSelDvcWidget : public QObject {
 
     void open()
     {
-        Screen = new TSelDvcWidget;
+        Screen = new TSelDvcWidget(Bench->Hub);
         Screen->resize(Bench->Metrics.WinSize);
         Screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(Screen));
@@ -66,7 +73,7 @@ class TestSelDvcWidget : public QObject {
     /// Connects the first row with a remembered password, as far as the links are asked.
     void connectRemembered(const TDvcSelInfo &DI, const QString &Password)
     {
-        Bench->Params.SetPassword(TSelDvcWidget::PasswordKey(DI), Password);
+        Bench->Params.SetPassword(PasswordKey(DI), Password);
         Bench->Announce(DI);
         pressButton();
         QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Connecting));
@@ -206,6 +213,102 @@ private slots:
         emit Bench->Usb.SignModuleChanged();
         TScreensBench::Deliver();
         QTEST(status(), "text");
+    }
+
+    void portFaultsOnStatusLine()
+    {
+        open();
+        TPortFault Denied;
+        Denied.Kind = TPortFault::NoPermission;
+        Denied.Port = QStringLiteral("/dev/ttyUSB0");
+        Denied.Group = QStringLiteral("dialout");
+        TPortFault Held;
+        Held.Kind = TPortFault::Busy;
+        Held.Port = QStringLiteral("/dev/ttyACM0");
+        Held.Holder = QStringLiteral("ModemManager");
+        Held.HolderPid = 812;
+        emit Bench->Usb.SignPortFaults({Denied, Held});
+        TScreensBench::Deliver();
+        QVERIFY2(status().contains(QStringLiteral("Нет доступа к порту /dev/ttyUSB0: добавьте пользователя в группу "
+                                                  "dialout (sudo usermod -aG dialout $USER)")),
+                 qPrintable(status()));
+        QVERIFY(status().contains(QStringLiteral("Порт /dev/ttyACM0 занят службой ModemManager")));
+        QVERIFY(status().startsWith(QStringLiteral("Поиск устройств")));
+        // Bluetooth only: the USB ports are none of the installer's business.
+        Bench->Params.SetDvcLink(DvcLinkBT);
+        Screen->OnUpdateControls();
+        QVERIFY(!status().contains(QStringLiteral("/dev/tty")));
+        Bench->Params.SetDvcLink(DvcLinkAuto);
+        // The link reports the ports open again: the text goes.
+        emit Bench->Usb.SignPortFaults({});
+        TScreensBench::Deliver();
+        QVERIFY(!status().contains(QStringLiteral("/dev/tty")));
+    }
+
+    void aboutFromTheMenu()
+    {
+        open();
+        auto *MenuButton = Screen->findChild<QToolButton *>(QStringLiteral("MenuButton"));
+        QVERIFY(MenuButton);
+        QCOMPARE(MenuButton->accessibleName(), QStringLiteral("Меню"));
+        QTest::mouseClick(MenuButton, Qt::LeftButton);
+        auto *Menu = Screen->findChild<QMenu *>();
+        QVERIFY(QTest::qWaitFor([&] { return Menu->isVisible(); }));
+        QAction *About = nullptr;
+        for (QAction *A : Menu->actions())
+            About = A->text() == QStringLiteral("О программе") ? A : About;
+        QVERIFY(About);
+        Menu->setActiveAction(About);
+        QTest::keyClick(Menu, Qt::Key_Return);
+        auto *Dialog = Screen->findChild<TAboutDialog *>();
+        QVERIFY(Dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(Dialog));
+        QVERIFY(ScreenShadow != nullptr);
+        const QString Text = Dialog->findChild<QLabel *>(QStringLiteral("AboutText"))->text();
+        QVERIFY(Text.contains(ProgramVersion()));
+        QVERIFY(Text.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
+        // This build has the project's placeholders; only that is told, never the values.
+        QVERIFY(Text.contains(QStringLiteral("встроенные значения-заглушки")));
+        QVERIFY(!Text.contains(QStringLiteral("4B6F7276"), Qt::CaseInsensitive));
+        QVERIFY(!Text.contains(QStringLiteral("0x5A"), Qt::CaseInsensitive));
+        const auto shown = [](const QString &Path) {
+            const QString Home = QDir::homePath();
+            return (Path.startsWith(Home + QLatin1Char('/')) ? QLatin1Char('~') + Path.mid(Home.size()) : Path).toHtmlEscaped();
+        };
+        QVERIFY2(Text.contains(shown(Bench->Params.StorePath())), qPrintable(Text));
+        QVERIFY(Text.contains(shown(TChangeHistory::Folder())));
+        QVERIFY(Text.contains(QStringLiteral("KorvisaScreensTest")));
+        QVERIFY(Text.contains(QStringLiteral("man korvisa-device")));
+        // Escape closes it, and the shadow goes with it.
+        QTest::keyClick(Dialog, Qt::Key_Escape);
+        FlushDeletions();
+        QVERIFY(Screen->findChild<TAboutDialog *>() == nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
+    }
+
+    void aboutByKeys()
+    {
+        TKeyboardUse Keys(qApp);
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        Screen->FocusDevices();
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Меню")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        auto *Menu = Screen->findChild<QMenu *>();
+        QTRY_VERIFY(Menu->isVisible());
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QPointer<TAboutDialog> Dialog = Screen->findChild<TAboutDialog *>();
+        QVERIFY(Dialog);
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        // Tab stays in the card, on its one control, never reaching the screen under it.
+        QTRY_COMPARE(KeyboardDrive::FocusName(), QStringLiteral("Закрыть"));
+        QCOMPARE(KeyboardDrive::TabRound(), QStringList{QStringLiteral("Закрыть")});
+        // Alt+Left closes it as Escape does.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Left, Qt::AltModifier));
+        FlushDeletions();
+        QVERIFY(Dialog.isNull());
+        QCOMPARE(ScreenShadow, nullptr);
     }
 
     void typeTwoConnectsWithoutDialog()
@@ -515,13 +618,13 @@ private slots:
         // The keys start on the list (the main window puts them there).
         Screen->FocusDevices();
         QCOMPARE(QApplication::focusWidget(), list());
-        // Each filter link is one stop.
+        // The menu button first, then each filter link, one stop each.
         QCOMPARE(KeyboardDrive::TabRound(),
                  (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Подключиться"),
-                              QStringLiteral("Тип устройства"), QStringLiteral("Интерфейс")}));
+                              QStringLiteral("Меню"), QStringLiteral("Тип устройства"), QStringLiteral("Интерфейс")}));
         QCOMPARE(KeyboardDrive::TabRound(true),
                  (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Интерфейс"),
-                              QStringLiteral("Тип устройства"), QStringLiteral("Подключиться")}));
+                              QStringLiteral("Тип устройства"), QStringLiteral("Меню"), QStringLiteral("Подключиться")}));
         // The row read out names the device and its link.
         QCOMPARE(list()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("УОО Пелкан № 00042, USB"));

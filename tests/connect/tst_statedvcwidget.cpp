@@ -1,6 +1,7 @@
 // The module state screen: what it shows of each reply, when it asks, and the values of a
 // simulated Tivor-II on the USB link.
 #include "connect/StateDvcWidget.h"
+#include "link/LinkHub.h"
 #include "link/LinkTypes.h"
 #include "link/MetaTypes.h"
 #include "tests/support/CmdRecords.h"
@@ -30,6 +31,7 @@ class TestStateDvcWidget : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TTestPage> Screen;
+    TLinkHub Hub; ///< without links: the test plays the device
 
     /// The lines a label shows, as the installer reads them.
     static QStringList shown(TStateDvcWidget &W, const QString &Name)
@@ -48,7 +50,7 @@ private slots:
 
     void startsWithInitialValues()
     {
-        TStateDvcWidget W(&Screen->Page);
+        TStateDvcWidget W(Hub, &Screen->Page);
         QCOMPARE(W.objectName(), QStringLiteral("StateDvcWidget"));
         QCOMPARE(shown(W, QStringLiteral("GsmCaptions")),
                  (QStringList{"GSM модуль:", "Ошибка GSM/GPRS:", "Уровень:", "Баланс:"}));
@@ -78,7 +80,7 @@ private slots:
         QFETCH(QString, Answer);
         QFETCH(int, Error);
         QFETCH(QStringList, Shown);
-        TStateDvcWidget W(&Screen->Page);
+        TStateDvcWidget W(Hub, &Screen->Page);
         W.OnCmdResult(result(QStringLiteral("BG"), QStringLiteral("3,4,5,6")));
         W.OnCmdResult(result(QStringLiteral("BG"), Answer, Error));
         QCOMPARE(gsm(W), Shown);
@@ -101,14 +103,14 @@ private slots:
     {
         QFETCH(QString, Answer);
         QFETCH(QStringList, Shown);
-        TStateDvcWidget W(&Screen->Page);
+        TStateDvcWidget W(Hub, &Screen->Page);
         W.OnCmdResult(result(QStringLiteral("BE"), Answer));
         QCOMPARE(eth(W), Shown);
     }
 
     void otherCommandsLeaveTablesAlone()
     {
-        TStateDvcWidget W(&Screen->Page);
+        TStateDvcWidget W(Hub, &Screen->Page);
         W.OnCmdResult(result(QStringLiteral("BG"), QStringLiteral("2,0,17,N")));
         W.OnCmdResult(result(QStringLiteral("BE"), QStringLiteral("1,3,10,0,0,1")));
         for (const QString &Cmd : {QStringLiteral("J"), QStringLiteral("R"), QStringLiteral("BW"), QStringLiteral("bg")})
@@ -119,7 +121,7 @@ private slots:
 
     void asksForEachModuleOnceAtATime()
     {
-        TStateDvcWidget W(&Screen->Page);
+        TStateDvcWidget W(Hub, &Screen->Page);
         QSignalSpy Sent(&W, &TStateDvcWidget::SignSendCmd);
         QVERIFY(!W.IsActive());
 
@@ -146,8 +148,16 @@ private slots:
         QCOMPARE(Sent.count(), 5);
     }
 
+    // The screen works the same whether it was made before the link came or after.
+    void showsSimulatedDevice_data()
+    {
+        QTest::addColumn<bool>("MadeFirst");
+        QTest::newRow("made after the link") << false;
+        QTest::newRow("made before the link") << true;
+    }
     void showsSimulatedDevice()
     {
+        QFETCH(bool, MadeFirst);
         auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString(), QHash<QString, QString>());
         TSimGsmState Gsm;
         Gsm.Balance = QStringLiteral("250.10");
@@ -158,10 +168,15 @@ private slots:
         Eth.Error = 4;
         Eth.Address = QStringLiteral("10.0.0.1");
         Device->SetEthState(Eth);
-        TUsbLinkRig Rig(Device);
+        std::unique_ptr<TStateDvcWidget> Made;
+        if (MadeFirst)
+            Made = std::make_unique<TStateDvcWidget>(Hub, &Screen->Page);
+        TUsbLinkRig Rig(Device, TUsbLinkRig::InProcess, &Hub);
         QVERIFY(Rig.Select());
+        if (!MadeFirst)
+            Made = std::make_unique<TStateDvcWidget>(Hub, &Screen->Page);
 
-        TStateDvcWidget W(&Screen->Page);
+        TStateDvcWidget &W = *Made;
         W.resize(Screen->Page.size());
         W.show();
         W.SetActive(true);

@@ -3,17 +3,17 @@
 // parameter editor as an installer reaches it, the monitoring events played by the simulator.
 
 #include "app/Program.h"
-#include "connect/PwdDialog.h"
 #include "forms/SensParamWidget.h"
 #include "forms/TermoWidget.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
 #include "params/WiFiListModel.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/SimBench.h"
 #include "tests/support/TempSettings.h"
+#include "ui/PwdDialog.h"
+#include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -53,24 +53,22 @@ QStringList framesOf(const TSimDevice &Device, const QString &Cmd)
 }
 } // namespace
 
-class TestFormsProgram : public QObject
+class TestFormsProgram : public QObject, TSettingsPerTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
     std::shared_ptr<TSimDevice> Device;
 
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
         Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), kPassword);
     }
     void cleanup()
     {
         Device.reset();
-        Settings.reset();
+        DropSettings();
     }
 
     void bindKeyToUser5()

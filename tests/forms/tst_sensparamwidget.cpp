@@ -1,15 +1,15 @@
 // The radio sensor parameters screen against a simulated Pelkan on the USB link: the report
 // of status messages, the option links and their selection dialog, the "MA" write and its
 // "DONE" or refusal, and status messages that do not read.
-#include "app/KeyboardUse.h"
+#include "ui/KeyboardUse.h"
 #include "forms/SensParamWidget.h"
 #include "forms/SensorOptions.h"
 #include "model/Catalogues.h"
-#include "app/ScreenShadow.h"
-#include "params/SelectDialog.h"
 #include "tests/support/CmdRecords.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/SimBench.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
 
 #include <QLabel>
 #include <QPushButton>

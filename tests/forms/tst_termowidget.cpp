@@ -1,6 +1,6 @@
 // The thermo sensor binding screen against a simulated Pelkan on the USB link: the "TS"
 // list, the chip names, binding through the parameter model, and lists that do not read.
-#include "app/KeyboardUse.h"
+#include "ui/KeyboardUse.h"
 #include "forms/TermoWidget.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"

@@ -1,6 +1,6 @@
 // The binding wait screen against a simulated Pelkan on the USB link: detections as the
 // device reports them, the save with its model records, and payloads that do not read.
-#include "app/KeyboardUse.h"
+#include "ui/KeyboardUse.h"
 #include "forms/WaitLinkWiget.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"

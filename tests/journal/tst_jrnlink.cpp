@@ -44,7 +44,7 @@ private slots:
         TUsbLinkRig Rig(Device);
         QVERIFY(Rig.Select());
 
-        TJrnWidget W(&Screen->Page);
+        TJrnWidget W(Rig.Hub, &Screen->Page);
         W.resize(Screen->Page.size());
         W.show();
         W.SetPolling(true);
@@ -83,11 +83,11 @@ private slots:
         Slow.PieceDelayMs = 1500;
         Device->SetByteFault(Slow);
 
-        TJrnWidget W(&Screen->Page);
+        TJrnWidget W(Rig.Hub, &Screen->Page);
         int Outstanding = 0;
         int Worst = 0;
         connect(&W, &TJrnWidget::SignSendCmd, &W, [&] { Worst = qMax(Worst, ++Outstanding); });
-        connect(Rig.Link.get(), &TUSBThread::SignCmdResult, &W, [&](TCmdData C) {
+        connect(Rig.Link, &TUSBThread::SignCmdResult, &W, [&](TCmdData C) {
             if (C.Cmd == QLatin1String("J"))
                 --Outstanding;
         }, Qt::QueuedConnection);

@@ -1,13 +1,14 @@
 // The journal screen: its requests, its polling and how a row is drawn.
-#include "app/ScreenParams.h"
 #include "journal/JrnModel.h"
 #include "journal/JrnWidget.h"
 #include "journal/ProtDelegate.h"
+#include "link/LinkHub.h"
 #include "link/LinkTypes.h"
 #include "link/MetaTypes.h"
 #include "model/DvcParamsModel.h"
 #include "tests/journal/JrnFixtures.h"
 #include "tests/support/TestScreen.h"
+#include "ui/ScreenParams.h"
 
 #include <QImage>
 #include <QListView>
@@ -44,6 +45,7 @@ class TestJrnWidget : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TTivorPage> Screen;
+    TLinkHub Hub; ///< without links: the test plays the device
 
     static QListView *view(TJrnWidget &W) { return ListOf(W); }
     /// Where the links' results arrive.
@@ -84,7 +86,7 @@ private slots:
 
     void pollingAsksAtOnceAndNeverTwice()
     {
-        TJrnWidget W(&Screen->Page);
+        TJrnWidget W(Hub, &Screen->Page);
         QCOMPARE(W.objectName(), QStringLiteral("JrnWidget"));
         QSignalSpy Sent(&W, &TJrnWidget::SignSendCmd);
         QVERIFY(!W.IsPolling());
@@ -121,7 +123,7 @@ private slots:
 
     void rowDrawing()
     {
-        TJrnWidget W(&Screen->Page);
+        TJrnWidget W(Hub, &Screen->Page);
         W.resize(Screen->Page.size());
         W.show();
         QVERIFY(QTest::qWaitForWindowExposed(&W));

@@ -2,12 +2,15 @@
 // logic, a real pseudo-terminal through the serial port where the port's timing matters.
 #include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
+#include "link/PortFault.h"
 #include "link/USBThread.h"
+#include "model/Catalogues.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
 
 #include <QElapsedTimer>
+#include <QSerialPort>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -127,6 +130,7 @@ private slots:
     void refusedKeyEndsTheSessionUntilSelectedAgain();
     void stopAfterRefusedKeyEndsWithoutClose();
     void monitoringPollsUntilEnded();
+    void portHeldByAnotherProgramIsReportedBusy();
 
 private:
     /// Starts a link over the in-process ports, or over the given port names (pty).
@@ -843,3 +847,35 @@ void TestUSBThread::monitoringPollsUntilEnded()
 
 QTEST_GUILESS_MAIN(TestUSBThread)
 #include "tst_usbthread.moc"
+
+void TestUSBThread::portHeldByAnotherProgramIsReportedBusy()
+{
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Server = std::make_unique<TPtyServer>(Device);
+    QVERIFY(Server->Start());
+    // Another program has the port open, as a terminal program or a second configurator
+    // would: it holds the port's lock file and the terminal exclusively.
+    QSerialPort Holder(Server->PortName());
+    QVERIFY2(Holder.open(QIODevice::ReadWrite), qPrintable(Holder.errorString()));
+
+    QList<QList<TPortFault>> Reports;
+    startLink({Server->PortName()});
+    connect(Link.get(), &TUSBThread::SignPortFaults, Receiver.get(),
+            [&](QList<TPortFault> F) { Reports << F; }, Qt::QueuedConnection);
+    QVERIFY(waitFor([&] { return !Reports.isEmpty() && !Reports.last().isEmpty(); }));
+    QCOMPARE(Reports.last().size(), 1);
+    const TPortFault F = Reports.last().first();
+    QCOMPARE(F.Kind, int(TPortFault::Busy));
+    QCOMPARE(F.Port, Server->PortName());
+    QCOMPARE(PortFaultText(F), QStringLiteral("Порт %1 занят другой программой (другой копией конфигуратора или "
+                                              "терминальной программой): закройте её").arg(Server->PortName()));
+    QVERIFY(Devices.isEmpty());
+    // Told once, not on every probe.
+    QTest::qWait(1500);
+    QCOMPARE(Reports.size(), 1);
+
+    // Once the other program lets the port go, the device is found and the fault is over.
+    Holder.close();
+    QVERIFY(waitFound(DvcModel::Pelkan));
+    QVERIFY(waitFor([&] { return Reports.last().isEmpty(); }));
+}

@@ -1,7 +1,7 @@
-#include "app/ScreenParams.h"
 #include "model/ValueCodecs.h"
 #include "params/IPEdit.h"
 #include "tests/support/TestScreen.h"
+#include "ui/ScreenParams.h"
 
 #include <QApplication>
 #include <QClipboard>

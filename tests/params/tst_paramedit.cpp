@@ -1,16 +1,17 @@
-#include "app/KeyboardUse.h"
-#include "app/ScreenShadow.h"
 #include "model/ValueCodecs.h"
-#include "params/AppleSwitch.h"
-#include "params/ExtSlider.h"
 #include "params/IPEdit.h"
 #include "params/ParamEdit.h"
 #include "params/WiFiListModel.h"
-#include "params/SelectDialog.h"
 #include "tests/params/EditorRows.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ParamsScreen.h"
+#include "ui/AppleSwitch.h"
+#include "ui/DesktopIntegration.h"
+#include "ui/ExtSlider.h"
+#include "ui/KeyboardUse.h"
+#include "ui/ScreenShadow.h"
+#include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +90,12 @@ class TestParamEdit : public QObject
     bool refused() const { return page() == TParamsWidget::EditPage && Rig->Recorder->Played.value(0) == TSound::Error; }
 
 private slots:
+    void initTestCase()
+    {
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
+
     void init()
     {
         Rig = std::make_unique<TParamsRig>(EditorRowsFile(), EditorRowsStore());

@@ -4,12 +4,12 @@
 #include "connect/DvcWidget.h"
 #include "link/LinkTypes.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/devsim/SimDevice.h"
+#include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -44,19 +44,17 @@ void chooseEntry(int Entry)
 }
 } // namespace
 
-class TestParamsProgram : public QObject
+class TestParamsProgram : public QObject, TSettingsPerTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
 
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void editZoneAndSave()
     {

@@ -1,11 +1,11 @@
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamEdit.h"
 #include "params/ParamsWidget.h"
 #include "tests/params/EditorRows.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/ParamsScreen.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QImage>
 #include <QLineEdit>

@@ -128,7 +128,7 @@ private slots:
         Bench->Device->SetWpsNetwork(QStringLiteral("Office"));
         // The editor starts WPS, then opens this page. Requests of the earlier tests are
         // answered before it, so their late replies find the page idle.
-        TUSBThread *L = Bench->Usb.Link.get();
+        TUSBThread *L = Bench->Usb.Link;
         QMetaObject::invokeMethod(L, [L] { L->OnSendCmd(TCmdData(QStringLiteral("NW"))); }, Qt::QueuedConnection);
         QVERIFY(QTest::qWaitFor([&] { return Bench->Usb.CountResults(QStringLiteral("NW")) == 1; }, TSimBench::kWaitMs));
         Form->SetPollsMode(1);

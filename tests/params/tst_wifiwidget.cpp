@@ -1,14 +1,14 @@
 // The WiFi networks screen against a simulated Pelkan on the USB link: monitoring, network
 // lines in order of level, joining open and secured networks, and lines that do not read.
-#include "app/KeyboardUse.h"
-#include "app/ScreenShadow.h"
-#include "connect/PwdDialog.h"
 #include "params/WiFiDelegate.h"
 #include "params/WiFiListModel.h"
 #include "params/WiFiWidget.h"
 #include "tests/support/CmdRecords.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/SimBench.h"
+#include "ui/KeyboardUse.h"
+#include "ui/PwdDialog.h"
+#include "ui/ScreenShadow.h"
 
 #include <QImage>
 #include <QLineEdit>

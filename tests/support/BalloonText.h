@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BalloonTip.h"
+#include "ui/BalloonTip.h"
 
 #include <QLabel>
 #include <QStringList>

@@ -18,9 +18,7 @@ public:
     explicit TModelLinkRig(std::shared_ptr<TSimDevice> Device, TUsbLinkRig::TTransport Via = TUsbLinkRig::InProcess)
         : Link(std::move(Device), Via)
     {
-        TUSBThread *L = Link.Link.get();
-        QObject::connect(&Model, &TDvcParamsModel::SignSendCmd, L, &TUSBThread::OnSendCmd, Qt::QueuedConnection);
-        QObject::connect(L, &TUSBThread::SignCmdResult, &Model, &TDvcParamsModel::OnCmdResult, Qt::QueuedConnection);
+        Link.Hub.Tie(&Model, &TDvcParamsModel::SignSendCmd, &Model, &TDvcParamsModel::OnCmdResult);
     }
 
     /// Selects the device with its password and loads its schema, as a connection does.

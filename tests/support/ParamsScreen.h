@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/ScreenParams.h"
-#include "app/Sound.h"
+#include "link/LinkHub.h"
 #include "model/DvcParamsModel.h"
 #include "params/ParamDelegate.h"
 #include "params/ParamEdit.h"
@@ -11,6 +10,8 @@
 #include "tests/support/ParamResponder.h"
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TestScreen.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -139,7 +140,8 @@ struct TParamsRig {
     TSound Player{Recorder};
     TDvcParamsModel Model;
     TParamResponder Device{&Model};
-    TParamsWidget Screen{&Model};
+    TLinkHub Hub; ///< without links: the responder plays the device
+    TParamsWidget Screen{Hub, &Model};
 
     TParamsRig(const QString &SchemaFile, const QHash<QString, QString> &Store, int DvcType = DvcModel::Pelkan)
     {

@@ -3,6 +3,7 @@
 // Shorthands over the program rig for the whole-program tests of the work screens and for
 // the screenshot tools: connecting the listed device and waiting for what follows.
 
+#include "settings/PasswordRules.h"
 #include "tests/support/ParamsScreen.h"
 #include "tests/support/ProgramRig.h"
 
@@ -24,7 +25,7 @@ inline TParamsWidget *ConnectListedDevice(const QString &Password, int TimeoutMs
         return nullptr;
     const std::optional<TDvcSelInfo> Listed = Ui.Selection()->SelectedDevice();
     Ui.Connect();
-    if (Listed && TSelDvcWidget::NeedsPassword(Listed->DvcType) && !Ui.EnterPassword(Password, false))
+    if (Listed && NeedsPassword(Listed->DvcType) && !Ui.EnterPassword(Password, false))
         return nullptr;
     if (!Ui.WaitPanel(TimeoutMs))
         return nullptr;

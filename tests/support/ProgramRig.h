@@ -8,7 +8,6 @@
 #include "app/MainWin.h"
 #include "app/Program.h"
 #include "connect/DvcWidget.h"
-#include "connect/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
 #include "tests/support/TestScreen.h"
 #include "tools/demo/DemoSeams.h"
@@ -16,6 +15,7 @@
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
+#include "ui/PwdDialog.h"
 
 #include <QAbstractItemModel>
 #include <QBluetoothAddress>

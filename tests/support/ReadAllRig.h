@@ -34,20 +34,17 @@ struct TRig {
         : Usb(std::make_shared<TSimDevice>(DvcType, QStringLiteral("00042"), kPassword))
     {
         Model.LoadSchema(DvcType);
-        QObject::connect(&Model, &TDvcParamsModel::SignSendCmd, Usb.Link.get(), &TUSBThread::OnSendCmd,
-                         Qt::QueuedConnection);
-        QObject::connect(Usb.Link.get(), &TUSBThread::SignCmdResult, &Model, &TDvcParamsModel::OnCmdResult,
-                         Qt::QueuedConnection);
+        Usb.Hub.Tie(&Model, &TDvcParamsModel::SignSendCmd, &Model, &TDvcParamsModel::OnCmdResult);
         QObject::connect(&Driver, &TParamSweep::SignProgress, &Model, [this](int Done, int Total, qint64) {
             Progress << Done;
             Totals << Total;
         });
         QObject::connect(&Driver, &TParamSweep::SignFinished, &Model, [this](TSweepResult R) { Ends << R; });
         // As the device panel does: the connected device gone ends the run.
-        QObject::connect(Usb.Link.get(), &TUSBThread::SignAddDevice, &Driver, [this](TDvcSelInfo DI) {
+        QObject::connect(&Usb.Hub, &TLinkHub::SignAddDevice, &Driver, [this](TDvcSelInfo DI) {
             if (DI.State == DvcPresence::Gone)
                 Driver.Interrupt();
-        }, Qt::QueuedConnection);
+        });
     }
 
     bool WaitEnd(int Ms = kRunMs) { return QTest::qWaitFor([this] { return !Ends.isEmpty(); }, Ms); }

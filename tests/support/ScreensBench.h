@@ -1,28 +1,30 @@
 #pragma once
 
-#include "app/AppParams.h"
-#include "app/ScreenParams.h"
 #include "link/BTThread.h"
 #include "link/DvcSelInfo.h"
+#include "link/LinkHub.h"
 #include "link/MetaTypes.h"
 #include "link/USBThread.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "settings/AppParams.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/TestScreen.h"
+#include "ui/ScreenParams.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 /// The process-wide objects the connection screens and the main window work with, on the
-/// desktop metrics, with isolated settings and the link threads created but not started:
-/// a test plays the links by emitting their signals and setting their support states.
+/// desktop metrics, with isolated settings and a hub whose link threads are created but not
+/// started: a test plays the links by emitting their signals and setting their support states.
 struct TScreensBench {
     TTempSettings Settings;
     TScreenParams Metrics{DesktopScreenFacts()};
     TAppParams Params{QStringLiteral("KorvisaScreensTest")};
-    TBTThread Bt{&Params};
-    TUSBThread Usb{&Params};
+    TLinkHub Hub;
+    TBTThread &Bt{Hub.AddLink(std::make_unique<TBTThread>(&Params))};
+    TUSBThread &Usb{Hub.AddLink(std::make_unique<TUSBThread>(&Params))};
     TDvcParamsModel Model;
 
     TScreensBench()

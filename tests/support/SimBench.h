@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Sound.h"
 #include "link/MetaTypes.h"
 #include "model/DvcParamsModel.h"
 #include "tests/support/SimExamples.h"
@@ -8,6 +7,7 @@
 #include "tests/support/TestScreen.h"
 #include "tests/support/UsbLinkRig.h"
 #include "tools/devsim/SimDevice.h"
+#include "ui/Sound.h"
 
 #include <QList>
 #include <QObject>
@@ -20,7 +20,7 @@
 /// The surroundings of a screen of the parameters screen: desktop metrics and a shown page,
 /// a sound recorder, the parameter model of the device type, and a simulated device of that
 /// type on the in-process USB link (`Usb`), selected and identified by `Connect`. Screens are
-/// tied in by `Attach` as the program ties them: commands queued to the link, results back.
+/// tied in by `Attach` to the link's hub, as the program ties them.
 class TSimBench
 {
 public:
@@ -49,9 +49,7 @@ public:
     /// Ties a screen's (or the model's) commands to the link and the link's results to it.
     template <typename TScreen> void Attach(TScreen *S)
     {
-        TUSBThread *Link = Usb.Link.get();
-        QObject::connect(S, &TScreen::SignSendCmd, Link, &TUSBThread::OnSendCmd, Qt::QueuedConnection);
-        QObject::connect(Link, &TUSBThread::SignCmdResult, S, &TScreen::OnCmdResult, Qt::QueuedConnection);
+        Usb.Hub.Tie(S, &TScreen::SignSendCmd, S, &TScreen::OnCmdResult);
     }
 
     /// Makes a screen on the page, the size of the program window, shown and tied in.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Sound.h"
-#include "app/SoundSink.h"
+#include "ui/Sound.h"
+#include "ui/SoundSink.h"
 
 #include <QFile>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ScreenParams.h"
+#include "ui/ScreenParams.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

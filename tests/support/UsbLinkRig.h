@@ -3,6 +3,7 @@
 #include "link/CmdData.h"
 #include "link/ComPortWin.h"
 #include "link/DvcSelInfo.h"
+#include "link/LinkHub.h"
 #include "link/USBThread.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
@@ -18,16 +19,16 @@
 
 /// A simulated device on the program's USB link, selected as the selection screen would
 /// select it: the in-process ports, or a real pseudo-terminal where the port's own timing
-/// matters. The link is the process-wide `USBThread` while the rig lives, so the screens
-/// made afterwards wire themselves to it. Results and device states are recorded.
+/// matters. The rig's hub fronts the link, or a hub given, whose screens may have been made
+/// before; screens of the hub talk to the device. Results and device states are recorded.
 class TUsbLinkRig {
 public:
     static constexpr int kWaitMs = 8000;
 
     enum TTransport { InProcess, Pty };
 
-    explicit TUsbLinkRig(std::shared_ptr<TSimDevice> D, TTransport Via = InProcess)
-        : Device(std::move(D))
+    explicit TUsbLinkRig(std::shared_ptr<TSimDevice> D, TTransport Via = InProcess, TLinkHub *On = nullptr)
+        : Device(std::move(D)), Hub(On ? *On : OwnHub), OwnsHub(On == nullptr)
     {
         TUSBThread::TPortFactory Factory;
         if (Via == Pty) {
@@ -44,16 +45,21 @@ public:
                 return std::unique_ptr<TComPort>(std::move(Ports));
             };
         }
-        Link = std::make_unique<TUSBThread>(nullptr, Factory);
+        Link = &Hub.AddLink(std::make_unique<TUSBThread>(nullptr, Factory));
         QObject *R = &Receiver;
-        QObject::connect(Link.get(), &TUSBThread::SignCmdResult, R, [this](TCmdData C) { Results << C; },
-                         Qt::QueuedConnection);
-        QObject::connect(Link.get(), &TUSBThread::SignAddDevice, R, [this](TDvcSelInfo DI) { Found << DI; },
-                         Qt::QueuedConnection);
-        QObject::connect(Link.get(), &TUSBThread::SignDvcStateChanged, R, [this](int S) { States << S; },
-                         Qt::QueuedConnection);
-        Link->start();
+        QObject::connect(&Hub, &TLinkHub::SignCmdResult, R, [this](TCmdData C) { Results << C; });
+        QObject::connect(&Hub, &TLinkHub::SignAddDevice, R, [this](TDvcSelInfo DI) { Found << DI; });
+        QObject::connect(&Hub, &TLinkHub::SignDvcStateChanged, R, [this](int S) { States << S; });
+        Hub.Start();
     }
+    /// A given hub loses the rig's link with the rig.
+    ~TUsbLinkRig()
+    {
+        if (!OwnsHub)
+            Hub.EndLinks();
+    }
+    TUsbLinkRig(const TUsbLinkRig &) = delete;
+    TUsbLinkRig &operator=(const TUsbLinkRig &) = delete;
 
     /// Waits for the device to be found, selects it with the password and waits for the
     /// result of the "V" the link sends first.
@@ -63,8 +69,7 @@ public:
             return false;
         TDvcSelInfo DI = Found.last();
         DI.Password = Password;
-        TUSBThread *L = Link.get();
-        QMetaObject::invokeMethod(L, [L, DI] { L->OnSetDvcConnect(DI); }, Qt::QueuedConnection);
+        Hub.OnSetDvcConnect(DI);
         return WaitResult(QStringLiteral("V"));
     }
 
@@ -86,11 +91,15 @@ public:
     std::shared_ptr<TSimDevice> Device;
     std::unique_ptr<TPtyServer> Server;
     QObject Receiver;
-    std::unique_ptr<TUSBThread> Link;
+    TLinkHub OwnHub;
+    TLinkHub &Hub;
+    TUSBThread *Link = nullptr; ///< the hub's
+
     QList<TCmdData> Results;
     QList<TDvcSelInfo> Found;
     QList<int> States;
 
 private:
+    const bool OwnsHub;
     bool Started = true;
 };

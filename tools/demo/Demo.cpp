@@ -11,8 +11,9 @@
 
 namespace {
 const char kOption[] = "--model";
-// The demo's remembered password stays apart from those of real devices.
+// The demo's remembered password, settings and history stay apart from those of real devices.
 const char kKeyringService[] = "KorvisaDeviceDemo";
+const char kApplicationName[] = "KorvisaDeviceDemo";
 } // namespace
 
 TDemoArgs TDemoArgs::Take(int &argc, char **argv)
@@ -42,6 +43,7 @@ TDemoArgs TDemoArgs::Take(int &argc, char **argv)
 int RunDemo(int &argc, char **argv, std::shared_ptr<TSimDevice> Device, const std::function<void()> &OnStarted)
 {
     TProgramSeams Seams = DemoSeams(Device, QString::fromLatin1(kKeyringService));
+    Seams.ApplicationName = QString::fromLatin1(kApplicationName);
     Seams.OnStarted = [Device, OnStarted] {
         // The application owns the reports, so they stop before the links go.
         new TDemoEvents(Device, qApp);

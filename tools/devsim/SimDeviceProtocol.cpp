@@ -101,19 +101,7 @@ bool isWrite(const QString &Cmd)
 // Control bytes and line ends made visible, everything else as it is.
 QString visible(const QString &Text)
 {
-    QString Out;
-    for (const QChar Ch : Text) {
-        const ushort U = Ch.unicode();
-        if (U == '\r')
-            Out += QLatin1String("\\r");
-        else if (U == '\n')
-            Out += QLatin1String("\\n");
-        else if (IsControlChar(Ch))
-            Out += QStringLiteral("\\x%1").arg(U, 2, 16, QLatin1Char('0'));
-        else
-            Out += Ch;
-    }
-    return Out;
+    return ControlCharsVisible(Text);
 }
 
 // Splits at commas outside double quotes; the quotes stay.

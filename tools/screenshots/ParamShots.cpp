@@ -6,9 +6,9 @@
 #include "model/DvcParamsModel.h"
 #include "model/ParamNode.h"
 #include "params/ParamEdit.h"
-#include "params/SelectDialog.h"
 #include "tests/support/ProgramDriver.h"
 #include "tools/devsim/SimDevice.h"
+#include "ui/SelectDialog.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -3,8 +3,8 @@
 #include "tools/screenshots/Shots.h"
 
 #include "connect/DvcWidget.h"
-#include "connect/ProgressStrip.h"
 #include "model/DvcParamsModel.h"
+#include "panel/ProgressStrip.h"
 #include "params/ParamSearchWidget.h"
 #include "tests/support/ProgramDriver.h"
 

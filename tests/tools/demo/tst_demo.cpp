@@ -1,6 +1,8 @@
 // The demo: its command line, the reports its device makes in each monitoring mode, and the
 // whole demo program reaching the device panel.
 #include "model/Catalogues.h"
+#include "model/ChangeHistory.h"
+#include "settings/AppParams.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/demo/Demo.h"
@@ -165,6 +167,26 @@ private slots:
         // The panel names the model the demo was started with.
         QVERIFY2(Header.startsWith(DeviceFullName(unsigned(type))), qPrintable(Header));
         QCOMPARE(Listed.size(), 1);
+    }
+
+    void keepsItsOwnSettingsAndHistory()
+    {
+        TTempSettings Settings;
+        QString Store;
+        QString History;
+        const int Code = RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
+            // A filter chosen in the demo is written to the demo's own store.
+            AppParams->SetDvcLink(DvcLinkUSB);
+            Store = AppParams->StorePath();
+            History = TChangeHistory::Folder();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        QCOMPARE(Code, 0);
+        QCOMPARE(Store, TTempSettings::FileName(QStringLiteral("Korvisa"), QStringLiteral("KorvisaDeviceDemoSettings")));
+        QVERIFY(QFile::exists(Store));
+        // The real program's settings are not touched, nor its history folder used.
+        QVERIFY(!QFile::exists(TTempSettings::FileName(QStringLiteral("Korvisa"), QStringLiteral("KorvisaDeviceSettings"))));
+        QVERIFY2(History.endsWith(QStringLiteral("/Korvisa/KorvisaDeviceDemo/history")), qPrintable(History));
     }
 };
 

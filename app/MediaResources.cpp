@@ -1,8 +1,0 @@
-#include "app/MediaResources.h"
-
-#include <QtGlobal>
-
-void InitMediaResources()
-{
-    Q_INIT_RESOURCE(media);
-}

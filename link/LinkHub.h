@@ -1,0 +1,100 @@
+#pragma once
+
+#include "link/CmdData.h"
+#include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TBTThread;
+class TUSBThread;
+
+/// The one way the screens, the parameter model and the batch modes talk to devices: it owns
+/// the USB and the Bluetooth link and fronts both. A command record sent here goes to both
+/// links (only the one that holds the selected device acts on it); their results, device
+/// states and found or lost devices come out of the one signal each, whichever link carries
+/// them. Everything that crosses into or out of a link thread is queued here; everything on
+/// this side of the hub is in the GUI thread.
+///
+/// Screens are tied to the hub, never to a link, so a screen made before the links are
+/// added works the same as one made after.
+class TLinkHub : public QObject {
+    Q_OBJECT
+public:
+    /// Without links; AddLink gives them, before or after the screens are made.
+    explicit TLinkHub(QObject *Parent = nullptr);
+    /// Ends the links as EndLinks does.
+    ~TLinkHub() override;
+    TLinkHub(const TLinkHub &) = delete;
+    TLinkHub &operator=(const TLinkHub &) = delete;
+
+    /// Takes a link (ending the one of its kind held before), wires it and returns it.
+    TBTThread &AddLink(std::unique_ptr<TBTThread> Link);
+    TUSBThread &AddLink(std::unique_ptr<TUSBThread> Link);
+    /// Starts the link threads, Bluetooth first.
+    void Start();
+    /// Ends the links, Bluetooth first: each sends its closing commands to a linked device
+    /// before its thread stops, and is gone when this returns.
+    void EndLinks();
+
+    /// The links themselves, for the program entry and the tests; null when not given.
+    TBTThread *Bluetooth() const { return Bt.get(); }
+    TUSBThread *Usb() const { return UsbLink.get(); }
+
+    /// Bluetooth support for the selection screen: TBTThread::ModuleState(), 0 without the link.
+    int BluetoothSupport() const;
+    /// Serial-port support for the selection screen: TUSBThread::ModuleState, 0 without the link.
+    int UsbSupport() const;
+    /// A Bluetooth disconnect or clear has not run yet.
+    bool BluetoothDisconnectPending() const;
+
+    /// Ties an object that sends commands and reads results: Send goes to the links, every
+    /// result to OnResult (which picks its own by the command code).
+    template <typename TSender, typename TSend, typename TReceiver, typename TOnResult>
+    void Tie(TSender *Sender, TSend Send, TReceiver *Receiver, TOnResult OnResult)
+    {
+        connect(Sender, Send, this, &TLinkHub::OnSendCmd);
+        connect(this, &TLinkHub::SignCmdResult, Receiver, OnResult);
+    }
+
+signals:
+    /// A command has run on a link: its record with Answer or Error.
+    void SignCmdResult(TCmdData C);
+    /// The device-state code of the link that holds the selected device.
+    void SignDvcStateChanged(int DvcStat);
+    /// A link found, updated or lost a device.
+    void SignAddDevice(TDvcSelInfo DI);
+    /// A link's hardware support changed (read BluetoothSupport, UsbSupport).
+    void SignModuleChanged();
+    /// The Bluetooth link's discovery state.
+    void SignDiscoveryState(int Stat);
+    /// The USB link's serial ports that exist but would not open, and why; empty once none fails.
+    void SignPortFaults(QList<TPortFault> Faults);
+    /// The Bluetooth link asks the user to compare a pairing PIN; answer with OnPairingAnswer.
+    void SignPairingConfirmRequest(QString Address, QString Pin);
+
+    // To the links, queued.
+    void SignSendToLinks(TCmdData C, QPrivateSignal);
+    void SignSelectOnLinks(TDvcSelInfo DI, QPrivateSignal);
+    void SignClearOnLinks(QPrivateSignal);
+    void SignPairingAnswerToLink(QString Address, bool Accept, QPrivateSignal);
+
+public slots:
+    /// Sends a command record to the device selected.
+    void OnSendCmd(TCmdData C);
+    /// Selects the device to connect to (DvcType 0: none), on both links.
+    void OnSetDvcConnect(TDvcSelInfo DI);
+    /// Drops the selection on both links; they go back to looking for devices.
+    void OnClearDvcConnect();
+    /// The user's answer to SignPairingConfirmRequest.
+    void OnPairingAnswer(QString Address, bool Accept);
+
+private:
+    template <typename TLink> void wire(TLink *Link);
+
+    std::unique_ptr<TBTThread> Bt;
+    std::unique_ptr<TUSBThread> UsbLink;
+};

@@ -1,0 +1,325 @@
+#include "panel/ConfigActions.h"
+
+#include "journal/JrnCsv.h"
+#include "link/LinkHub.h"
+#include "model/Catalogues.h"
+#include "model/ConfigFile.h"
+#include "model/ConfigValues.h"
+#include "model/DvcParamsModel.h"
+#include "model/ParamsJob.h"
+#include "model/ReadAllDriver.h"
+#include "panel/ConfigDiffDialog.h"
+#include "panel/ConfigReport.h"
+#include "ui/MessageBox.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kConfigFilter = QStringLiteral("Файлы настроек (*.json)");
+
+QString chooseFile(QWidget *Parent, const QString &Title, const QString &Suggested, const QString &Filter, bool Save)
+{
+    return Save ? QFileDialog::getSaveFileName(Parent, Title, Suggested, Filter)
+                : QFileDialog::getOpenFileName(Parent, Title, Suggested, Filter);
+}
+
+bool askSecrets(QWidget *Parent, bool *WithSecrets)
+{
+    QMessageBox Box(QMessageBox::Question, QStringLiteral("Сохранить в файл"),
+                    QStringLiteral("Сохранить настройки устройства в файл?"), QMessageBox::Ok | QMessageBox::Cancel,
+                    Parent);
+    Box.button(QMessageBox::Ok)->setText(QStringLiteral("Сохранить"));
+    auto *Secrets = new QCheckBox(QStringLiteral("включить пароли и ключи"), &Box);
+    Secrets->setAccessibleName(Secrets->text());
+    Box.setCheckBox(Secrets);
+    if (Box.exec() != QMessageBox::Ok)
+        return false;
+    *WithSecrets = Secrets->isChecked();
+    return true;
+}
+
+void tell(QWidget *Parent, const QString &Text, bool Error)
+{
+    ShowMessageBox(Parent, Error ? QMessageBox::Critical : QMessageBox::Information, Text);
+}
+
+QAction *entry(const QString &Text, QObject *Parent)
+{
+    return new QAction(Text, Parent);
+}
+
+/// A serial number comes from the device: only safe characters go into a file name.
+QString fileNamePart(const QString &Text)
+{
+    QString T = Text;
+    T.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
+    return T.isEmpty() ? QStringLiteral("device") : T;
+}
+
+} // namespace
+
+TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel)
+    : QObject(Panel), SaveAction(entry(QStringLiteral("Сохранить в файл…"), this)),
+      LoadAction(entry(QStringLiteral("Загрузить из файла…"), this)),
+      CompareAction(entry(QStringLiteral("Сравнить с файлом…"), this)),
+      ReportAction(entry(QStringLiteral("Отчёт…"), this)),
+      JournalAction(entry(QStringLiteral("Сохранить журнал…"), this)), Model(Model), Panel(Panel),
+      Job(new TParamsJob(Model, this))
+{
+    Prompts.ChooseFile = chooseFile;
+    Prompts.AskSecrets = askSecrets;
+    Prompts.Tell = tell;
+    connect(SaveAction, &QAction::triggered, this, &TConfigActions::OnSave);
+    connect(LoadAction, &QAction::triggered, this, &TConfigActions::OnLoad);
+    connect(CompareAction, &QAction::triggered, this, &TConfigActions::OnCompare);
+    connect(ReportAction, &QAction::triggered, this, &TConfigActions::OnReport);
+    connect(JournalAction, &QAction::triggered, this, &TConfigActions::OnSaveJournal);
+    connect(Job, &TParamsJob::SignProgress, this, [this](int Done, int Total) {
+        // Each step would repaint the dialog: a hundred steps are enough to watch.
+        if (!ReadProgress || (Done * 100 / Total == ReadProgress->value() * 100 / Total && Done != Total))
+            return;
+        ReadProgress->setMaximum(Total);
+        ReadProgress->setValue(Done);
+    });
+    connect(Job, &TParamsJob::SignFinished, this, &TConfigActions::onReadDone);
+    // The firmware version comes with the identification of each connection.
+    connect(&Hub, &TLinkHub::SignCmdResult, this, &TConfigActions::OnCmdResult);
+}
+
+void TConfigActions::AddTo(QMenu *Menu, bool HasJournal)
+{
+    Menu->addSeparator();
+    for (QAction *A : {SaveAction, LoadAction, CompareAction, ReportAction})
+        Menu->addAction(A);
+    if (HasJournal)
+        Menu->addAction(JournalAction);
+}
+
+void TConfigActions::SetDevice(const TDvcSelInfo &DI)
+{
+    DvcType = DI.DvcType;
+    Serial = DI.Number;
+    Firmware.clear();
+    if (Diff)
+        Diff->close();
+}
+
+void TConfigActions::SetJournal(const QAbstractItemModel *J)
+{
+    Journal = J;
+}
+
+void TConfigActions::SetReadAll(TReadAllDriver *Driver, std::function<bool()> Start)
+{
+    ReadAll = Driver;
+    StartReadAll = std::move(Start);
+    connect(Driver, &TReadAllDriver::SignFinished, this, &TConfigActions::onReadAllFinished);
+}
+
+void TConfigActions::readAllThen(const std::function<void()> &Then)
+{
+    if (!ReadAll) {
+        readThen(ReportNamesToRead(Model->RootNode()), Then);
+        return;
+    }
+    if (ReadAll->Unread() == 0) {
+        Then();
+        return;
+    }
+    if (!StartReadAll())
+        return;
+    AfterReadAll = Then;
+}
+
+void TConfigActions::onReadAllFinished(const TSweepResult &R)
+{
+    const std::function<void()> Then = AfterReadAll;
+    AfterReadAll = nullptr;
+    // The panel's strip has told how the reading went; a stopped one saves nothing.
+    if (Then && !R.Cancelled && !R.Interrupted)
+        Then();
+}
+
+void TConfigActions::OnCmdResult(TCmdData C)
+{
+    if (C.Cmd == QLatin1String("V") && C.Error == 0)
+        DeviceTypeFromName(C.Answer, &Firmware);
+}
+
+QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) const
+{
+    QString Name = DeviceLatinName(unsigned(Model->DvcType())) + QLatin1Char('-') + fileNamePart(Serial) +
+                   QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
+    if (!Kind.isEmpty())
+        Name += QLatin1Char('-') + Kind;
+    return QDir(Folder()).filePath(Name + Suffix);
+}
+
+QString TConfigActions::Folder()
+{
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(Documents).isDir() ? Documents : QDir::homePath();
+}
+
+bool TConfigActions::busy() const
+{
+    return Job->IsRunning() || AfterReadAll || (ReadAll && ReadAll->IsRunning()) || Model->DvcType() == 0;
+}
+
+void TConfigActions::OnSave()
+{
+    if (busy())
+        return;
+    const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Сохранить в файл"),
+                                            DefaultPath(QString(), QStringLiteral(".json")), kConfigFilter, true);
+    bool WithSecrets = false;
+    if (Path.isEmpty() || !Prompts.AskSecrets(Panel, &WithSecrets))
+        return;
+    readAllThen([this, Path, WithSecrets] {
+        QStringList Unread;
+        TConfigFile F = CaptureConfig(Model->RootNode(), WithSecrets, &Unread);
+        F.Program = QStringLiteral("korvisa-device ") + QCoreApplication::applicationVersion();
+        F.DvcType = Model->DvcType();
+        F.ModelName = DeviceLatinName(unsigned(F.DvcType));
+        F.Firmware = Firmware;
+        F.Serial = Serial;
+        F.Saved = QDateTime::currentDateTimeUtc();
+        QString Error;
+        if (!F.Save(Path, &Error)) {
+            Prompts.Tell(Panel, Error, true);
+            return;
+        }
+        QString Text = QStringLiteral("Сохранено параметров: %1").arg(F.Values.size());
+        if (!F.Omitted.isEmpty())
+            Text += QStringLiteral("\nБез паролей и ключей: %1").arg(F.Omitted.size());
+        if (!Unread.isEmpty())
+            Text += QStringLiteral("\nНе прочитаны и не сохранены: %1").arg(Unread.size());
+        Prompts.Tell(Panel, Text, false);
+    });
+}
+
+void TConfigActions::OnLoad()
+{
+    loadOrCompare(true);
+}
+
+void TConfigActions::OnCompare()
+{
+    loadOrCompare(false);
+}
+
+void TConfigActions::loadOrCompare(bool Write)
+{
+    if (busy() || Diff)
+        return;
+    // An existing folder: a path that is not one would be offered as the file's name.
+    const QString Path = Prompts.ChooseFile(Panel, Write ? QStringLiteral("Загрузить из файла")
+                                                         : QStringLiteral("Сравнить с файлом"),
+                                            Folder(), kConfigFilter, false);
+    if (Path.isEmpty())
+        return;
+    TConfigFile File;
+    QString Error;
+    if (!TConfigFile::Load(Path, File, &Error)) {
+        Prompts.Tell(Panel, Error, true);
+        return;
+    }
+    const QString Mismatch = FileMismatch(File, Model->DvcType());
+    if (!Mismatch.isEmpty()) {
+        Prompts.Tell(Panel, Mismatch, true);
+        return;
+    }
+    readThen(NamesToRead(*Model, File), [this, File, Write] {
+        const QStringList Warnings = FileWarnings(File, Serial, Firmware);
+        Diff = new TConfigDiffDialog(Model, CompareConfig(*Model, File), Warnings, Write, Panel->window());
+        Diff->show();
+    });
+}
+
+void TConfigActions::OnReport()
+{
+    if (busy())
+        return;
+    const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Отчёт"),
+                                            DefaultPath(QStringLiteral("report"), QStringLiteral(".pdf")),
+                                            QStringLiteral("PDF (*.pdf)"), true);
+    if (Path.isEmpty())
+        return;
+    readAllThen([this, Path] {
+        QString Error;
+        const TReportInfo Info{Model->DvcType(), Serial, Firmware, QDateTime::currentDateTimeUtc()};
+        if (!SaveConfigReport(Path, Model->RootNode(), Info, &Error))
+            Prompts.Tell(Panel, Error, true);
+        else
+            Prompts.Tell(Panel, QStringLiteral("Отчёт сохранён"), false);
+    });
+}
+
+void TConfigActions::OnSaveJournal()
+{
+    if (!Journal || Model->DvcType() != DvcModel::TivorII)
+        return;
+    if (Journal->rowCount() == 0) {
+        Prompts.Tell(Panel, QStringLiteral("Журнал ещё не прочитан: откройте «Журнал»"), true);
+        return;
+    }
+    const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Сохранить журнал"),
+                                            DefaultPath(QStringLiteral("journal"), QStringLiteral(".csv")),
+                                            QStringLiteral("CSV (*.csv)"), true);
+    if (Path.isEmpty())
+        return;
+    QString Error;
+    if (!SaveJournalCsv(Path, *Journal, &Error))
+        Prompts.Tell(Panel, Error, true);
+    else
+        Prompts.Tell(Panel, QStringLiteral("Журнал сохранён: записей %1").arg(Journal->rowCount()), false);
+}
+
+void TConfigActions::readThen(const QStringList &Names, const std::function<void()> &Then)
+{
+    if (Names.isEmpty()) {
+        Then();
+        return;
+    }
+    AfterRead = Then;
+    auto *Dialog = new QProgressDialog(QStringLiteral("Чтение параметров устройства..."), QStringLiteral("Отмена"), 0,
+                                       Names.size(), Panel);
+    Dialog->setAttribute(Qt::WA_DeleteOnClose);
+    Dialog->setWindowModality(Qt::WindowModal);
+    Dialog->setMinimumDuration(0);
+    Dialog->setAutoClose(false);
+    Dialog->setAutoReset(false);
+    Dialog->setAccessibleName(QStringLiteral("Чтение параметров"));
+    connect(Dialog, &QProgressDialog::canceled, Job, &TParamsJob::Cancel);
+    ReadProgress = Dialog;
+    Dialog->show();
+    Job->StartReads(Names);
+}
+
+void TConfigActions::onReadDone()
+{
+    if (ReadProgress)
+        ReadProgress->close();
+    const std::function<void()> Then = AfterRead;
+    AfterRead = nullptr;
+    if (Job->Result().Cancelled || !Then)
+        return;
+    if (Job->Result().Interrupted) {
+        Prompts.Tell(Panel, QStringLiteral("Нет связи с устройством"), true);
+        return;
+    }
+    Then();
+}

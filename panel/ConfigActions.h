@@ -1,0 +1,105 @@
+#pragma once
+
+#include "link/CmdData.h"
+#include "link/DvcSelInfo.h"
+#include "panel/ConfigDiffDialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QAction;
+class QMenu;
+class QProgressDialog;
+class QWidget;
+class TLinkHub;
+class TDvcParamsModel;
+class TParamsJob;
+class TReadAllDriver;
+struct TSweepResult;
+
+/// The device panel's file work, in its own block of the system menu: save the device to a
+/// configuration file, load one onto it, compare it with one, the hand-over report and, for
+/// a Tivor-II, the journal as CSV. What the file or the report needs that is not read yet is
+/// read first, with a progress dialog that can be cancelled.
+class TConfigActions : public QObject {
+    Q_OBJECT
+public:
+    /// What the installer is asked; tests answer in place of the dialogs.
+    struct TPrompts {
+        /// A file to save to (Save) or open; empty: cancelled.
+        std::function<QString(QWidget *Parent, const QString &Title, const QString &Suggested, const QString &Filter,
+                              bool Save)>
+            ChooseFile;
+        /// Whether to go on saving, and whether passwords and keys go in; false: cancelled.
+        std::function<bool(QWidget *Parent, bool *WithSecrets)> AskSecrets;
+        /// A message; Error: something went wrong.
+        std::function<void(QWidget *Parent, const QString &Text, bool Error)> Tell;
+    };
+
+    /// Hub: where the identification of each connection comes from.
+    TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel);
+
+    /// Where the files and reports are offered to go, and files are looked for: the user's
+    /// documents folder, or the home folder while there is none.
+    static QString Folder();
+
+    /// Adds the entries below a separator; the journal export only when Journal.
+    void AddTo(QMenu *Menu, bool Journal);
+    /// A connection starts: the device the files and the report are about.
+    void SetDevice(const TDvcSelInfo &DI);
+    /// The journal the CSV export writes, as the journal screen shows it.
+    void SetJournal(const QAbstractItemModel *Journal);
+    /// The panel's "Прочитать все", with its progress and cancel, which saving and the
+    /// report run first; Start starts it and is false while the panel is busy. Without
+    /// one they read with a progress dialog of their own.
+    void SetReadAll(TReadAllDriver *Driver, std::function<bool()> Start);
+
+    TPrompts Prompts;
+    QAction *SaveAction;
+    QAction *LoadAction;
+    QAction *CompareAction;
+    QAction *ReportAction;
+    QAction *JournalAction;
+
+    /// The comparison list while it is open, for tests and the screenshot.
+    TConfigDiffDialog *DiffDialog() const { return Diff; }
+    /// The name a file gets by default: model, serial number, date and a kind.
+    QString DefaultPath(const QString &Kind, const QString &Suffix) const;
+
+public slots:
+    void OnSave();
+    void OnLoad();
+    void OnCompare();
+    void OnReport();
+    void OnSaveJournal();
+    void OnCmdResult(TCmdData C);
+
+private:
+    void loadOrCompare(bool Write);
+    /// Reads the names, then runs Then; with a progress dialog, cancel and loss reported.
+    void readThen(const QStringList &Names, const std::function<void()> &Then);
+    void onReadDone();
+    /// The whole device first, through the panel's read-all when there is one.
+    void readAllThen(const std::function<void()> &Then);
+    void onReadAllFinished(const TSweepResult &R);
+    bool busy() const;
+
+    TDvcParamsModel *const Model;
+    QWidget *const Panel;
+    TParamsJob *Job;
+    QPointer<QProgressDialog> ReadProgress;
+    QPointer<TConfigDiffDialog> Diff;
+    std::function<void()> AfterRead;
+    TReadAllDriver *ReadAll = nullptr;
+    std::function<bool()> StartReadAll;
+    std::function<void()> AfterReadAll;
+    int DvcType = 0;
+    QString Serial;
+    QString Firmware;
+    const QAbstractItemModel *Journal = nullptr;
+};

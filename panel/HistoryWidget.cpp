@@ -1,0 +1,148 @@
+#include "panel/HistoryWidget.h"
+
+#include "model/ConfigValues.h"
+#include "model/DvcParamsModel.h"
+#include "model/ParamNames.h"
+#include "ui/ScreenParams.h"
+#include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kBackground(0xFE, 0xF9, 0xE1);
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+
+/// A value as listed; an empty one is named so.
+QString listed(const QString &Shown)
+{
+    return Shown.isEmpty() ? QStringLiteral("(пусто)") : Shown;
+}
+
+QString changesWord(int Count)
+{
+    const int Tens = Count % 100;
+    const int Ones = Count % 10;
+    if (Tens >= 11 && Tens <= 14)
+        return QStringLiteral("изменений");
+    if (Ones == 1)
+        return QStringLiteral("изменение");
+    if (Ones >= 2 && Ones <= 4)
+        return QStringLiteral("изменения");
+    return QStringLiteral("изменений");
+}
+
+} // namespace
+
+THistoryWidget::THistoryWidget(TDvcParamsModel *Model, QWidget *Parent)
+    : QWidget(Parent), Model(Model)
+{
+    setObjectName(QStringLiteral("HistoryWidget"));
+    SetBackgroundColour(this, kBackground);
+    const int m = ScreenParams ? ScreenParams->Gap() * 2 : 4;
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(m, m, m, m);
+    Layout->setSpacing(m);
+
+    auto *Title = new QLabel(QStringLiteral("История изменений"), this);
+    QFont F = Title->font();
+    F.setWeight(QFont::DemiBold);
+    Title->setFont(F);
+    Title->setAlignment(Qt::AlignHCenter);
+    Layout->addWidget(Title);
+
+    Problem = new QLabel(this);
+    Problem->setWordWrap(true);
+    Problem->setStyleSheet(QStringLiteral("color: #A00000;"));
+    Problem->hide();
+    Layout->addWidget(Problem);
+
+    Empty = new QLabel(QStringLiteral("Изменений этого устройства ещё не было"), this);
+    Empty->setAlignment(Qt::AlignHCenter);
+    Layout->addWidget(Empty);
+
+    List = new QListWidget(this);
+    List->setAccessibleName(QStringLiteral("Сеансы изменений"));
+    List->setWordWrap(true);
+    Layout->addWidget(List, 2);
+
+    Changes = new QListWidget(this);
+    Changes->setAccessibleName(QStringLiteral("Изменения сеанса"));
+    Changes->setWordWrap(true);
+    Changes->setAlternatingRowColors(true);
+    Layout->addWidget(Changes, 3);
+
+    Restore = new QPushButton(QStringLiteral("Вернуть"), this);
+    Restore->setAccessibleName(QStringLiteral("Вернуть"));
+    Layout->addWidget(Restore);
+
+    connect(List, &QListWidget::currentRowChanged, this, [this] {
+        showChanges();
+        updateButton();
+    });
+    connect(Restore, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        if (List->currentRow() >= 0)
+            emit SignRestore(List->currentRow());
+    });
+    updateButton();
+}
+
+void THistoryWidget::Show(const QList<THistorySession> &Sessions, const QString &ProblemText)
+{
+    Shown = Sessions;
+    Problem->setText(ProblemText);
+    Problem->setVisible(!ProblemText.isEmpty());
+    Empty->setVisible(Sessions.isEmpty() && ProblemText.isEmpty());
+    List->clear();
+    for (const THistorySession &S : Sessions) {
+        const QString When = S.Start().toLocalTime().toString(kDateFormat);
+        List->addItem(QStringLiteral("%1 · %2 %3").arg(When).arg(S.Entries.size()).arg(changesWord(S.Entries.size())));
+    }
+    if (!Sessions.isEmpty())
+        List->setCurrentRow(0);
+    showChanges();
+    updateButton();
+}
+
+void THistoryWidget::SetBusy(bool On)
+{
+    Busy = On;
+    updateButton();
+}
+
+QString THistoryWidget::ProblemText() const
+{
+    return Problem->isVisible() ? Problem->text() : QString();
+}
+
+QString THistoryWidget::ChangeText(const THistoryEntry &E) const
+{
+    const TParamNode *N = Model ? Model->FindByCmd(E.Cmd) : nullptr;
+    const QString Where = N ? ParamPath(*N) : E.Cmd;
+    if (E.Secret)
+        return QStringLiteral("%1: изменено (значение не хранится)").arg(Where);
+    const QString To = listed(N ? ShownValue(*N, E.NewValue) : E.NewValue);
+    if (!E.OldKnown)
+        return QStringLiteral("%1: → %2").arg(Where, To);
+    return QStringLiteral("%1: %2 → %3").arg(Where, listed(N ? ShownValue(*N, E.OldValue) : E.OldValue), To);
+}
+
+void THistoryWidget::showChanges()
+{
+    Changes->clear();
+    const int Row = List->currentRow();
+    if (Row < 0 || Row >= Shown.size())
+        return;
+    for (const THistoryEntry &E : Shown.at(Row).Entries)
+        Changes->addItem(ChangeText(E));
+}
+
+void THistoryWidget::updateButton()
+{
+    Restore->setEnabled(!Busy && List->currentRow() >= 0 && List->currentRow() < Shown.size());
+}

@@ -1,0 +1,420 @@
+// The panel's file entries against the in-process simulator: save to a file, load it back
+// through the comparison list with some rows unticked, compare read only, refusals.
+
+#include "link/MetaTypes.h"
+#include "model/ConfigFile.h"
+#include "model/ParamsJob.h"
+#include "model/ReadAllDriver.h"
+#include "panel/ConfigActions.h"
+#include "panel/ConfigDiffDialog.h"
+#include "tests/support/AccessibleReadOut.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/KeyboardDrive.h"
+#include "tests/support/ModelLinkRig.h"
+#include "tests/support/TestScreen.h"
+#include "ui/DesktopIntegration.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kSerial = QStringLiteral("00042");
+
+bool waitUntil(const std::function<bool()> &Done)
+{
+    return WaitInEventLoop(Done, TModelLinkRig::kJobWaitMs);
+}
+
+QPushButton *button(QWidget *W, const QString &Text)
+{
+    for (QPushButton *B : W->findChildren<QPushButton *>())
+        if (B->text() == Text)
+            return B;
+    return nullptr;
+}
+
+/// The simulated Pelkan, the model on its link and the file entries on a shown page, with
+/// the installer's answers given in advance.
+struct TBench {
+    TTestPage Screen;
+    std::shared_ptr<TSimDevice> Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, QStringLiteral("1234"));
+    TModelLinkRig Rig{Device};
+    std::unique_ptr<TConfigActions> Actions;
+    QTemporaryDir Dir;
+    QString Chosen;          ///< the file the installer picks
+    bool WithSecrets = false;
+    QStringList Told;        ///< messages shown, errors marked "!"
+
+    bool Start()
+    {
+        Actions = std::make_unique<TConfigActions>(Rig.Link.Hub, &Rig.Model, &Screen.Page);
+        Actions->Prompts.ChooseFile = [this](QWidget *, const QString &, const QString &, const QString &, bool) {
+            return Chosen;
+        };
+        Actions->Prompts.AskSecrets = [this](QWidget *, bool *Secrets) {
+            *Secrets = WithSecrets;
+            return true;
+        };
+        Actions->Prompts.Tell = [this](QWidget *, const QString &Text, bool Error) {
+            Told << (Error ? QStringLiteral("!") : QString()) + Text;
+        };
+        TDvcSelInfo DI;
+        DI.DvcType = DvcModel::Pelkan;
+        DI.Number = kSerial;
+        Actions->SetDevice(DI);
+        return Rig.Connect();
+    }
+    bool WaitTold() { return waitUntil([this] { return !Told.isEmpty(); }); }
+    /// Loads a file in which the first zones are round the clock ("3") while the device has
+    /// them on the perimeter ("1"); true once the comparison list is up.
+    bool LoadZoneTypes(int Zones)
+    {
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        for (int Zone = 1; Zone <= Zones; ++Zone) {
+            F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
+            Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
+        }
+        Chosen = Dir.filePath(QStringLiteral("zones.json"));
+        if (!F.Save(Chosen, nullptr))
+            return false;
+        Actions->OnLoad();
+        return WaitDialog();
+    }
+    bool WaitDialog() { return waitUntil([this] { return Actions->DiffDialog() != nullptr; }); }
+};
+
+} // namespace
+
+class TConfigActionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterMetaTypes(); }
+
+    void loadDialogInRussianOffersNoFolderAsName()
+    {
+        // A home without a documents folder, as on many fresh systems.
+        QTemporaryDir Home;
+        const QByteArray OldHome = qgetenv("HOME");
+        const QByteArray OldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(Home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral(".config"))));
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+        TBench B;
+        QVERIFY(B.Start());
+        // The file entries as the program has them: the real file dialog.
+        TConfigActions Real(B.Rig.Link.Hub, &B.Rig.Model, &B.Screen.Page);
+        TDvcSelInfo DI;
+        DI.DvcType = DvcModel::Pelkan;
+        DI.Number = kSerial;
+        Real.SetDevice(DI);
+        QString Title, Name, Folder, Accept, Cancel;
+        bool Seen = false;
+        std::function<void()> Look = [&] {
+            auto *D = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!D) {
+                QTimer::singleShot(20, Look);
+                return;
+            }
+            Seen = true;
+            Title = D->windowTitle();
+            Name = D->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            Folder = D->directory().absolutePath();
+            auto *Box = D->findChild<QDialogButtonBox *>();
+            Accept = QString(Box->button(QDialogButtonBox::Open)->text()).remove(QLatin1Char('&'));
+            Cancel = QString(Box->button(QDialogButtonBox::Cancel)->text()).remove(QLatin1Char('&'));
+            D->reject();
+        };
+        QTimer::singleShot(20, Look);
+        Real.OnLoad();
+        qputenv("HOME", OldHome);
+        qputenv("XDG_CONFIG_HOME", OldConfig);
+        QVERIFY(Seen);
+        QCOMPARE(Title, QStringLiteral("Загрузить из файла"));
+        // It opens in an existing folder with the name empty: no folder offered as a file.
+        QCOMPARE(Name, QString());
+        QCOMPARE(Folder, QDir(Home.path()).absolutePath());
+        // Qt's own buttons in Russian.
+        QCOMPARE(Accept, QStringLiteral("Открыть"));
+        QCOMPARE(Cancel, QStringLiteral("Отмена"));
+    }
+
+    void saveThenLoadWithUntickedRow()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        B.Chosen = B.Dir.filePath(QStringLiteral("pelkan.json"));
+        B.Actions->OnSave();
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().startsWith(QStringLiteral("Сохранено параметров")), qPrintable(B.Told.first()));
+        TConfigFile Saved;
+        QVERIFY(TConfigFile::Load(B.Chosen, Saved, nullptr));
+        QCOMPARE(Saved.Serial, kSerial);
+        QCOMPARE(Saved.Firmware, QStringLiteral("1.00"));
+        QVERIFY(Saved.Omitted.contains(QStringLiteral("UPW-1")));
+        QVERIFY(B.Rig.Close());
+
+        // Next visit: two rows differ; the installer keeps the second as the device has it.
+        const QString Zone = Saved.Values.value(QStringLiteral("ZBR-4"));
+        B.Device->SetParam(QStringLiteral("ZBR-4"), Zone == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
+        B.Device->SetParam(QStringLiteral("ZNM-8"), QStringLiteral("\"Sklad\""));
+        B.Rig.Model.LoadSchema(DvcModel::Pelkan);
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitDialog());
+        TConfigDiffDialog *D = B.Actions->DiffDialog();
+        QCOMPARE(D->ListedNames(), (QStringList{QStringLiteral("ZBR-4"), QStringLiteral("ZNM-8")}));
+        QCOMPARE(D->TickedNames(), D->ListedNames());
+        auto *List = D->findChild<QTreeWidget *>();
+        QCOMPARE(List->topLevelItem(1)->text(0), QStringLiteral("Датчики › Зоны охраны › Зона 8 › Название"));
+        QCOMPARE(List->topLevelItem(1)->text(1), QStringLiteral("Sklad"));
+        QCOMPARE(List->topLevelItem(1)->text(2), QString());
+        D->SetTicked(QStringLiteral("ZNM-8"), false);
+
+        QPushButton *Write = button(D, QStringLiteral("Записать"));
+        QVERIFY(Write && Write->isEnabled());
+        QTest::mouseClick(Write, Qt::LeftButton);
+        QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано: 1, не записано: 0"));
+        QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZNM-8")});
+        QVERIFY(B.Rig.Close());
+        QCOMPARE(B.Device->Param(QStringLiteral("ZBR-4")), Zone);
+        QCOMPARE(B.Device->Param(QStringLiteral("ZNM-8")), QStringLiteral("\"Sklad\""));
+    }
+
+    void saveRunsThePanelsReadAll()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TReadAllDriver ReadAll(&B.Rig.Model);
+        int Started = 0;
+        B.Actions->SetReadAll(&ReadAll, [&] {
+            ++Started;
+            return ReadAll.Start();
+        });
+        B.Chosen = B.Dir.filePath(QStringLiteral("all.json"));
+        B.WithSecrets = true;
+        B.Actions->OnSave();
+        QVERIFY(B.WaitTold());
+        QCOMPARE(Started, 1);
+        QVERIFY(ReadAll.Result().Total > 0);
+        QCOMPARE(ReadAll.Result().Done, ReadAll.Result().Total);
+        TConfigFile Saved;
+        QVERIFY(TConfigFile::Load(B.Chosen, Saved, nullptr));
+        QVERIFY(Saved.SecretsIncluded);
+        QVERIFY(Saved.Omitted.isEmpty());
+        QVERIFY(Saved.Values.contains(QStringLiteral("UPW-1")));
+
+        // Everything is read now: a second save reads nothing more.
+        B.Told.clear();
+        B.Actions->OnSave();
+        QVERIFY(B.WaitTold());
+        QCOMPARE(Started, 1);
+    }
+
+    void cancelledReadAllSavesNothing()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TReadAllDriver ReadAll(&B.Rig.Model);
+        B.Actions->SetReadAll(&ReadAll, [&] { return ReadAll.Start(); });
+        QObject::connect(&ReadAll, &TReadAllDriver::SignProgress, &ReadAll, [&](int Done) {
+            if (Done == 3)
+                ReadAll.Cancel();
+        });
+        B.Chosen = B.Dir.filePath(QStringLiteral("none.json"));
+        B.Actions->OnSave();
+        QVERIFY(waitUntil([&] { return !ReadAll.IsRunning() && ReadAll.Result().Cancelled; }));
+        QTest::qWait(100);
+        QVERIFY(B.Told.isEmpty());
+        QVERIFY(!QFile::exists(B.Chosen));
+    }
+
+    void failedRowsStayListed()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = QStringLiteral("00077");
+        F.Firmware = QStringLiteral("1.00");
+        F.Values.insert(QStringLiteral("ZBR-1"), QStringLiteral("3"));
+        B.Chosen = B.Dir.filePath(QStringLiteral("other.json"));
+        QVERIFY(F.Save(B.Chosen, nullptr));
+        B.Device->SetParam(QStringLiteral("ZBR-1"), QStringLiteral("1"));
+        B.Device->SetRefused(QStringLiteral("W"), true);
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitDialog());
+        TConfigDiffDialog *D = B.Actions->DiffDialog();
+        // Another device's file: said above the list.
+        QVERIFY(D->findChild<QLabel *>()->text().contains(QStringLiteral("00077")));
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано: 0, не записано: 1"));
+        QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-1")});
+    }
+
+    void backKeysWhileWritingStopIt_data()
+    {
+        KeyboardDrive::AddBackKeyRows();
+    }
+    void backKeysWhileWritingStopIt()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        TBench B;
+        QVERIFY(B.Start());
+        QVERIFY(B.LoadZoneTypes(4));
+        QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
+        QCOMPARE(D->accessibleName(), QStringLiteral("Загрузка из файла"));
+        QVERIFY(QTest::qWaitForWindowActive(D));
+        // The key comes while the writes are under way (nothing has run them yet): it stops
+        // them, as "Отмена" does, and the list stays.
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(D->IsWriting());
+        QTest::keyClick(D, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QVERIFY(!D->IsWriting());
+        QVERIFY(D->StatusText().endsWith(QStringLiteral("(запись прервана)")));
+        FlushDeletions();
+        QVERIFY(D && D->isVisible());
+        // With nothing under way, the same key closes it.
+        QTest::keyClick(D, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        FlushDeletions();
+        QVERIFY(D.isNull());
+    }
+
+    void writtenRowsLeaveAClearReadOut()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        QVERIFY(B.LoadZoneTypes(3));
+        QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
+        auto *List = D->findChild<QTreeWidget *>();
+        D->SetTicked(QStringLiteral("ZBR-3"), false);
+        // The installer's row is the current one, as a screen reader follows it.
+        List->setFocus();
+        List->setCurrentItem(List->topLevelItem(0));
+        // Read out the moment the written rows have left the list, before anything else runs,
+        // as assistive tools do when told of the change.
+        TQtWarnings Warnings;
+        QStringList Names;
+        auto *Job = D->findChild<TParamsJob *>();
+        connect(Job, &TParamsJob::SignFinished, this,
+                [&] { Names = ReadOut(QAccessible::queryAccessibleInterface(List)); });
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !D->IsWriting(); }));
+        QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-3")});
+        QVERIFY2(Names.contains(QStringLiteral("Датчики › Зоны охраны › Зона 3 › Рубеж. В устройстве: Периметр. В файле: "
+                                               "Круглосуточная")),
+                 qPrintable(Names.join(QLatin1Char('|'))));
+        QCOMPARE(Warnings.Caught().join(QLatin1Char('\n')), QString());
+    }
+
+    void compareIsReadOnly()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        F.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("3"));
+        F.Values.insert(QStringLiteral("QQQ-1"), QStringLiteral("3"));
+        B.Chosen = B.Dir.filePath(QStringLiteral("cmp.json"));
+        QVERIFY(F.Save(B.Chosen, nullptr));
+        B.Device->SetParam(QStringLiteral("ZBR-2"), QStringLiteral("0"));
+        B.Actions->OnCompare();
+        QVERIFY(B.WaitDialog());
+        TConfigDiffDialog *D = B.Actions->DiffDialog();
+        QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-2")});
+        QVERIFY(button(D, QStringLiteral("Записать")) == nullptr);
+        QVERIFY(D->TickedNames().isEmpty());
+        bool Unknown = false;
+        for (QLabel *L : D->findChildren<QLabel *>())
+            Unknown = Unknown || L->text().contains(QStringLiteral("QQQ-1"));
+        QVERIFY(Unknown);
+        D->close();
+        QTest::qWait(200);
+        QCOMPARE(B.Device->Param(QStringLiteral("ZBR-2")), QStringLiteral("0"));
+        QVERIFY(!B.Rig.Model.HasWrites());
+    }
+
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("Bytes");
+        QTest::addColumn<QString>("Message");
+        TConfigFile Ramsel;
+        Ramsel.DvcType = DvcModel::Ramsel;
+        QTest::newRow("another model") << Ramsel.ToJson() << QStringLiteral("другого устройства");
+        QTest::newRow("damaged") << QByteArray("{\"format\": \"korvisa-device-config\", \"form")
+                                 << QStringLiteral("повреждён");
+    }
+    void refusedFiles()
+    {
+        QFETCH(QByteArray, Bytes);
+        QFETCH(QString, Message);
+        TBench B;
+        QVERIFY(B.Start());
+        B.Chosen = B.Dir.filePath(QStringLiteral("bad.json"));
+        QFile File(B.Chosen);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Bytes);
+        File.close();
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().startsWith(QLatin1Char('!')) && B.Told.first().contains(Message),
+                 qPrintable(B.Told.first()));
+        QVERIFY(B.Actions->DiffDialog() == nullptr);
+        QCOMPARE(B.Rig.Link.CountFrames(QStringLiteral("R ")), 0);
+    }
+
+    void reportFromMenu()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        B.Chosen = B.Dir.filePath(QStringLiteral("report.pdf"));
+        B.Actions->OnReport();
+        QVERIFY(B.WaitTold());
+        QCOMPARE(B.Told.first(), QStringLiteral("Отчёт сохранён"));
+        QFile File(B.Chosen);
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        QVERIFY(File.read(5) == "%PDF-");
+        // The default name: model, serial and date, in the documents folder.
+        const QString Default = B.Actions->DefaultPath(QStringLiteral("report"), QStringLiteral(".pdf"));
+        QVERIFY2(Default.endsWith(QStringLiteral("/Pelkan-00042-") + QDate::currentDate().toString(Qt::ISODate) +
+                                  QStringLiteral("-report.pdf")),
+                 qPrintable(Default));
+    }
+
+    void defaultNameKeepsDeviceTextOutOfThePath()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TDvcSelInfo DI;
+        DI.DvcType = DvcModel::Pelkan;
+        DI.Number = QStringLiteral("../../etc/x");
+        B.Actions->SetDevice(DI);
+        const QString Path = B.Actions->DefaultPath(QString(), QStringLiteral(".json"));
+        QVERIFY2(!Path.contains(QStringLiteral("..")), qPrintable(Path));
+        QVERIFY(Path.contains(QStringLiteral("Pelkan-etcx-")));
+    }
+};
+
+QTEST_MAIN(TConfigActionsTest)
+#include "tst_configactions.moc"

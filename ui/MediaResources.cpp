@@ -1,0 +1,8 @@
+#include "ui/MediaResources.h"
+
+#include <QtGlobal>
+
+void InitMediaResources()
+{
+    Q_INIT_RESOURCE(media);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+/// Shows a modal message box with buttons sized for touch screens (their texts are Qt's own, in
+/// Russian once Qt's translations are installed, InstallQtTranslations), and
+/// returns the button that closed it. `icon` is a `QMessageBox::Icon` value: a warning asks
+/// yes or no, an error only informs, a question asks yes or no without a title.
+QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text);
