@@ -4,6 +4,7 @@
 #include "connect/DvcListDelegate.h"
 #include "connect/DvcListModel.h"
 #include "link/LinkHub.h"
+#include "link/Secrets.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "settings/AppParams.h"
@@ -482,6 +483,8 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
         AppParams->AddBTDevice(C);
     OnUpdateControls();
     emit SignSetDvcConnect(C);
+    // The links keep the password for the session and wipe it as it ends.
+    WipeText(C.Password);
 }
 
 void TSelDvcWidget::OnDvcStateChanged(int stat)

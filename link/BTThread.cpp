@@ -4,6 +4,7 @@
 #include "link/LinkLog.h"
 #include "link/LinkTypes.h"
 #include "link/QtBtBackend.h"
+#include "link/Secrets.h"
 
 #include <QCoreApplication>
 
@@ -284,7 +285,9 @@ void TBTThread::authenticate()
     QByteArray Reply;
     if (LinkLog)
         LinkLog->Note(kLogLink, QStringLiteral("вход с паролем ") + QLatin1String(TLinkLog::kMasked));
-    const bool Answered = leWrite(kLeCharLogin, LeLoginValue(Selected.Password)) && leRead(kLeCharLogin, Reply);
+    QByteArray Login = LeLoginValue(Selected.Password);
+    const bool Answered = leWrite(kLeCharLogin, Login) && leRead(kLeCharLogin, Reply);
+    WipeBytes(Login);
     if (LinkState != kLinkConnected)
         return; // lost or dropped meanwhile
     if (!Answered) {

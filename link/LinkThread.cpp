@@ -1,6 +1,7 @@
 #include "link/LinkThread.h"
 
 #include "link/LinkTypes.h"
+#include "link/Secrets.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -23,6 +24,11 @@ bool isClosingCmd(const QString &Cmd)
 TLinkThread::TLinkThread()
 {
     moveToThread(this);
+}
+
+TLinkThread::~TLinkThread()
+{
+    WipeText(Selected.Password);
 }
 
 bool TLinkThread::ExecuteOneCmd()
@@ -173,6 +179,7 @@ void TLinkThread::TakeSelection(const TDvcSelInfo &DI)
     ++Generation;
     Queue.clear();
     KeyRefused = false;
+    WipeText(Selected.Password);
     Selected = DI;
     if (Parser) {
         Parser->SetDevice(Selected);

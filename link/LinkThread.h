@@ -34,6 +34,7 @@ public:
     static constexpr int kFlushPauseMs = 10;    ///< between the commands flushed at a clear
 
     TLinkThread();
+    ~TLinkThread() override;
 
     /// Written by the destructor of a derived link from the main thread, read every turn.
     std::atomic<int> RunState{kRunActive};

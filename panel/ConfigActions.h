@@ -16,6 +16,7 @@ class QAction;
 class QMenu;
 class QProgressDialog;
 class QWidget;
+class TDeviceWatch;
 class TLinkHub;
 class TDvcParamsModel;
 class TParamsJob;
@@ -88,10 +89,13 @@ private:
     void readAllThen(const std::function<void()> &Then);
     void onReadAllFinished(const TSweepResult &R);
     bool busy() const;
+    /// Whether a file may be saved at Path; if not, the installer is told why.
+    bool targetUsable(const QString &Path);
 
     TDvcParamsModel *const Model;
     QWidget *const Panel;
     TParamsJob *Job;
+    TDeviceWatch *Presence; ///< of the device the files are about
     QPointer<QProgressDialog> ReadProgress;
     QPointer<TConfigDiffDialog> Diff;
     std::function<void()> AfterRead;

@@ -1,5 +1,6 @@
 #include "panel/ConfigReport.h"
 
+#include "link/FileAccess.h"
 #include "model/Catalogues.h"
 #include "model/ConfigValues.h"
 #include "model/ParamNames.h"
@@ -9,7 +10,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <functional>
@@ -106,10 +106,5 @@ bool SaveConfigReport(const QString &Path, const TParamNode &Root, const TReport
         Doc.setHtml(ConfigReportHtml(Root, Info));
         Doc.print(&Writer);
     }
-    QSaveFile File(Path);
-    if (File.open(QIODevice::WriteOnly) && File.write(Pdf.data()) == Pdf.data().size() && File.commit())
-        return true;
-    if (Error)
-        *Error = QStringLiteral("Не удалось записать файл: ") + File.errorString();
-    return false;
+    return SaveFileWhole(Path, Pdf.data(), TFileSecrecy::Ordinary, Error);
 }

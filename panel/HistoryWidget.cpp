@@ -56,6 +56,8 @@ THistoryWidget::THistoryWidget(TDvcParamsModel *Model, QWidget *Parent)
     Layout->addWidget(Title);
 
     Problem = new QLabel(this);
+    // It names a file path, which is shown as it stands.
+    Problem->setTextFormat(Qt::PlainText);
     Problem->setWordWrap(true);
     Problem->setStyleSheet(QStringLiteral("color: #A00000;"));
     Problem->hide();

@@ -1,6 +1,7 @@
 #include "settings/AppParams.h"
 
 #include "link/LinkTypes.h"
+#include "link/Secrets.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -134,8 +135,11 @@ void TAppParams::readFromKeyring()
         // again; this run asks for the password.
         if (Read.Result == TKeyringResult::NotFound)
             DvcKeys.removeAt(I);
-        else if (Read.Result == TKeyringResult::Ok)
+        else if (Read.Result == TKeyringResult::Ok) {
             Entry.Password = Read.Secret;
+            if (!Entry.Password.isEmpty())
+                KeepSecretsOutOfDumps();
+        }
     }
 }
 

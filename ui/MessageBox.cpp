@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -11,7 +12,7 @@ constexpr int kButtonSideMargin = 30;
 constexpr double kButtonWidthShare = 0.3;   // of the dialog width
 }
 
-QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text)
+QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text, Qt::TextFormat Format)
 {
     QString Title;
     QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
@@ -34,8 +35,12 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QStr
     QPointer<QMessageBox> Box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), Title, text,
                                                 Buttons, parent,
                                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    // Named by its title, or by what it says when it has none (a question, a note).
-    Box->setAccessibleName(Title.isEmpty() ? QTextDocumentFragment::fromHtml(text).toPlainText() : Title);
+    Box->setTextFormat(Format);
+    // Named by its title, or by what it says when it has none (a question, a note): the text
+    // as shown, so a plain one is taken as it stands.
+    const bool Rich = Format == Qt::RichText || (Format == Qt::AutoText && Qt::mightBeRichText(text));
+    const QString Said = Rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    Box->setAccessibleName(Title.isEmpty() ? Said : Title);
 
     const int Height = ScreenParams->ControlPx();
     const int MinWidth = TScreenParams::Scaled(ScreenParams->DialogWidth(), kButtonWidthShare);

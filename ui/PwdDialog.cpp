@@ -1,5 +1,6 @@
 #include "ui/PwdDialog.h"
 
+#include "link/Secrets.h"
 #include "ui/DialogFrame.h"
 #include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
@@ -129,7 +130,16 @@ void TPwdDialog::giveFocusBack()
 
 void TPwdDialog::OnOKClick()
 {
-    Finish(true, Edit->text().trimmed(), SaveBox->checkState() == Qt::Checked);
+    if (Finished)
+        return;
+    // The result is a copy of its own; the field's characters are then overwritten, so the
+    // closed dialog leaves no password behind in memory.
+    QString Typed = Edit->text().trimmed();
+    const QString Own(Typed.constData(), Typed.size());
+    WipeSharedText(Edit->text());
+    WipeText(Typed);
+    Edit->clear();
+    Finish(true, Own, SaveBox->checkState() == Qt::Checked);
 }
 
 void TPwdDialog::OnCancelClick()

@@ -10,14 +10,19 @@
 #include "tests/support/AccessibleReadOut.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/KeyboardDrive.h"
+#include "tests/support/LateFifoWriter.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
 #include "ui/DesktopIntegration.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -30,6 +35,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -400,6 +407,103 @@ private slots:
         QVERIFY2(Default.endsWith(QStringLiteral("/Pelkan-00042-") + QDate::currentDate().toString(Qt::ISODate) +
                                   QStringLiteral("-report.pdf")),
                  qPrintable(Default));
+    }
+
+    void specialTargetsAreRefusedBeforeReading_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("save") << "save";
+        QTest::newRow("report") << "report";
+    }
+    void specialTargetsAreRefusedBeforeReading()
+    {
+        QFETCH(QString, entry);
+        TBench B;
+        QVERIFY(B.Start());
+        bool Asked = false;
+        B.Actions->Prompts.AskSecrets = [&](QWidget *, bool *) { return Asked = true; };
+        const QString Fifo = B.Dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+        B.Chosen = B.Dir.filePath(QStringLiteral("link-to-fifo"));
+        QVERIFY(QFile::link(Fifo, B.Chosen));
+        entry == QLatin1String("save") ? B.Actions->OnSave() : B.Actions->OnReport();
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().startsWith(QStringLiteral("!Сохранение отменено: это не обычный файл")),
+                 qPrintable(B.Told.first()));
+        QVERIFY(!Asked);
+        QTest::qWait(100);
+        QCOMPARE(B.Rig.Link.CountFrames(QStringLiteral("R ")), 0);
+        QVERIFY(QFileInfo(Fifo).exists() && !QFileInfo(Fifo).isFile());
+        QVERIFY(QFileInfo(B.Chosen).isSymLink());
+    }
+
+    void savedSecretsAreForTheOwnerOnly()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        const mode_t Umask = ::umask(022);
+        B.Chosen = B.Dir.filePath(QStringLiteral("secrets.json"));
+        QFile Loose(B.Chosen);
+        QVERIFY(Loose.open(QIODevice::WriteOnly));
+        Loose.close();
+        QVERIFY(Loose.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                     QFileDevice::ReadOther));
+        B.WithSecrets = true;
+        B.Actions->OnSave();
+        ::umask(Umask);
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().contains(QStringLiteral("только владельцу")), qPrintable(B.Told.first()));
+        QCOMPARE(QFileInfo(B.Chosen).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TConfigFile Saved;
+        QVERIFY(TConfigFile::Load(B.Chosen, Saved, nullptr));
+        QVERIFY(Saved.Values.contains(QStringLiteral("UPW-1")));
+    }
+
+    void fifoIsNotOpenedForLoading()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        B.Chosen = B.Dir.filePath(QStringLiteral("config.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(B.Chosen).constData(), 0600), 0);
+        TLateFifoWriter Writer(B.Chosen);
+        QElapsedTimer Clock;
+        Clock.start();
+        B.Actions->OnLoad();
+        const qint64 Blocked = Clock.elapsed();
+        Writer.Stop();
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().contains(QStringLiteral("не обычный файл")), qPrintable(B.Told.first()));
+        QVERIFY2(Blocked < 1000, qPrintable(QString::number(Blocked)));
+    }
+
+    void errorBoxShowsFileTextAsItStands()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        // The real message box this time, not the bench's note of it.
+        TConfigActions Actions(B.Rig.Link.Hub, &B.Rig.Model, &B.Screen.Page);
+        const QString File = B.Dir.filePath(QStringLiteral("markup.json"));
+        Actions.Prompts.ChooseFile = [File](QWidget *, const QString &, const QString &, const QString &, bool) {
+            return File;
+        };
+        QFile F(File);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write("{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"model\": 4, \"firmware\": \"1\", "
+                "\"serial\": \"1\", \"values\": {\"<b>Z</b><img src=x>\": 5}}");
+        F.close();
+        QString Shown;
+        int Format = -1;
+        WhenMessageBoxShown([&](QMessageBox *Box) {
+            if (auto *Label = Box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                Shown = Label->text();
+                Format = Label->textFormat();
+            }
+            Box->done(0);
+        });
+        Actions.OnLoad();
+        QVERIFY2(Shown.contains(QStringLiteral("<b>Z</b><img src=x>")), qPrintable(Shown));
+        QCOMPARE(Format, int(Qt::PlainText));
     }
 
     void defaultNameKeepsDeviceTextOutOfThePath()

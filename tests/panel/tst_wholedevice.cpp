@@ -71,6 +71,14 @@ class TestWholeDevice : public QObject, TSettingsPerTest {
         Ui.Connect();
         QVERIFY(Ui.WaitPanel());
     }
+    /// The Pelkan № 00042 with its password, not remembered.
+    void connectPelkan()
+    {
+        QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
+        Ui.Connect();
+        QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
+        QVERIFY(Ui.WaitPanel());
+    }
     /// "Прочитать все" from the menu, until its summary shows.
     void readAll()
     {
@@ -126,6 +134,42 @@ private slots:
         });
     }
 
+    void readAllSkipsARowWhoseReplyCannotBeRead()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        // Every reply to reads of one row runs past what the link reads, in pieces as a
+        // serial line brings it.
+        TSimByteFault Flood;
+        Flood.OversizeTo = 1200000;
+        Flood.Pieces = 64;
+        Flood.Prm = QStringLiteral("M09");
+        Device->SetByteFault(Flood);
+        Run(UsbSeams(Device), [&] {
+            connectTivor();
+            readAll();
+            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 42 из 43, с ошибкой: 1."));
+            QCOMPARE(strip()->ListedRows(),
+                     QStringList{QStringLiteral("Ошибка: Прием от УОО › Контроль, с — ответ не получен или не прочитан "
+                                                "(слишком длинный или слишком медленный)")});
+            QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("I01"))->State, int(Valid));
+        });
+    }
+
+    void unpluggedDeviceEndsTheReadAll()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
+        Run(UsbSeams(Device), [&] {
+            connectPelkan();
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Прочитать все")));
+            QTRY_VERIFY_WITH_TIMEOUT(strip()->Done() >= 10, kWaitMs);
+            Device->SetPlugged(false);
+            QTRY_VERIFY_WITH_TIMEOUT(strip()->IsFinished(), kReadAllMs);
+            QVERIFY2(strip()->Title().startsWith(QStringLiteral("Чтение прервано: нет связи с устройством. ")),
+                     qPrintable(strip()->Title()));
+            QVERIFY(strip()->Done() < strip()->Total());
+        });
+    }
+
     // The panel makes one set of file entries, the one its menu lists: saving runs the
     // panel's own "Прочитать все" with its strip, and the identification of the connection
     // gives the file its firmware.
@@ -168,10 +212,7 @@ private slots:
     {
         auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
         Run(UsbSeams(Device), [&] {
-            QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
-            Ui.Connect();
-            QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
-            QVERIFY(Ui.WaitPanel());
+            connectPelkan();
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Прочитать все")));
             QCOMPARE(strip()->Title(), QStringLiteral("Чтение всех параметров"));
             QTRY_VERIFY_WITH_TIMEOUT(strip()->Done() >= 10, kWaitMs);

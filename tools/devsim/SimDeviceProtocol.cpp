@@ -221,6 +221,21 @@ QString TSimDevice::maskedWrite(const QString &Text) const
     return Secrets.contains(Name) ? Text.left(Space + 1) + kMasked : Text;
 }
 
+// A secret read back is not for the log, nor the code of a key, card or fob just touched.
+QString TSimDevice::maskedReply(const TParsed &P, const QString &Body) const
+{
+    if (P.Cmd == QLatin1String("R") && Secrets.contains(P.Rest.trimmed()))
+        return kMasked;
+    if (P.Cmd != QLatin1String("GR"))
+        return Body;
+    const QStringList Fields = Body.split(QLatin1Char(' '));
+    if (Fields.size() < 2 || !QStringList{QStringLiteral("D"), QStringLiteral("W"), QStringLiteral("T")}.contains(Fields.first()))
+        return Body;
+    QStringList Shown = Fields;
+    Shown[1] = kMasked;
+    return Shown.join(QLatin1Char(' '));
+}
+
 QString TSimDevice::maskedFrame(const QString &Frame) const
 {
     const QString Cmd = commandOf(Frame);
@@ -275,10 +290,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
         else
             Body = dispatch(P, IsError);
     }
-    // The value of a secret read back is not for the log.
-    QString ShownBody = Body;
-    if (!IsError && P.Cmd == QLatin1String("R") && Secrets.contains(P.Rest.trimmed()))
-        ShownBody = kMasked;
+    QString ShownBody = IsError ? Body : maskedReply(P, Body);
 
     if (!IsError && EncryptReplies && encrypts(Type) && !isIdentification(P.Cmd)) {
         Body = Cipher->Encrypt(Body, true);
@@ -291,7 +303,8 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     }
 
     log(QStringLiteral("-> #") + visible(ShownBody) + QLatin1String("\\r\\n"));
-    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body), P.Cmd);
+    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body), P.Cmd,
+                 P.Cmd == QLatin1String("R") ? P.Rest.trimmed() : QString());
 }
 
 bool TSimDevice::faultFor(const QString &Cmd, QString &Error)
@@ -674,10 +687,10 @@ void TSimDevice::queueWiFiScan()
     }
 }
 
-TSimReply TSimDevice::shape(const QByteArray &Text, const QString &Cmd)
+TSimReply TSimDevice::shape(const QByteArray &Text, const QString &Cmd, const QString &Prm)
 {
     TSimByteFault F = ByteFault;
-    if (F.IsNone() || (!F.Cmd.isEmpty() && F.Cmd != Cmd))
+    if (F.IsNone() || (!F.Cmd.isEmpty() && F.Cmd != Cmd) || (!F.Prm.isEmpty() && F.Prm != Prm))
         F = TSimByteFault();
     else if (ByteFault.Replies > 0)
         --ByteFault.Replies;
