@@ -136,7 +136,11 @@ QToolButton *TSelDvcWidget::createMenuButton()
     B->setAccessibleName(QStringLiteral("Меню"));
     B->setToolTip(QStringLiteral("Меню"));
     // The menu button's blue of the panel's header, so the white lines show.
-    B->setStyleSheet(QStringLiteral("QToolButton { background-color: #5A9BD0; border-radius: %1px; }").arg(U / 6));
+    // Its own style sheet, so the focus ring of the others is given here too.
+    B->setStyleSheet(QStringLiteral("QToolButton { background-color: #5A9BD0; border-radius: %1px; } "
+                                    "QToolButton:focus { border: 2px solid %2; }")
+                         .arg(U / 6)
+                         .arg(FocusColour().name()));
 
     Menu = new QMenu(this);
     Menu->setAccessibleName(QStringLiteral("Меню"));

@@ -7,6 +7,7 @@
 #include "tests/support/BalloonText.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/TestScreen.h"
+#include "ui/AppStyle.h"
 #include "ui/BalloonTip.h"
 #include "ui/Balloons.h"
 #include "ui/KeyboardUse.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -422,6 +424,11 @@ private slots:
         Panel->OnDvcStateChanged(DvcStat::NoLink);
         Panel->FocusWork();
         QCOMPARE(KeyboardDrive::FocusName(), QStringLiteral("Параметры устройства"));
+        // The focus is seen on each of them (with the program's style sheet).
+        qApp->setStyleSheet(AppStyleSheet(Screen->Params));
+        const auto Plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QCOMPARE(KeyboardDrive::StopsWithUnseenFocus(), QStringList());
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Параметры устройства")));
         // Header first, in reading order: the menu button, the lamp; then the work screen, the
         // tree and under it the summary of its current row (named by the row).
         QCOMPARE(KeyboardDrive::TabRound(true),

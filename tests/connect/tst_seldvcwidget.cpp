@@ -7,6 +7,7 @@
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/ScreensBench.h"
 #include "tests/support/TestScreen.h"
+#include "ui/AppStyle.h"
 #include "ui/Balloons.h"
 #include "ui/DesktopIntegration.h"
 #include "ui/KeyboardUse.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QAbstractItemModelTester>
@@ -628,6 +630,19 @@ private slots:
         // The row read out names the device and its link.
         QCOMPARE(list()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("УОО Пелкан № 00042, USB"));
+    }
+
+    void focusIsSeenOnEveryStop()
+    {
+        // The style sheet the program runs with, which draws the focus of most controls.
+        qApp->setStyleSheet(AppStyleSheet(Bench->Metrics));
+        const auto Plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        open();
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        Screen->FocusDevices();
+        // Each stop looks different with the focus on it than without.
+        QCOMPARE(KeyboardDrive::StopsWithUnseenFocus(), QStringList());
     }
 
     void filterChosenByKeys_data()

@@ -6,6 +6,7 @@
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ParamsScreen.h"
+#include "ui/AppStyle.h"
 #include "ui/AppleSwitch.h"
 #include "ui/DesktopIntegration.h"
 #include "ui/ExtSlider.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
@@ -178,6 +180,24 @@ private slots:
         // The keys start on the first control; Tab goes down the editor and round.
         QCOMPARE(KeyboardDrive::FocusName(), stops.first());
         QCOMPARE(KeyboardDrive::TabRound(), stops);
+    }
+
+    void focusIsSeenOnEveryStop_data()
+    {
+        QTest::addColumn<QString>("row");
+        // Fields, a slider, a choice link, switches, bind and WiFi buttons, "Сохранить".
+        for (const char *Row : {"Раздел", "Громкость", "Рубеж", "Разделы", "Сервер", "Пользователь", "Зона 1", "WiFi"})
+            QTest::newRow(Row) << QString::fromUtf8(Row);
+    }
+    void focusIsSeenOnEveryStop()
+    {
+        QFETCH(QString, row);
+        // The style sheet the program runs with, which draws the focus of most controls.
+        qApp->setStyleSheet(AppStyleSheet(Rig->Params));
+        const auto Plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QVERIFY(QTest::qWaitForWindowActive(&Rig->Screen));
+        QVERIFY(open(row));
+        QCOMPARE(KeyboardDrive::StopsWithUnseenFocus(), QStringList());
     }
 
     void keysInTheEditor()

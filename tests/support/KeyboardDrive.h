@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 #include <QtTest>
@@ -95,6 +96,23 @@ inline QStringList TabRound(bool Back = false)
         Names << FocusName();
     }
     return Names;
+}
+
+/// The stops, from the focused one round, that look the same with the focus on them as
+/// without it (the focus would not be seen there); empty when it is seen on every one.
+inline QStringList StopsWithUnseenFocus()
+{
+    QStringList Unseen;
+    for (const QString &Name : TabRound()) {
+        if (!TabTo(Name))
+            return {QStringLiteral("(lost) ") + Name};
+        QWidget *Stop = QApplication::focusWidget();
+        const QImage Focused = Stop->grab().toImage();
+        Tab();
+        if (Stop->grab().toImage() == Focused)
+            Unseen << Name;
+    }
+    return Unseen;
 }
 
 } // namespace KeyboardDrive
