@@ -87,6 +87,8 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 
+    // Files the program writes say which version wrote them.
+    QCoreApplication::setApplicationVersion(ProgramVersion());
     auto *App = new QApplication(argc, argv);
     InstallQtTranslations(App);
     SetDesktopIdentity();

@@ -88,7 +88,7 @@ void TTermoWidget::OnCmdResult(TCmdData C)
         Radios->addWidget(Radio);
     }
     Message->setText(kMessageColour + (Codes.isEmpty() ? QStringLiteral("Непривязанных термодатчиков не обнаружено")
-                                                       : QStringLiteral("Обнаруженые датчики:")));
+                                                       : QStringLiteral("Обнаруженные датчики:")));
     // The sensors come after "Привязать" was made: Tab goes through them first, and the
     // keys move on to the first of them from the waiting form.
     ChainTabOrder(this);

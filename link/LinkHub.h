@@ -80,6 +80,7 @@ signals:
     void SignSendToLinks(TCmdData C, QPrivateSignal);
     void SignSelectOnLinks(TDvcSelInfo DI, QPrivateSignal);
     void SignClearOnLinks(QPrivateSignal);
+    void SignNewKeyOnLinks(TDvcSelInfo DI, QPrivateSignal);
     void SignPairingAnswerToLink(QString Address, bool Accept, QPrivateSignal);
 
 public slots:
@@ -89,6 +90,10 @@ public slots:
     void OnSetDvcConnect(TDvcSelInfo DI);
     /// Drops the selection on both links; they go back to looking for devices.
     void OnClearDvcConnect();
+    /// The key of the selected device again after a refusal: DI with the new password, or
+    /// none to go on with the one held (TLinkThread::OnNewKey). Queued ahead of what is
+    /// sent after it.
+    void OnNewKey(TDvcSelInfo DI);
     /// The user's answer to SignPairingConfirmRequest.
     void OnPairingAnswer(QString Address, bool Accept);
 

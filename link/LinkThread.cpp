@@ -187,6 +187,20 @@ void TLinkThread::TakeSelection(const TDvcSelInfo &DI)
     }
 }
 
+void TLinkThread::OnNewKey(TDvcSelInfo DI)
+{
+    const bool Same = Selected.DvcType != DvcModel::None && DI.DvcType == Selected.DvcType
+        && DI.Number == Selected.Number && DI.Link == Selected.Link && DI.Address == Selected.Address;
+    if (!Same)
+        return;
+    if (!DI.Password.isEmpty()) {
+        Selected.Password = DI.Password;
+        if (Parser)
+            Parser->SetDevice(Selected);
+    }
+    KeyRefused = false;
+}
+
 void TLinkThread::DropSelection()
 {
     DvcState = DvcStat::Reset;
@@ -195,16 +209,9 @@ void TLinkThread::DropSelection()
 
 int TLinkThread::stateForError(int Error)
 {
-    switch (Error) {
-    case DvcErr::Encryption:
-    case DvcErr::MustEncrypt:
-    case LinkErr::Decrypt:
+    if (IsKeyRefusal(Error))
         return DvcStat::WrongPwd;
-    case DvcErr::NotAllowed:
-        return DvcStat::Denied;
-    default:
-        return DvcStat::NoLink;
-    }
+    return Error == DvcErr::NotAllowed ? DvcStat::Denied : DvcStat::NoLink;
 }
 
 bool TLinkThread::isRetried(int Error, int Attempt)

@@ -39,6 +39,12 @@ public:
     /// Written by the destructor of a derived link from the main thread, read every turn.
     std::atomic<int> RunState{kRunActive};
 
+public slots:
+    /// The installer answered a refused key while the session goes on: DI is the selected
+    /// device with the new password, or with none to go on with the one held. Commands are
+    /// taken again; a record for another device changes nothing.
+    void OnNewKey(TDvcSelInfo DI);
+
 signals:
     void SignAddDevice(TDvcSelInfo DI);
     void SignCmdResult(TCmdData C);

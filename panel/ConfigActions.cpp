@@ -176,8 +176,10 @@ QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) 
 
 QString TConfigActions::Folder()
 {
+    // Every dialog of the panel starts in the same folder: the documents folder, made when a
+    // new account has none yet, else the home folder.
     const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(Documents).isDir() ? Documents : QDir::homePath();
+    return !Documents.isEmpty() && QDir().mkpath(Documents) ? Documents : QDir::homePath();
 }
 
 bool TConfigActions::busy() const

@@ -46,7 +46,7 @@ public:
     TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel);
 
     /// Where the files and reports are offered to go, and files are looked for: the user's
-    /// documents folder, or the home folder while there is none.
+    /// documents folder (made when there is none yet), or the home folder when it cannot be.
     static QString Folder();
 
     /// Adds the entries below a separator; the journal export only when Journal.

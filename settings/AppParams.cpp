@@ -242,7 +242,12 @@ void TAppParams::writeDvcKeys()
         if (Entry.Place == TKeyPlace::Keyring)
             Entries.append(Entry.Key + kKeySeparator);
     }
-    Store.setValue(kKeyDvcKeys, Entries);
+    // The store has no form for an empty list and writes an empty one as "@Invalid()"; with
+    // nothing to list, the key goes, which reads back as the empty list it stands for.
+    if (Entries.isEmpty())
+        Store.remove(kKeyDvcKeys);
+    else
+        Store.setValue(kKeyDvcKeys, Entries);
     Store.sync();
 }
 

@@ -19,7 +19,7 @@
 
 TPwdDialog *PwdDialog = nullptr;
 
-TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
+TPwdDialog::TPwdDialog(QWidget *Parent, int Mode, const QString &PromptText)
     : QDialog(Parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this)),
       Opener(QApplication::focusWidget())
 {
@@ -34,8 +34,10 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
     Layout->setContentsMargins(U / 2, U / 2, U / 2, 0);
     Layout->setSpacing(0);
 
-    auto *Prompt = new QLabel(NetKey ? QStringLiteral("Введите ключ сети")
-                                     : QStringLiteral("Введите пароль установщика"), this);
+    QString Asked = PromptText;
+    if (Asked.isEmpty())
+        Asked = NetKey ? QStringLiteral("Введите ключ сети") : QStringLiteral("Введите пароль установщика");
+    auto *Prompt = new QLabel(Asked, this);
     Prompt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Prompt->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
     Prompt->setMargin(0);

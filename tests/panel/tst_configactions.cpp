@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -155,9 +156,11 @@ private slots:
         qputenv("XDG_CONFIG_HOME", OldConfig);
         QVERIFY(Seen);
         QCOMPARE(Title, QStringLiteral("Загрузить из файла"));
-        // It opens in an existing folder with the name empty: no folder offered as a file.
+        // It opens in an existing folder with the name empty: no folder offered as a file. The
+        // documents folder, where saving and the report start too, is made for it.
         QCOMPARE(Name, QString());
-        QCOMPARE(Folder, QDir(Home.path()).absolutePath());
+        QCOMPARE(Folder, QDir(Home.filePath(QStringLiteral("Documents"))).absolutePath());
+        QVERIFY(QFileInfo(Folder).isDir());
         // Qt's own buttons in Russian.
         QCOMPARE(Accept, QStringLiteral("Открыть"));
         QCOMPARE(Cancel, QStringLiteral("Отмена"));
@@ -188,6 +191,8 @@ private slots:
         TConfigDiffDialog *D = B.Actions->DiffDialog();
         QCOMPARE(D->ListedNames(), (QStringList{QStringLiteral("ZBR-4"), QStringLiteral("ZNM-8")}));
         QCOMPARE(D->TickedNames(), D->ListedNames());
+        QLabel *Heading = D->findChild<QLabel *>();
+        QVERIFY(Heading->text().startsWith(QStringLiteral("Отличается от файла: 2.")));
         auto *List = D->findChild<QTreeWidget *>();
         QCOMPARE(List->topLevelItem(1)->text(0), QStringLiteral("Датчики › Зоны охраны › Зона 8 › Название"));
         QCOMPARE(List->topLevelItem(1)->text(1), QStringLiteral("Sklad"));
@@ -200,6 +205,8 @@ private slots:
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
         QCOMPARE(D->StatusText(), QStringLiteral("Записано: 1, не записано: 0"));
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZNM-8")});
+        // The heading counts what is left.
+        QVERIFY2(Heading->text().startsWith(QStringLiteral("Отличается от файла: 1.")), qPrintable(Heading->text()));
         QVERIFY(B.Rig.Close());
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-4")), Zone);
         QCOMPARE(B.Device->Param(QStringLiteral("ZNM-8")), QStringLiteral("\"Sklad\""));
@@ -343,6 +350,7 @@ private slots:
         F.Firmware = QStringLiteral("1.00");
         F.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("3"));
         F.Values.insert(QStringLiteral("QQQ-1"), QStringLiteral("3"));
+        F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("9"));
         B.Chosen = B.Dir.filePath(QStringLiteral("cmp.json"));
         QVERIFY(F.Save(B.Chosen, nullptr));
         B.Device->SetParam(QStringLiteral("ZBR-2"), QStringLiteral("0"));
@@ -352,10 +360,15 @@ private slots:
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-2")});
         QVERIFY(button(D, QStringLiteral("Записать")) == nullptr);
         QVERIFY(D->TickedNames().isEmpty());
-        bool Unknown = false;
+        // Rows the device has are named by their path; a code it does not know, as it is.
+        QString Extra;
         for (QLabel *L : D->findChildren<QLabel *>())
-            Unknown = Unknown || L->text().contains(QStringLiteral("QQQ-1"));
-        QVERIFY(Unknown);
+            if (L->text().contains(QStringLiteral("не записываются")))
+                Extra = L->text();
+        QVERIFY2(Extra.contains(QStringLiteral("Нет в этом устройстве, не записываются: QQQ-1")), qPrintable(Extra));
+        QVERIFY2(Extra.contains(QStringLiteral("Недопустимые значения, не записываются: Датчики › Зоны охраны › Зона 3 › Рубеж")),
+                 qPrintable(Extra));
+        QVERIFY(!Extra.contains(QStringLiteral("ZBR-3")));
         D->close();
         QTest::qWait(200);
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-2")), QStringLiteral("0"));

@@ -4,24 +4,30 @@
 
 #include "model/ChangeHistory.h"
 #include "model/ConfigFile.h"
+#include "model/ReadAllDriver.h"
 #include "model/DvcParamsModel.h"
 #include "panel/ConfigActions.h"
 #include "panel/HistoryWidget.h"
+#include "panel/PanelTools.h"
 #include "panel/ProgressStrip.h"
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
 #include "tests/support/KeyboardDrive.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -42,13 +48,6 @@ QPushButton *button(QWidget *In, const QString &Text)
         if (B->text() == Text && B->isVisible())
             return B;
     return nullptr;
-}
-
-/// Types text of any script, one key press per character.
-void typeText(QWidget *W, const QString &Text)
-{
-    for (const QChar Ch : Text)
-        QTest::sendKeyEvent(QTest::Click, W, Qt::Key_unknown, QString(Ch), Qt::NoModifier);
 }
 
 void clickItem(QListWidget *L, int Row)
@@ -251,7 +250,7 @@ private slots:
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::SearchPage));
             auto *Search = Ui.Panel()->findChild<TParamSearchWidget *>();
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(Search->Field()), kWaitMs);
-            typeText(Search->Field(), QStringLiteral("ПОРОГ"));
+            TypeText(Search->Field(), QStringLiteral("ПОРОГ"));
             QCOMPARE(Search->CountText(), QStringLiteral("Найдено: 1"));
             // Tab to the results, Return on the one found: the tree shows it, with the keys.
             QVERIFY(TabTo(QStringLiteral("Найденные параметры")));
@@ -280,7 +279,7 @@ private slots:
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::SearchPage));
             QCOMPARE(Ui.Panel()->SysMenuMode(), SysMenuBack);
             auto *Search = Ui.Panel()->findChild<TParamSearchWidget *>();
-            typeText(Search->Field(), QStringLiteral("ПОРОГ"));
+            TypeText(Search->Field(), QStringLiteral("ПОРОГ"));
             QCOMPARE(Search->CountText(), QStringLiteral("Найдено: 1"));
             QCOMPARE(Search->Results()->item(0)->text(), QStringLiteral("Связь › Баланс SIM › Порог баланса, руб."));
             clickItem(Search->Results(), 0);
@@ -299,7 +298,7 @@ private slots:
             // Nothing found; back with the system button.
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Найти")));
             QVERIFY(Search->Field()->text().isEmpty());
-            typeText(Search->Field(), QStringLiteral("Эльбрус"));
+            TypeText(Search->Field(), QStringLiteral("Эльбрус"));
             QCOMPARE(Search->CountText(), QStringLiteral("Ничего не найдено"));
             QTest::mouseClick(Ui.Panel()->findChild<QToolButton *>(QStringLiteral("GrayButton")), Qt::LeftButton);
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::ParamsPage));
@@ -329,6 +328,7 @@ private slots:
             disconnect();
         });
         const QString B04Second = Device->Param(QStringLiteral("B04"));
+        const QString I01Second = Device->Param(QStringLiteral("I01"));
         QCOMPARE(Device->SaveCount(), 2);
 
         Run(UsbSeams(Device), [&] {
@@ -347,6 +347,25 @@ private slots:
             QCOMPARE(History->ChangeList()->item(1)->text(),
                      QStringLiteral("Связь › Телефонная линия › Линия › Попыток: %1 → 7").arg(M02Before));
             QVERIFY(History->RestoreButton()->isEnabled());
+
+            // It asks first, listing the rows and the values they get back; "Нет" writes nothing.
+            QString Asked;
+            WhenMessageBoxShown([&](QMessageBox *Box) {
+                Asked = Box->text();
+                MessageBoxButton(Box, QStringLiteral("Нет"))->click();
+            });
+            const int SavesBefore = Device->SaveCount();
+            const QStringList RequestsBefore = Device->Requests();
+            QTest::mouseClick(History->RestoreButton(), Qt::LeftButton);
+            QVERIFY(Asked.contains(QStringLiteral("Будет записано:\nОсновные параметры › Номер объекта: ")));
+            QVERIFY2(Asked.contains(QStringLiteral("\nСвязь › Телефонная линия › Линия › Попыток: %1").arg(M02Before)),
+                     qPrintable(Asked));
+            QTest::qWait(200);
+            QCOMPARE(Device->Requests().filter(QStringLiteral("W ")).size(), RequestsBefore.filter(QStringLiteral("W ")).size());
+            QCOMPARE(Device->SaveCount(), SavesBefore);
+            QCOMPARE(Device->Param(QStringLiteral("I01")), I01Second);
+
+            WhenMessageBoxShown([](QMessageBox *Box) { MessageBoxButton(Box, QStringLiteral("Да"))->click(); });
             QTest::mouseClick(History->RestoreButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(strip()->IsFinished(), kWaitMs);
             QCOMPARE(strip()->Title(), QStringLiteral("Возвращено: 2, не удалось: 0."));
@@ -359,6 +378,51 @@ private slots:
         });
         QCOMPARE(Device->SaveCount(), 3);
         QCOMPARE(Device->Mistakes(), QStringList());
+    }
+
+    void saveAndReportFromTheMenuStartInTheDocumentsFolder()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        QTemporaryDir Dir;
+        Run(UsbSeams(Device), [&] {
+            connectTivor();
+            TConfigActions *Files = Ui.Panel()->FileActions();
+            QStringList Suggested;
+            QString Chosen;
+            Files->Prompts.ChooseFile = [&](QWidget *, const QString &, const QString &Path, const QString &, bool) {
+                Suggested << Path;
+                return Chosen;
+            };
+            Files->Prompts.AskSecrets = [](QWidget *, bool *WithSecrets) {
+                *WithSecrets = false;
+                return true;
+            };
+            QStringList Told;
+            Files->Prompts.Tell = [&](QWidget *, const QString &Text, bool) { Told << Text; };
+
+            // Saving reads the device through the panel's own read-all, its strip showing.
+            Chosen = Dir.filePath(QStringLiteral("tivor.json"));
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Сохранить в файл…")));
+            QVERIFY(strip()->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(Told.size(), 1, kReadAllMs);
+            QVERIFY(Ui.Panel()->findChild<TPanelTools *>()->ReadAll()->Result().Total > 0);
+            TConfigFile Saved;
+            QVERIFY(TConfigFile::Load(Chosen, Saved, nullptr));
+            // The file says which version of the program wrote it.
+            QVERIFY2(QRegularExpression(QStringLiteral("^korvisa-device \\d+(\\.\\d+)+$")).match(Saved.Program).hasMatch(),
+                     qPrintable(Saved.Program));
+
+            Chosen = Dir.filePath(QStringLiteral("tivor.pdf"));
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Отчёт…")));
+            QTRY_COMPARE_WITH_TIMEOUT(Told.size(), 2, kWaitMs);
+            QCOMPARE(Told.last(), QStringLiteral("Отчёт сохранён"));
+            // Both begin in the same folder: the documents folder, there even on a new account.
+            QCOMPARE(Suggested.size(), 2);
+            const QString Docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QCOMPARE(QFileInfo(Suggested.at(0)).absolutePath(), QDir(Docs).absolutePath());
+            QCOMPARE(QFileInfo(Suggested.at(1)).absolutePath(), QDir(Docs).absolutePath());
+            QVERIFY(QFileInfo(Docs).isDir());
+        });
     }
 
     void damagedHistoryIsShownAndKept()

@@ -470,7 +470,8 @@ QString TSimDevice::onBindingSave(const QString &Text, bool &IsError)
     const QString Old = Bindings.value(Key);
     if (!Old.isEmpty() && Old != Holder)
         Store.insert(Code + QLatin1Char('-') + Old, QStringLiteral("0"));
-    Store.insert(Code + QLatin1Char('-') + Holder, QStringLiteral("1"));
+    // A zone keeps the serial number of its sensor; a user's row only that a key is bound.
+    Store.insert(Code + QLatin1Char('-') + Holder, CurMode == ModeRadioSensor ? LastDetection.Id : QStringLiteral("1"));
     // A user or zone holds one identifier of a class: the one it had before is free now.
     for (auto It = Bindings.begin(); It != Bindings.end();) {
         if (It.value() == Holder && It.key().startsWith(Prefix) && It.key() != Key)
