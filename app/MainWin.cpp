@@ -7,6 +7,7 @@
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "ui/Balloons.h"
+#include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -48,6 +49,7 @@ TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
 
     connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
     connect(&Hub, &TLinkHub::SignCmdResult, this, &TMainWin::OnCmdResult);
+    connect(&Hub, &TLinkHub::SignOtherDevice, this, &TMainWin::OnOtherDevice);
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
 }
@@ -125,6 +127,24 @@ void TMainWin::OnWrongPassword()
 {
     showSelection();
     SelDvc->FocusDevices();
+}
+
+QString TMainWin::OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now)
+{
+    return QStringLiteral("Вместо %1 на связи другое устройство: %2.\nСеанс завершён, другому устройству ничего не отправлено.")
+        .arg(DeviceNumberedName(unsigned(Was.DvcType), Was.Number), DeviceNumberedName(unsigned(Now.DvcType), Now.Number));
+}
+
+void TMainWin::OnOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now)
+{
+    // Only the session under way: a report that comes after it ended concerns no one.
+    const std::optional<TDvcSelInfo> DI = SelDvc->ConnectingDevice();
+    if (!DI || DI->DvcType != Was.DvcType || DI->Link != Was.Link || DI->Number != Was.Number)
+        return;
+    showSelection();
+    SelDvc->ResetConnection();
+    PlaySound(TSound::Error);
+    ShowMessageBox(this, QMessageBox::Critical, OtherDeviceText(Was, Now));
 }
 
 void TMainWin::OnAboutToQuit()

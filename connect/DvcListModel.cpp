@@ -14,10 +14,8 @@ QVariant TDvcListModel::data(const QModelIndex &index, int role) const
     if (DI == nullptr)
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole: {
-        const QString Name = DeviceFullName(unsigned(DI->DvcType));
-        return DI->Number.isEmpty() ? Name : Name + QStringLiteral(" № ") + DI->Number;
-    }
+    case Qt::DisplayRole:
+        return DeviceNumberedName(unsigned(DI->DvcType), DI->Number);
     case Qt::AccessibleTextRole: {
         // The row read out: what the delegate draws, and the greying said in words.
         QString Text = data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") + LinkName(DI->Link);
