@@ -52,6 +52,8 @@ public:
     TProgressStrip *Progress() const { return Strip; }
     /// The file entries of the menu: saving, loading, comparing, the report, the journal.
     TConfigActions *FileActions() const { return Config; }
+    /// Gives the keyboard focus to the first control of the work screen shown.
+    void FocusWork();
 
 signals:
     /// The installer disconnects.
@@ -106,6 +108,7 @@ private:
     QAction *ReadAllAction = nullptr;
     QAction *FindAction = nullptr;
     QAction *HistoryAction = nullptr;
+    QAction *BackKeys = nullptr; ///< Escape and Alt+Left, enabled while the back button shows
     TProgressStrip *Strip = nullptr;
     TPanelTools *PanelTools = nullptr;
     TConfigActions *Config = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace {
 constexpr int kButtonSideMargin = 30;
@@ -34,6 +36,11 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QStr
                                                 Buttons, parent,
                                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     Box->setTextFormat(Format);
+    // Named by its title, or by what it says when it has none (a question, a note): the text
+    // as shown, so a plain one is taken as it stands.
+    const bool Rich = Format == Qt::RichText || (Format == Qt::AutoText && Qt::mightBeRichText(text));
+    const QString Said = Rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    Box->setAccessibleName(Title.isEmpty() ? Said : Title);
 
     const int Height = ScreenParams->ControlPx();
     const int MinWidth = TScreenParams::Scaled(ScreenParams->DialogWidth(), kButtonWidthShare);
