@@ -73,6 +73,7 @@ bool TBTThread::DisconnectPending() const
 
 void TBTThread::run()
 {
+    const TWakeScope Wake(*this);
     Parser = new TPacketParser(false, this);
     Parser->SetKeepAlivePeriodMs(Times.KeepAliveMs);
     Parser->SetDevice(Selected);

@@ -150,8 +150,17 @@ void TLinkThread::WaitForWork(int Ms)
 
 void TLinkThread::WakeUp()
 {
+    const std::lock_guard<std::mutex> Hold(WakeLock);
+    if (!Wakeable)
+        return;
     if (QAbstractEventDispatcher *Dispatcher = QAbstractEventDispatcher::instance(this))
         Dispatcher->wakeUp();
+}
+
+void TLinkThread::setWakeable(bool On)
+{
+    const std::lock_guard<std::mutex> Hold(WakeLock);
+    Wakeable = On;
 }
 
 void TLinkThread::HandleStopRequest(bool MayQueueClose)

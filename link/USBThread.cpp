@@ -62,6 +62,7 @@ TUSBThread::~TUSBThread()
 
 void TUSBThread::run()
 {
+    const TWakeScope Wake(*this);
     Parser = new TPacketParser(true, this);
     Parser->SetDevice(Selected);
     Port = MakePort ? MakePort() : std::make_unique<TComPortWin>();
