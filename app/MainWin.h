@@ -36,6 +36,10 @@ public:
     /// The panel caption of a device that answered "V" with a model code and version.
     static QString DeviceCaption(int Model, const QString &Version, const TDvcSelInfo &DI);
 
+    /// Opens a configuration file as a device once the event loop runs (the command line's
+    /// file); a refused one is told and the selection stays.
+    void OpenFileSoon(const QString &Path);
+
 public slots:
     void OnCmdResult(TCmdData C);
     void OnDisconnectCmd();
@@ -44,8 +48,13 @@ public slots:
     /// The program ends: what was written in this session is saved on the device first.
     void OnAboutToQuit();
 
+protected:
+    /// A configuration with unsaved edits is not closed without asking.
+    void closeEvent(QCloseEvent *E) override;
+
 private:
     void showSelection();
+    void connectFiles();
 
     TLinkHub &Hub;
     QStackedLayout *Pages = nullptr;

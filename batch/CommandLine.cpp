@@ -76,8 +76,9 @@ TCommandLine helpOrVersion(const TParser &T)
 QString TCommandLine::HelpText()
 {
     return QStringLiteral(
-        "Использование: korvisa-device [параметры]\n"
+        "Использование: korvisa-device [параметры] [файл.json]\n"
         "Конфигуратор устройств Korvisa: Рамсел, Пелкан, Тивор-II, Немба-III.\n"
+        "Файл настроек, указанный без параметра, открывается в окне как устройство.\n"
         "\n"
         "Параметры:\n"
         "  -h, --help      эта справка\n"
@@ -121,10 +122,12 @@ TCommandLine TCommandLine::Parse(const QStringList &Args)
     const TCommandLine Early = helpOrVersion(T);
     if (Early.Exit)
         return Early;
-    if (!T.P.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("лишний аргумент ") + T.P.positionalArguments().first());
+    const QStringList Files = T.P.positionalArguments();
+    if (Files.size() > 1 || (!Files.isEmpty() && T.BatchCount() > 0))
+        return usageError(QStringLiteral("лишний аргумент ") + Files.last());
 
     TCommandLine C;
+    C.OpenFile = Files.value(0);
     if (T.BatchCount() > 1)
         return usageError(QStringLiteral("укажите только одно из --save, --load, --diff"));
     const std::pair<const QCommandLineOption *, TBatchMode> Modes[] = {

@@ -18,6 +18,7 @@ struct TCommandLine {
     enum TBatchMode { NoBatch, BatchSave, BatchLoad, BatchDiff };
     TBatchMode Batch = NoBatch;
     QString File;               ///< the configuration file of the batch mode
+    QString OpenFile;           ///< a configuration file the window opens as a device
     bool WithSecrets = false;   ///< a save keeps passwords and keys
 
     /// Whether the arguments ask for a batch mode, which needs no display.
@@ -27,7 +28,8 @@ struct TCommandLine {
     /// Everything else is left to Parse, once Qt has taken its own options out.
     static TCommandLine ParseEarly(const QStringList &Args);
     /// The whole command line, without Qt's own options: unknown options, stray arguments
-    /// and ports that do not exist end the program with kUsageError.
+    /// and ports that do not exist end the program with kUsageError. One argument without
+    /// an option is a configuration file to open (what a file manager passes).
     static TCommandLine Parse(const QStringList &Args);
 
     /// Prints Output and Error; true when the program ends here.

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -30,7 +31,9 @@ constexpr int kFilterFontWeight = 57;
 constexpr double kWaitShare = 1 / 4.5;
 constexpr double kButtonShare = 0.7;
 
-enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2 };
+enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2, SelNewConfig = 3 };
+
+const int kModels[] = {DvcModel::Ramsel, DvcModel::TivorII, DvcModel::NembaIII, DvcModel::Pelkan};
 
 /// A link preparing the device for the session.
 constexpr int kPreparingStat = -1;
@@ -159,7 +162,80 @@ void TSelDvcWidget::buildLayout()
     Button = new QPushButton(this);
     Button->setFixedSize(TScreenParams::Scaled(W, kButtonShare), U);
     Layout->addWidget(Button, 0, Qt::AlignHCenter);
-    Layout->addSpacing(2 * U);
+    buildFileButtons(Layout);
+    Layout->addSpacing(U);
+}
+
+QPushButton *TSelDvcWidget::fileButton(const QString &Text, const QString &Name)
+{
+    auto *B = new QPushButton(Text, this);
+    B->setObjectName(Name);
+    B->setAccessibleName(Text);
+    B->setFixedHeight(ScreenParams->ControlPx());
+    return B;
+}
+
+// Work without a device: beside connecting, a new configuration or a file opened as one.
+void TSelDvcWidget::buildFileButtons(QVBoxLayout *Layout)
+{
+    const int U = ScreenParams->ControlPx();
+    const int m = U / 4;
+    const int Width = TScreenParams::Scaled(ScreenParams->WinSize.width(), kButtonShare);
+    Layout->addSpacing(m);
+    auto *Row = new QHBoxLayout;
+    Row->setSpacing(m);
+    Row->addStretch(1);
+    NewConfigButton = fileButton(QStringLiteral("Новая конфигурация…"), QStringLiteral("NewConfigButton"));
+    OpenFileButton = fileButton(QStringLiteral("Открыть файл…"), QStringLiteral("OpenFileButton"));
+    for (QPushButton *B : {NewConfigButton, OpenFileButton}) {
+        B->setFixedWidth((Width - m) / 2);
+        Row->addWidget(B);
+    }
+    Row->addStretch(1);
+    Layout->addLayout(Row);
+    Layout->addSpacing(m);
+    ReturnButton = fileButton(QString(), QStringLiteral("ReturnToFileButton"));
+    ReturnButton->setFixedWidth(Width);
+    ReturnButton->hide();
+    Layout->addWidget(ReturnButton, 0, Qt::AlignHCenter);
+
+    connect(NewConfigButton, &QPushButton::clicked, this, &TSelDvcWidget::OnNewConfigClick);
+    connect(OpenFileButton, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        emit SignOpenFile();
+    });
+    connect(ReturnButton, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        emit SignReturnToFile();
+    });
+}
+
+void TSelDvcWidget::SetOpenFile(const QString &Title)
+{
+    OpenFileTitle = Title;
+    // A long name is cut in the middle rather than pushing the button past the window.
+    const QString Shown = ReturnButton->fontMetrics().elidedText(Title, Qt::ElideMiddle, ReturnButton->width() / 2);
+    ReturnButton->setText(QStringLiteral("Вернуться к файлу «%1»").arg(Shown));
+    ReturnButton->setAccessibleName(QStringLiteral("Вернуться к файлу ") + Title);
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::OnNewConfigClick()
+{
+    if (State != Idle || SelectDialog != nullptr)
+        return;
+    SelMode = SelNewConfig;
+    PlaySound(TSound::Switch);
+    ShowScreenShadow(this);
+    QStringList Items;
+    for (const int Type : kModels)
+        Items << DeviceFullName(unsigned(Type));
+    auto *Dialog = new TSelectDialog(this, Items, QStringLiteral("Новая конфигурация: модель прибора"));
+    SelectDialog = Dialog;
+    const int Filter = typeFilter();
+    Dialog->SelectIndex(Filter == DvcModel::None ? int(std::size(kModels)) - 1 : Filter - 1);
+    connect(Dialog, &TSelectDialog::SignFinish, this, &TSelDvcWidget::OnSelectFinish);
+    Dialog->show();
 }
 
 void TSelDvcWidget::connectLinks()
@@ -238,6 +314,10 @@ void TSelDvcWidget::OnUpdateControls()
     Button->setAccessibleName(Text);
     Button->setEnabled(State == Idle ? D.has_value() && !Busy : !Busy);
     List->setEnabled(State == Idle);
+    NewConfigButton->setEnabled(State == Idle);
+    OpenFileButton->setEnabled(State == Idle);
+    ReturnButton->setVisible(!OpenFileTitle.isEmpty());
+    ReturnButton->setEnabled(State == Idle);
     StatusLabel->setText(statusText());
     updateWaitIndicator();
 }
@@ -299,13 +379,14 @@ void TSelDvcWidget::updateWaitIndicator()
 
 void TSelDvcWidget::OnSelLinkActivated(const QString &link)
 {
+    // While a choice is open, it keeps its own meaning: its answer is not taken for another.
+    if (SelectDialog != nullptr)
+        return;
     if (link == QLatin1String("DvcType"))
         SelMode = SelDvcType;
     else if (link == QLatin1String("DvcLink"))
         SelMode = SelDvcLink;
     else
-        return;
-    if (SelectDialog != nullptr)
         return;
 
     PlaySound(TSound::Switch);
@@ -315,7 +396,7 @@ void TSelDvcWidget::OnSelLinkActivated(const QString &link)
     int Current;
     if (SelMode == SelDvcType) {
         Items << QStringLiteral("Все");
-        for (const int Type : {DvcModel::Ramsel, DvcModel::TivorII, DvcModel::NembaIII, DvcModel::Pelkan})
+        for (const int Type : kModels)
             Items << DeviceFullName(unsigned(Type));
         Title = QStringLiteral("Выбор типа устройств");
         Current = typeFilter();
@@ -335,6 +416,12 @@ void TSelDvcWidget::OnSelectFinish(bool ok, int val)
 {
     HideScreenShadow();
     PlaySound(TSound::Switch);
+    if (SelMode == SelNewConfig) {
+        SelMode = SelNone;
+        if (ok && val >= 0 && val < int(std::size(kModels)))
+            emit SignNewConfig(kModels[val]);
+        return;
+    }
     if (ok && SelMode != SelNone && AppParams) {
         if (SelMode == SelDvcType)
             AppParams->SetDvcType(val);

@@ -27,12 +27,21 @@ QString ShownValue(const TParamNode &Node, const QString &ModelValue);
 /// What the row of a node shows for its current value and state.
 QString ShownValue(const TParamNode &Node);
 
-/// Whether a model-form value is one the node can take (type, items, limits, length).
+/// Why a model-form value is not one the node can take (type, items, limits, length,
+/// characters), for the installer; empty when it is.
+QString ValueProblem(const TParamNode &Node, const QString &ModelValue);
+/// Whether a model-form value is one the node can take.
 bool IsAcceptableValue(const TParamNode &Node, const QString &ModelValue);
 
 /// The held values of the tree as a file of that device. Secrets go in only With secrets,
 /// else they are named in Omitted. Parameters without a value are named in Unread.
 TConfigFile CaptureConfig(const TParamNode &Root, bool WithSecrets, QStringList *Unread = nullptr);
+/// The held values of the named parameters as a template: no serial number, and secrets
+/// as for CaptureConfig.
+TConfigFile CaptureTemplate(const TParamNode &Root, const QStringList &Names, bool WithSecrets,
+                            QStringList *Unread = nullptr);
+/// The command names of every parameter a file keeps below a node, in tree order.
+QStringList SavedParamNames(const TParamNode &Folder);
 
 /// One row that differs between the device and a file.
 struct TConfigDiffRow {
@@ -58,6 +67,8 @@ QStringList FileWarnings(const TConfigFile &File, const QString &Serial, const Q
 
 /// The parameters of the file the device does not hold a value of yet.
 QStringList NamesToRead(const TDvcParamsModel &Model, const TConfigFile &File);
+/// Of the named parameters, those the device does not hold a value of yet.
+QStringList NamesToRead(const TDvcParamsModel &Model, const QStringList &Names);
 /// The parameters of the tree without a value, for a whole-device save.
 QStringList NamesToRead(const TParamNode &Root);
 

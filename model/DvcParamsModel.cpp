@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 TDvcParamsModel *DvcParamsModel = nullptr;
 
 namespace {
@@ -325,6 +327,20 @@ int TDvcParamsModel::rowMark(const TParamNode *Node) const
     for (const TParamNode *Child : Node->Children)
         Mark = qMax(Mark, rowMark(Child));
     return Mark;
+}
+
+QStringList TDvcParamsModel::WrittenNames() const
+{
+    QStringList Names;
+    std::function<void(const TParamNode &)> Walk = [&](const TParamNode &Node) {
+        for (const TParamNode *Child : Node.Children) {
+            if (Marks.value(Child, NoWriteMark) == WrittenMark)
+                Names << CommandName(*Child);
+            Walk(*Child);
+        }
+    };
+    Walk(Root);
+    return Names;
 }
 
 void TDvcParamsModel::OnReReadTimeout()

@@ -91,6 +91,9 @@ public:
     const TParamNode *Watched() const { return WatchedNode; }
     bool IsReReading() const;
     bool HasWrites() const { return WriteFlag; }
+    /// The command names of the parameters whose last write this session the device
+    /// confirmed (the rows with the changed mark), in tree order.
+    QStringList WrittenNames() const;
 
 signals:
     void SignSendCmd(TCmdData C);

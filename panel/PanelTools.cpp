@@ -78,6 +78,14 @@ void TPanelTools::OnSetDvcConnect(TDvcSelInfo DI)
     Store->Open(Model->DvcType(), DI.Number);
 }
 
+void TPanelTools::OnShowFile()
+{
+    Connected = TDvcSelInfo();
+    Store->Close();
+    if (!IsBusy())
+        Strip->hide();
+}
+
 void TPanelTools::OnRestore(int Session)
 {
     const QList<THistorySession> Sessions = Store->Sessions();

@@ -260,6 +260,11 @@ void TParamEdit::OnWiFiClearClick()
     emit SignSendCmd(TCmdData(QStringLiteral("NC")));
 }
 
+void TParamEdit::SetLiveDevice(bool Live)
+{
+    LiveDevice = Live;
+}
+
 void TParamEdit::OnWPSClick()
 {
     PlaySound(TSound::Switch);

@@ -24,7 +24,8 @@ const TKineticScroll kEditScroll{0.4, 0.003, 1.0};
 } // namespace
 
 TParamsWidget::TParamsWidget(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Parent)
-    : QWidget(Parent), Model(Model), Stack(new QStackedLayout(this)), Tree(new TViewParamWidget(Model, this))
+    : QWidget(Parent), Model(Model), Hub(Hub), Stack(new QStackedLayout(this)),
+      Tree(new TViewParamWidget(Model, this))
 {
     setObjectName(QStringLiteral("ParamsWidget"));
     SetBackgroundColour(this, kBackground);
@@ -97,6 +98,8 @@ void TParamsWidget::createSubScreens()
 void TParamsWidget::connectLinks(TLinkHub &Hub)
 {
     connect(Edit, &TParamEdit::SignSendCmd, &Hub, &TLinkHub::OnSendCmd);
+    Edit->SetLiveDevice(!Hub.Virtual());
+    connect(&Hub, &TLinkHub::SignVirtualChanged, Edit, [this](bool Attached) { Edit->SetLiveDevice(!Attached); });
     Hub.Tie(WaitLink, &TWaitLinkPage::SignSendCmd, WaitLink, &TWaitLinkPage::OnCmdResult);
     Hub.Tie(WiFi, &TWiFiPage::SignSendCmd, WiFi, &TWiFiPage::OnCmdResult);
     Hub.Tie(Polls, &TPollsPage::SignSendCmd, Polls, &TPollsPage::OnCmdResult);
@@ -123,8 +126,15 @@ void TParamsWidget::OnStartEdit()
     Edit->StartEdit(Index);
 }
 
+bool TParamsWidget::offline() const
+{
+    return Hub.Virtual() != nullptr;
+}
+
 void TParamsWidget::OnStartWaitForm(QString USBCm, QString Number)
 {
+    if (offline())
+        return;
     Edit->ClearEdit();
     if (USBCm == kWiFiListCmd) {
         Stack->setCurrentIndex(WiFiPage);
@@ -143,7 +153,7 @@ void TParamsWidget::OnStartWaitForm(QString USBCm, QString Number)
 
 void TParamsWidget::OnStartPollsForm(TPollsMode PM)
 {
-    if (PM != PollsWiFiState)
+    if (PM != PollsWiFiState || offline())
         return;
     Stack->setCurrentIndex(PollsPage);
     Polls->SetPollsMode(PollsWiFiState);

@@ -19,8 +19,9 @@ done
 [ -x "$work/usr/bin/korvisa-device" ] || fail "the program is not executable"
 desktop-file-validate "$work/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$work/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
-# The entry starts the installed program with the installed icon.
-grep -qx "Exec=korvisa-device" "$work/usr/share/applications/$id.desktop" || fail "Exec"
+# The entry starts the installed program with the installed icon; a file manager passes the
+# file to open as its one argument.
+grep -qx "Exec=korvisa-device %f" "$work/usr/share/applications/$id.desktop" || fail "Exec"
 grep -qx "Icon=$id" "$work/usr/share/applications/$id.desktop" || fail "Icon"
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null) || fail "cpack -G DEB"

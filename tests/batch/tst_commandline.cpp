@@ -73,8 +73,13 @@ private slots:
         QTest::newRow("no such port") << QStringList{QStringLiteral("--port"), QStringLiteral("/dev/korvisa-none")}
                                       << true << 2 << QStringList{}
                                       << "korvisa-device: нет такого порта: /dev/korvisa-none (--help: справка)";
-        QTest::newRow("stray argument") << QStringList{QStringLiteral("extra")} << true << 2 << QStringList{}
-                                        << "korvisa-device: лишний аргумент extra (--help: справка)";
+        QTest::newRow("stray argument") << QStringList{QStringLiteral("site.json"), QStringLiteral("extra")} << true
+                                        << 2 << QStringList{} << "korvisa-device: лишний аргумент extra (--help: справка)";
+        QTest::newRow("file with a batch mode")
+            << QStringList{QStringLiteral("--port"), Dev, QStringLiteral("--diff"), QStringLiteral("a.json"),
+                           QStringLiteral("site.json")}
+            << true << 2 << QStringList{} << "korvisa-device: лишний аргумент site.json (--help: справка)";
+        QTest::newRow("file to open") << QStringList{QStringLiteral("site.json")} << false << 0 << QStringList{} << "";
     }
     void parse()
     {
@@ -86,6 +91,9 @@ private slots:
         QTEST(C.Ports, "ports");
         QTEST(C.Error, "error");
         QVERIFY(!C.Error.contains(QLatin1Char('\n')));
+        // A file given alone is what the window opens; anything else opens nothing.
+        const bool OpensFile = QTest::currentDataTag() == QByteArray("file to open");
+        QCOMPARE(C.OpenFile, OpensFile ? QStringLiteral("site.json") : QString());
     }
 
     void earlyPassTakesOnlyHelpAndVersion()

@@ -59,8 +59,8 @@ class TestDvcWidget : public QObject {
     /// The file entries, in their own block after the whole-device ones.
     static QStringList fileEntries()
     {
-        return {QStringLiteral("-"), QStringLiteral("Сохранить в файл…"), QStringLiteral("Загрузить из файла…"),
-                QStringLiteral("Сравнить с файлом…"), QStringLiteral("Отчёт…")};
+        return {QStringLiteral("-"), QStringLiteral("Сохранить в файл…"), QStringLiteral("Сохранить как шаблон…"),
+                QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"), QStringLiteral("Отчёт…")};
     }
     QStringList menuTexts() const
     {
