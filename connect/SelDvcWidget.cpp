@@ -175,29 +175,20 @@ QPushButton *TSelDvcWidget::fileButton(const QString &Text, const QString &Name)
     return B;
 }
 
-// Work without a device: beside connecting, a new configuration or a file opened as one.
+// Work without a device: below connecting, a new configuration or a file opened as one.
 void TSelDvcWidget::buildFileButtons(QVBoxLayout *Layout)
 {
-    const int U = ScreenParams->ControlPx();
-    const int m = U / 4;
+    const int m = ScreenParams->ControlPx() / 4;
     const int Width = TScreenParams::Scaled(ScreenParams->WinSize.width(), kButtonShare);
-    Layout->addSpacing(m);
-    auto *Row = new QHBoxLayout;
-    Row->setSpacing(m);
-    Row->addStretch(1);
     NewConfigButton = fileButton(QStringLiteral("Новая конфигурация…"), QStringLiteral("NewConfigButton"));
     OpenFileButton = fileButton(QStringLiteral("Открыть файл…"), QStringLiteral("OpenFileButton"));
-    for (QPushButton *B : {NewConfigButton, OpenFileButton}) {
-        B->setFixedWidth((Width - m) / 2);
-        Row->addWidget(B);
-    }
-    Row->addStretch(1);
-    Layout->addLayout(Row);
-    Layout->addSpacing(m);
     ReturnButton = fileButton(QString(), QStringLiteral("ReturnToFileButton"));
-    ReturnButton->setFixedWidth(Width);
     ReturnButton->hide();
-    Layout->addWidget(ReturnButton, 0, Qt::AlignHCenter);
+    for (QPushButton *B : {NewConfigButton, OpenFileButton, ReturnButton}) {
+        B->setFixedWidth(Width);
+        Layout->addSpacing(m);
+        Layout->addWidget(B, 0, Qt::AlignHCenter);
+    }
 
     connect(NewConfigButton, &QPushButton::clicked, this, &TSelDvcWidget::OnNewConfigClick);
     connect(OpenFileButton, &QPushButton::clicked, this, [this] {

@@ -185,7 +185,8 @@ bool TConfigFile::FromJson(const QByteArray &Bytes, TConfigFile &Out, QString *E
     QString Saved;
     if (!readText(O, Key::Program, F.Program, Error, false) || !readText(O, Key::ModelName, F.ModelName, Error, false)
         || !readText(O, Key::Firmware, F.Firmware, Error)
-        || !readText(O, Key::Serial, F.Serial, Error, !F.IsTemplate())
+        // A template is for any device: a serial number in one is not taken.
+        || (!F.IsTemplate() && !readText(O, Key::Serial, F.Serial, Error))
         || !readText(O, Key::Saved, Saved, Error, false))
         return false;
     F.Saved = QDateTime::fromString(Saved, Qt::ISODate);

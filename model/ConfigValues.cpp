@@ -114,6 +114,11 @@ bool IsSavedParam(const TParamNode &Node)
     return Node.Type != Group && Node.Type != GroupVal && Node.Type != ButtonWiFi;
 }
 
+bool IsDeviceOwnParam(const TParamNode &Node)
+{
+    return IsSecretParam(Node) || (IsButtonParam(Node) && Node.Type != ButtonWiFi);
+}
+
 void ForEachSavedParam(const TParamNode &Root, const std::function<void(const TParamNode &)> &Fn)
 {
     walk(Root, Fn);
@@ -181,6 +186,7 @@ bool IsAcceptableValue(const TParamNode &Node, const QString &ModelValue)
 
 namespace {
 
+// A template is for other devices: what belongs to one device stays out unless asked.
 TConfigFile capture(const TParamNode &Root, bool WithSecrets, QStringList *Unread, const QSet<QString> *Only)
 {
     TConfigFile F;
@@ -189,7 +195,7 @@ TConfigFile capture(const TParamNode &Root, bool WithSecrets, QStringList *Unrea
         const QString Name = CommandName(N);
         if (Only && !Only->contains(Name))
             return;
-        if (!WithSecrets && IsSecretParam(N))
+        if (!WithSecrets && (Only ? IsDeviceOwnParam(N) : IsSecretParam(N)))
             F.Omitted << Name;
         else if (holdsValue(N))
             F.Values.insert(Name, EncodeWriteValue(N).Value);

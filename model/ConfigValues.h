@@ -19,6 +19,10 @@ class TDvcParamsModel;
 /// A parameter a configuration file keeps: a value of its own with a code, not a live one.
 bool IsSavedParam(const TParamNode &Node);
 
+/// A value of one device's own that a template or a new configuration leaves out unless
+/// asked: passwords and codes, bound keys and fobs, bound radio and thermo sensors.
+bool IsDeviceOwnParam(const TParamNode &Node);
+
 /// Every parameter a file keeps, depth first in tree order.
 void ForEachSavedParam(const TParamNode &Root, const std::function<void(const TParamNode &)> &Fn);
 
@@ -36,8 +40,8 @@ bool IsAcceptableValue(const TParamNode &Node, const QString &ModelValue);
 /// The held values of the tree as a file of that device. Secrets go in only With secrets,
 /// else they are named in Omitted. Parameters without a value are named in Unread.
 TConfigFile CaptureConfig(const TParamNode &Root, bool WithSecrets, QStringList *Unread = nullptr);
-/// The held values of the named parameters as a template: no serial number, and secrets
-/// as for CaptureConfig.
+/// The held values of the named parameters as a template: no serial number, and the
+/// device's own values (IsDeviceOwnParam) only With secrets, else named in Omitted.
 TConfigFile CaptureTemplate(const TParamNode &Root, const QStringList &Names, bool WithSecrets,
                             QStringList *Unread = nullptr);
 /// The command names of every parameter a file keeps below a node, in tree order.

@@ -19,12 +19,6 @@ QByteArray digestOf(const QByteArray &Bytes)
     return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256);
 }
 
-/// Passwords, key codes and bound sensors: set at the device, never at factory values.
-bool madeAtDevice(const TParamNode &Node)
-{
-    return IsSecretParam(Node) || IsButtonParam(Node);
-}
-
 bool hasSchema(int DvcType)
 {
     return !SchemaFileName(DvcType).isEmpty();
@@ -54,7 +48,7 @@ std::unique_ptr<TOfflineConfig> TOfflineConfig::CreateNew(int DvcType)
     std::unique_ptr<TOfflineConfig> C(new TOfflineConfig(Meta));
     ForEachSavedParam(C->Root, [&C](const TParamNode &N) {
         const QString Name = CommandName(N);
-        if (madeAtDevice(N))
+        if (IsDeviceOwnParam(N))
             C->File.Omitted << Name;
         else
             C->File.Values.insert(Name, C->Virtual.Value(Name));
@@ -102,8 +96,11 @@ QString TOfflineConfig::Title() const
 
 QString TOfflineConfig::Caption() const
 {
+    const QString Model = DeviceFullName(unsigned(DvcType()));
+    if (FilePath.isEmpty())
+        return QStringLiteral("%1 · %2").arg(Title(), Model);
     const QString Kind = IsTemplate() ? QStringLiteral("Шаблон") : QStringLiteral("Файл");
-    return QStringLiteral("%1: %2 · %3").arg(Kind, Title(), DeviceFullName(unsigned(DvcType())));
+    return QStringLiteral("%1: %2 · %3").arg(Kind, Title(), Model);
 }
 
 TConfigFile TOfflineConfig::Content() const

@@ -15,6 +15,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kNamesRole = Qt::UserRole;
@@ -54,6 +56,10 @@ void collect(const QTreeWidgetItem *Item, QStringList &Names, QSet<QString> &See
 TTemplateDialog::TTemplateDialog(const TParamNode &Root, const QStringList &Changed, QWidget *Parent)
     : QDialog(Parent), Changed(Changed)
 {
+    ForEachSavedParam(Root, [this](const TParamNode &N) {
+        if (IsDeviceOwnParam(N))
+            DeviceOwn.insert(CommandName(N));
+    });
     setWindowTitle(QStringLiteral("Сохранить как шаблон"));
     setAccessibleName(windowTitle());
     // It covers the program's window, as the comparison list does.
@@ -83,7 +89,7 @@ TTemplateDialog::TTemplateDialog(const TParamNode &Root, const QStringList &Chan
     ChangedRows->setEnabled(!Changed.isEmpty());
     Layout->addWidget(ChangedRows);
 
-    Secrets = new QCheckBox(QStringLiteral("включить пароли и ключи"), this);
+    Secrets = new QCheckBox(QStringLiteral("включить пароли, ключи и привязанные датчики"), this);
     Secrets->setAccessibleName(Secrets->text());
     Layout->addWidget(Secrets);
 
@@ -107,6 +113,7 @@ TTemplateDialog::TTemplateDialog(const TParamNode &Root, const QStringList &Chan
     connect(Tree, &QTreeWidget::itemChanged, this, &TTemplateDialog::onItemChanged);
     connect(Folders, &QRadioButton::toggled, this, &TTemplateDialog::updateButtons);
     connect(ChangedRows, &QRadioButton::toggled, this, &TTemplateDialog::updateButtons);
+    connect(Secrets, &QCheckBox::toggled, this, &TTemplateDialog::updateButtons);
 
     // What was changed is what a template usually carries; without changes, folders.
     (Changed.isEmpty() ? Folders : ChangedRows)->setChecked(true);
@@ -146,7 +153,7 @@ void TTemplateDialog::onItemChanged(QTreeWidgetItem *Item)
     updateButtons();
 }
 
-QStringList TTemplateDialog::ChosenNames() const
+QStringList TTemplateDialog::chosen() const
 {
     if (ChangedRows->isChecked())
         return Changed;
@@ -154,6 +161,15 @@ QStringList TTemplateDialog::ChosenNames() const
     QSet<QString> Seen;
     for (int I = 0; I < Tree->topLevelItemCount(); ++I)
         collect(Tree->topLevelItem(I), Names, Seen);
+    return Names;
+}
+
+QStringList TTemplateDialog::ChosenNames() const
+{
+    QStringList Names = chosen();
+    if (!Secrets->isChecked())
+        Names.erase(std::remove_if(Names.begin(), Names.end(), [this](const QString &N) { return DeviceOwn.contains(N); }),
+                    Names.end());
     return Names;
 }
 
@@ -167,6 +183,8 @@ bool TTemplateDialog::SetFolderTicked(const QString &Path, bool On)
     for (QTreeWidgetItemIterator It(Tree); *It; ++It) {
         if ((*It)->data(0, kPathRole).toString() == Path) {
             (*It)->setCheckState(0, On ? Qt::Checked : Qt::Unchecked);
+            for (QTreeWidgetItem *P = (*It)->parent(); P; P = P->parent())
+                P->setExpanded(true);
             return true;
         }
     }

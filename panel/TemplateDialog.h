@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSet>
 #include <QStringList>
 
 class QCheckBox;
@@ -12,7 +13,8 @@ class QTreeWidgetItem;
 struct TParamNode;
 
 /// Which rows go into a template: whole folders of the tree, or only the rows changed in
-/// this session; passwords and keys only when asked. The serial number never goes in.
+/// this session; passwords, keys and bound sensors only when asked. The serial number never
+/// goes in.
 class TTemplateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,10 +31,12 @@ public:
 
 private:
     void addFolders(const TParamNode &Node, QTreeWidgetItem *Parent);
+    QStringList chosen() const;
     void onItemChanged(QTreeWidgetItem *Item);
     void updateButtons();
 
     const QStringList Changed;
+    QSet<QString> DeviceOwn; ///< passwords, keys and bound sensors: only when asked
     QRadioButton *Folders;
     QTreeWidget *Tree;
     QRadioButton *ChangedRows;

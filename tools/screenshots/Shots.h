@@ -41,6 +41,10 @@ bool Menu(const QString &Dir);
 /// config-compare.png (the comparison list of a file) and config-report.png (the first
 /// page of the report) of the connected device with that serial number.
 bool ConfigScreens(const QString &Serial, const QString &Dir);
+/// offline-new.png (the model of a new configuration), offline-panel.png (it open as a
+/// device, a changed row marked), offline-disabled.png (a binding without a device) and
+/// template-save.png (a template's rows); from the connected device's panel, back to it.
+bool Offline(const QString &Dir);
 /// journal.png and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 

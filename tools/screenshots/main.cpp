@@ -57,7 +57,8 @@ int main(int argc, char **argv)
         All = Shots::SelectDialog(Screen, Dir) && All;
         All = Shots::WholeDevice(Dir) && All;
         All = Shots::Forms(Device, Screen, Dir) && All;
-        return Shots::ConfigScreens(Device.Serial(), Dir) && All;
+        All = Shots::ConfigScreens(Device.Serial(), Dir) && All;
+        return Shots::Offline(Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));
