@@ -4,6 +4,9 @@
 #include "link/USBThread.h"
 #include "link/VirtualDevice.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 TLinkHub::TLinkHub(QObject *Parent)
     : QObject(Parent)
 {
@@ -81,6 +84,12 @@ void TLinkHub::AttachVirtual(TVirtualDevice *Device)
     VirtualDvc = Device;
     ++VirtualSession;
     emit SignVirtualChanged(Device != nullptr);
+}
+
+void TLinkHub::FlushVirtual()
+{
+    if (VirtualDvc)
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TLinkHub::OnSendCmd(TCmdData C)

@@ -61,6 +61,9 @@ public:
     void AttachVirtual(TVirtualDevice *Device);
     /// The virtual device commands go to, or null.
     TVirtualDevice *Virtual() const { return VirtualDvc; }
+    /// Has the virtual device answer now every command already sent to it, so that what was
+    /// written is held before its values are taken (saved, detached).
+    void FlushVirtual();
 
     /// Ties an object that sends commands and reads results: Send goes to the links, every
     /// result to OnResult (which picks its own by the command code).

@@ -146,6 +146,8 @@ void TFileSession::Leave()
 {
     if (!Shown)
         return;
+    // What the editor wrote last is the file's before the device goes.
+    Hub.FlushVirtual();
     Shown = false;
     if (Model)
         Model->LoadSchema(DvcModel::None);
@@ -157,6 +159,7 @@ bool TFileSession::Save()
 {
     if (!Doc)
         return false;
+    Hub.FlushVirtual();
     if (Doc->Path().isEmpty())
         return SaveAs();
     if (Doc->ChangedOnDisk()) {
@@ -184,6 +187,7 @@ bool TFileSession::SaveAs()
 
 bool TFileSession::saveTo(const QString &Path)
 {
+    Hub.FlushVirtual();
     QString Error;
     if (!Doc->Save(Path, &Error)) {
         Prompts.Tell(Panel, Error, true);
@@ -206,6 +210,7 @@ bool TFileSession::Close()
 {
     if (!Doc)
         return true;
+    Hub.FlushVirtual();
     if (Doc->IsModified()) {
         const int Choice = Prompts.Ask(
             Panel, QStringLiteral("Сохранить изменения в «%1» перед закрытием?").arg(Doc->Title()),
