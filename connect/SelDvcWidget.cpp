@@ -204,9 +204,11 @@ void TSelDvcWidget::buildFileButtons(QVBoxLayout *Layout)
 void TSelDvcWidget::SetOpenFile(const QString &Title)
 {
     OpenFileTitle = Title;
-    // A long name is cut in the middle rather than pushing the button past the window.
-    const QString Shown = ReturnButton->fontMetrics().elidedText(Title, Qt::ElideMiddle, ReturnButton->width() / 2);
-    ReturnButton->setText(QStringLiteral("Вернуться к файлу «%1»").arg(Shown));
+    // A long name is cut in the middle rather than pushing the text past the button.
+    const QString Text = QStringLiteral("Вернуться к файлу «%1»");
+    const QFontMetrics M = ReturnButton->fontMetrics();
+    const int Room = ReturnButton->width() - M.horizontalAdvance(Text.arg(QString())) - 4 * M.averageCharWidth();
+    ReturnButton->setText(Text.arg(M.elidedText(Title, Qt::ElideMiddle, qMax(0, Room))));
     ReturnButton->setAccessibleName(QStringLiteral("Вернуться к файлу ") + Title);
     OnUpdateControls();
 }

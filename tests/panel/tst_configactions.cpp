@@ -6,6 +6,7 @@
 #include "model/ReadAllDriver.h"
 #include "panel/ConfigActions.h"
 #include "panel/ConfigDiffDialog.h"
+#include "panel/TemplateDialog.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
@@ -250,6 +251,55 @@ private slots:
                  qPrintable(B.Told.first()));
         QVERIFY(B.Actions->DiffDialog() == nullptr);
         QCOMPARE(B.Rig.Link.CountFrames(QStringLiteral("R ")), 0);
+    }
+
+    // A template from the device: the rows of the folders chosen, read first where they were
+    // not yet, no serial number; it loads back only its rows.
+    void templateOfChosenFolders()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        B.Chosen = B.Dir.filePath(QStringLiteral("parts.json"));
+        B.Device->SetParam(QStringLiteral("PNA-2"), QStringLiteral("\"Sklad\""));
+        QStringList Offered;
+        B.Actions->Prompts.ChooseTemplate = [&](QWidget *Parent, const TParamNode &Root, const QStringList &Changed,
+                                                QStringList *Names, bool *WithSecrets) {
+            TTemplateDialog Dialog(Root, Changed, Parent);
+            if (!Dialog.SetFolderTicked(QStringLiteral("Разделы"), true))
+                return false;
+            *Names = Offered = Dialog.ChosenNames();
+            *WithSecrets = Dialog.WithSecrets();
+            return true;
+        };
+        B.Actions->OnSaveTemplate();
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().startsWith(QStringLiteral("Шаблон сохранён, параметров: %1").arg(Offered.size())),
+                 qPrintable(B.Told.first()));
+        TConfigFile T;
+        QVERIFY(TConfigFile::Load(B.Chosen, T, nullptr));
+        QVERIFY(T.IsTemplate());
+        QVERIFY(T.Serial.isEmpty());
+        QCOMPARE(T.Firmware, QStringLiteral("1.00"));
+        QStringList Kept = T.Values.keys();
+        Kept.sort();
+        Offered.sort();
+        QCOMPARE(Kept, Offered);
+        for (const QString &Name : Offered)
+            QVERIFY2(Name.startsWith(QLatin1Char('P')), qPrintable(Name));
+        QCOMPARE(T.Values.value(QStringLiteral("PNA-2")), QStringLiteral("\"Sklad\""));
+        QVERIFY(B.Rig.Close());
+
+        // The device changes inside and outside the template: only the template's row is listed.
+        B.Device->SetParam(QStringLiteral("PNA-2"), QStringLiteral("\"Office\""));
+        B.Device->SetParam(QStringLiteral("ZNM-8"), QStringLiteral("\"Hall\""));
+        B.Rig.Model.LoadSchema(DvcModel::Pelkan);
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitDialog());
+        QCOMPARE(B.Actions->DiffDialog()->ListedNames(), QStringList{QStringLiteral("PNA-2")});
+        const QString Heading = B.Actions->DiffDialog()->findChild<QLabel *>()->text();
+        QVERIFY2(Heading.startsWith(QStringLiteral("Шаблон: строк %1").arg(Offered.size())), qPrintable(Heading));
+        QVERIFY2(!Heading.contains(QStringLiteral("№")), qPrintable(Heading));
+        B.Actions->DiffDialog()->close();
     }
 
     void reportFromMenu()
