@@ -195,6 +195,48 @@ private slots:
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-1")});
     }
 
+    // A file of another firmware: rows this device lacks, refuses to give or cannot take are
+    // listed and never written; the rest is written.
+    void otherFirmwareWritesOnlyWhatTheDeviceTakes()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("2.00");
+        F.Values.insert(QStringLiteral("ZBR-1"), QStringLiteral("3"));     // written
+        F.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("2"));     // written
+        F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("2"));     // the device refuses to give it
+        F.Values.insert(QStringLiteral("ZBR-4"), QStringLiteral("7"));     // past the list of this firmware
+        F.Values.insert(QStringLiteral("ZNE-1"), QStringLiteral("1"));     // a newer firmware's row
+        B.Chosen = B.Dir.filePath(QStringLiteral("newer.json"));
+        QVERIFY(F.Save(B.Chosen, nullptr));
+        B.Device->SetRefusedParam(QStringLiteral("ZBR-3"), true);
+        const QHash<QString, QString> Before = B.Device->Params();
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitDialog());
+        TConfigDiffDialog *D = B.Actions->DiffDialog();
+        QVERIFY(D->findChild<QLabel *>()->text().contains(QStringLiteral("Версия прошивки в файле 2.00, у устройства 1.00")));
+        QCOMPARE(D->ListedNames(), (QStringList{QStringLiteral("ZBR-1"), QStringLiteral("ZBR-2")}));
+        QString Extra;
+        for (QLabel *L : D->findChildren<QLabel *>())
+            Extra += L->text() + QLatin1Char('\n');
+        QVERIFY2(Extra.contains(QStringLiteral("Нет в этом устройстве, не записываются: ZNE-1")), qPrintable(Extra));
+        QVERIFY(Extra.contains(QStringLiteral("Недопустимые значения, не записываются: ZBR-4")));
+        QVERIFY(Extra.contains(QStringLiteral("Не прочитаны, не сравниваются: ZBR-3")));
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано: 2, не записано: 0"));
+        QCOMPARE(B.Device->Param(QStringLiteral("ZBR-1")), QStringLiteral("3"));
+        QCOMPARE(B.Device->Param(QStringLiteral("ZBR-2")), QStringLiteral("2"));
+        for (const char *Kept : {"ZBR-3", "ZBR-4"})
+            QCOMPARE(B.Device->Param(QLatin1String(Kept)), Before.value(QLatin1String(Kept)));
+        QVERIFY(!B.Device->HasParam(QStringLiteral("ZNE-1")));
+        QCOMPARE(B.Rig.Link.CountFrames(QStringLiteral("W ")), 2);
+        QCOMPARE(B.Device->Mistakes(), QStringList());
+    }
+
     void compareIsReadOnly()
     {
         TBench B;
