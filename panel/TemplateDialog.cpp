@@ -89,9 +89,14 @@ TTemplateDialog::TTemplateDialog(const TParamNode &Root, const QStringList &Chan
     ChangedRows->setEnabled(!Changed.isEmpty());
     Layout->addWidget(ChangedRows);
 
-    Secrets = new QCheckBox(QStringLiteral("включить пароли, ключи и привязанные датчики"), this);
-    Secrets->setAccessibleName(Secrets->text());
+    Secrets = new QCheckBox(QStringLiteral("включить пароли и ключи"), this);
+    Secrets->setAccessibleName(QStringLiteral("включить пароли, ключи и привязанные датчики"));
     Layout->addWidget(Secrets);
+    auto *SecretsHint = new QLabel(QStringLiteral("Без отметки пароли, коды ключей и привязанных датчиков остаются "
+                                                  "у прибора, с которого взят шаблон."),
+                                   this);
+    SecretsHint->setWordWrap(true);
+    Layout->addWidget(SecretsHint);
 
     Count = new QLabel(this);
     Count->setObjectName(QStringLiteral("TemplateCount"));

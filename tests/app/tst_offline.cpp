@@ -7,6 +7,7 @@
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
 #include "model/ConfigFile.h"
+#include "tests/support/ConfigFiles.h"
 #include "model/DvcParamsModel.h"
 #include "model/OfflineConfig.h"
 #include "model/SchemaLoader.h"
@@ -202,15 +203,6 @@ struct TAnswers {
     }
 };
 
-TConfigFile load(const QString &Path)
-{
-    TConfigFile F;
-    QString Error;
-    if (!TConfigFile::Load(Path, F, &Error))
-        qWarning("%s", qPrintable(Error));
-    return F;
-}
-
 QByteArray bytesOf(const QString &Path)
 {
     QFile F(Path);
@@ -294,7 +286,7 @@ private slots:
             A.Install(Ui.Panel()->Files());
             QVERIFY(Ui.Panel()->Files()->Save());
         });
-        const TConfigFile Saved = load(Path);
+        const TConfigFile Saved = LoadedConfig(Path);
         QCOMPARE(Saved.DvcType, DvcType);
         for (const TEdit &E : Edits) {
             QVERIFY2(Saved.Values.contains(E.Code), qPrintable(E.Code));
@@ -326,7 +318,7 @@ private slots:
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Сохранить")));
             QTRY_COMPARE_WITH_TIMEOUT(Ui.Header(), QStringLiteral("Файл: site-12.json · УОО Пелкан"), kWaitMs);
         });
-        const TConfigFile Site = load(Path);
+        const TConfigFile Site = LoadedConfig(Path);
         QCOMPARE(Site.Values.value(QStringLiteral("ZNM-1")), QStringLiteral("\"Склад\""));
 
         ProgramRig::Run(ProgramRig::UsbSeams(Device), [&] {
@@ -411,7 +403,7 @@ private slots:
             QVERIFY(A.Asked.first().contains(QStringLiteral("site-13.json")));
             QVERIFY(Return->isHidden());
         });
-        QCOMPARE(load(Path).Values.value(QStringLiteral("ZBR-2")), factoryValue(DvcModel::Pelkan, QStringLiteral("ZBR-2")));
+        QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("ZBR-2")), factoryValue(DvcModel::Pelkan, QStringLiteral("ZBR-2")));
     }
 
     void fileOfAnotherModelIsRefusedByTheDevice()
@@ -449,6 +441,11 @@ private slots:
         QTest::addColumn<QString>("Told");
         std::unique_ptr<TOfflineConfig> New = TOfflineConfig::CreateNew(DvcModel::Ramsel);
         QTest::newRow("configuration") << New->Content().ToJson() << true << QString();
+        TConfigFile Refused = New->Content();
+        Refused.Values.insert(QStringLiteral("ZBR-7"), QStringLiteral("9"));
+        QTest::newRow("a value the schema refuses")
+            << Refused.ToJson() << true
+            << QStringLiteral("Датчики › Зоны охраны › Зона 7 › Рубеж (ZBR-7): нет пункта с номером 9 (пунктов 4)");
         QTest::newRow("damaged") << New->Content().ToJson().left(100) << false << QStringLiteral("повреждён");
         QTest::newRow("foreign") << QByteArray("{\"site\": 12}") << false << QStringLiteral("не файл настроек");
     }
@@ -478,6 +475,14 @@ private slots:
                 QCOMPARE(Ui.Header(), QStringLiteral("Файл: given.json · УОО Рамсел"));
                 QCOMPARE(DvcParamsModel->DvcType(), int(DvcModel::Ramsel));
                 QCOMPARE(Ui.Panel()->ShownDvcState(), int(TDvcWidget::kFileLamp));
+                // Values not loaded are listed, each with its row and why.
+                QCOMPARE(Messages.size(), Told.isEmpty() ? 0 : 1);
+                if (!Told.isEmpty())
+                    QVERIFY2(Messages.first().split(QLatin1Char('\n')).contains(Told), qPrintable(Messages.first()));
+                const QModelIndex Zone = rowOf(QStringLiteral("ZBR-7"));
+                QVERIFY(SelectReadyRow(*Ui.Panel()->findChild<TParamsWidget *>(), Zone, kWaitMs));
+                QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("ZBR-7"))->Value,
+                         factoryValue(DvcModel::Ramsel, QStringLiteral("ZBR-7")));
             } else {
                 QTRY_COMPARE_WITH_TIMEOUT(Messages.size(), 1, kWaitMs);
                 QVERIFY2(Messages.first().contains(Told), qPrintable(Messages.first()));
@@ -525,7 +530,7 @@ private slots:
             // Written over once asked to.
             A.Choice = 1;
             QVERIFY(Files->Save());
-            QCOMPARE(load(Path).Values.value(QStringLiteral("ZBR-1")), QStringLiteral("3"));
+            QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("ZBR-1")), QStringLiteral("3"));
             QVERIFY(!Ui.Header().contains(QStringLiteral("не сохранены")));
         });
     }

@@ -2,6 +2,7 @@
 // program in a child process, the simulated device on a pseudo-terminal given by --port.
 
 #include "model/ConfigFile.h"
+#include "tests/support/ConfigFiles.h"
 #include "model/ConfigValues.h"
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
@@ -82,15 +83,6 @@ struct TBench {
     }
 };
 
-TConfigFile load(const QString &Path)
-{
-    TConfigFile F;
-    QString Error;
-    if (!TConfigFile::Load(Path, F, &Error))
-        qWarning("%s", qPrintable(Error));
-    return F;
-}
-
 /// The folder of the tree with that caption, or null.
 const TParamNode *folder(const TParamNode &Node, const QString &Caption)
 {
@@ -131,7 +123,7 @@ private slots:
         QCOMPARE(Save.Code, 0);
         QVERIFY2(Save.Err.contains(QStringLiteral("Чтение:")), qPrintable(Save.Err));
         QVERIFY(Save.Out.contains(QStringLiteral("Сохранено параметров")));
-        const TConfigFile Saved = load(File);
+        const TConfigFile Saved = LoadedConfig(File);
         QCOMPARE(Saved.DvcType, 4);
         QCOMPARE(Saved.Serial, kSerial);
         QCOMPARE(Saved.Firmware, QStringLiteral("1.00"));
@@ -163,7 +155,7 @@ private slots:
         // Asked for, the secrets go in the file too.
         const TRun WithSecrets = B.Run({QStringLiteral("--save"), File, QStringLiteral("--with-secrets")});
         QCOMPARE(WithSecrets.Code, 0);
-        QCOMPARE(load(File).Values.value(QStringLiteral("UPW-2")), QStringLiteral("\"4321\""));
+        QCOMPARE(LoadedConfig(File).Values.value(QStringLiteral("UPW-2")), QStringLiteral("\"4321\""));
     }
 
     void wrongPasswordFromStandardInput()
