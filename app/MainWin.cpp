@@ -3,6 +3,7 @@
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
 #include "link/LinkHub.h"
+#include "link/LinkTypes.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "model/OfflineConfig.h"
@@ -97,7 +98,9 @@ void TMainWin::OnCmdResult(TCmdData C)
         Pages->setCurrentIndex(PanelPage);
         return;
     }
-    if ((C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS")) && C.Error != 0) {
+    // A key refused on the panel is asked for again there; that says it already.
+    const bool AskedAgain = IsKeyRefusal(C.Error) && SelDvc->ConnState() == TSelDvcWidget::Connected;
+    if ((C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS")) && C.Error != 0 && !AskedAgain) {
         const QIcon Icon = ScreenParams ? ScreenParams->ErrorIcon : QIcon();
         ShowBalloon(Icon, QStringLiteral("Ошибка записи"), ErrorText(unsigned(C.Error)),
                     Qt::AlignTop | Qt::AlignHCenter, kBalloonMs, this);

@@ -16,6 +16,9 @@ struct TProgramSeams {
     TBTThread::TBackendFactory MakeBackend;
     /// Names the keyring entries of the application parameters; empty: the program's own.
     QString KeyringService;
+    /// Names the settings store ("<name>Settings") and the data folder; empty: the program's
+    /// own, "KorvisaDevice".
+    QString ApplicationName;
     /// Runs once everything has started, just before the event loop.
     std::function<void()> OnStarted;
 };

@@ -52,8 +52,6 @@ public:
     /// The device state the lamp shows (-10 when none).
     int ShownDvcState() const { return LastState; }
     int CurrentPage() const;
-    /// Reading everything, the search and the change history.
-    TPanelTools *Tools() const { return PanelTools; }
     TProgressStrip *Progress() const { return Strip; }
     /// The file entries of the menu: saving, loading, comparing, the report, the journal.
     TConfigActions *FileActions() const { return Config; }

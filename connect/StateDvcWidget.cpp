@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -15,25 +14,6 @@ namespace {
 
 const QColor kBackground(240, 255, 240);
 const QString kNone = QStringLiteral("Нет");
-
-/// A field of a state reply as an unsigned number; 0 when missing or not a number.
-unsigned number(const QStringList &F, int I)
-{
-    bool Ok = false;
-    const unsigned V = F.value(I).trimmed().toUInt(&Ok, 10);
-    return Ok ? V : 0;
-}
-
-QString balanceText(const QString &Field)
-{
-    if (Field.startsWith(QLatin1Char('N')))
-        return QStringLiteral("Не получен");
-    if (Field.startsWith(QLatin1Char('E')))
-        return QStringLiteral("Ошибка");
-    if (Field.isEmpty())
-        return kNone;
-    return Field + QStringLiteral("р");
-}
 
 QString errorLine(unsigned Error)
 {
@@ -100,22 +80,6 @@ TStateDvcWidget::TStateDvcWidget(TLinkHub &Hub, QWidget *Parent)
     connect(Timer, &QTimer::timeout, this, &TStateDvcWidget::OnTimer);
 }
 
-QString TStateDvcWidget::ModuleStateName(unsigned State)
-{
-    switch (State) {
-    case 0:
-        return QStringLiteral("Выключен");
-    case 1:
-        return QStringLiteral("Инициализирован");
-    case 2:
-        return QStringLiteral("Готов");
-    case 3:
-        return QStringLiteral("Ошибка");
-    default:
-        return QString();
-    }
-}
-
 void TStateDvcWidget::SetActive(bool On)
 {
     if (!On) {
@@ -148,34 +112,28 @@ void TStateDvcWidget::OnTimer()
 void TStateDvcWidget::OnCmdResult(TCmdData C)
 {
     // An error reply has no fields: it shows as zeros, and the next tick asks again.
-    const QStringList F = C.Answer.split(QLatin1Char(','));
     if (C.Cmd == QLatin1String("BG")) {
         GsmPending = false;
-        GsmState = number(F, 0);
-        GsmError = number(F, 1);
-        GsmLevel = number(F, 2);
-        Balance = balanceText(F.value(3));
+        Gsm = ParseGsmState(C.Answer);
         showGsm();
         return;
     }
     if (C.Cmd == QLatin1String("BE")) {
         EthPending = false;
-        EthState = number(F, 0);
-        EthError = number(F, 1);
-        IpAddress = F.mid(2, 4).join(QLatin1Char('.'));
+        Eth = ParseEthState(C.Answer);
         showEth();
     }
 }
 
 void TStateDvcWidget::showGsm()
 {
-    GsmValues->setText(QStringLiteral("<FONT color=black>") + ModuleStateName(GsmState) + QStringLiteral("<BR>")
-                       + errorLine(GsmError) + QStringLiteral("%1").arg(GsmLevel) + QStringLiteral("<BR>")
-                       + plain(Balance));
+    GsmValues->setText(QStringLiteral("<FONT color=black>") + ModuleStateName(Gsm.State) + QStringLiteral("<BR>")
+                       + errorLine(Gsm.Error) + QStringLiteral("%1").arg(Gsm.Level) + QStringLiteral("<BR>")
+                       + plain(Gsm.Balance));
 }
 
 void TStateDvcWidget::showEth()
 {
-    EthValues->setText(QStringLiteral("<FONT color=black>") + ModuleStateName(EthState) + QStringLiteral("<BR>")
-                       + errorLine(EthError) + plain(IpAddress));
+    EthValues->setText(QStringLiteral("<FONT color=black>") + ModuleStateName(Eth.State) + QStringLiteral("<BR>")
+                       + errorLine(Eth.Error) + plain(Eth.IpAddress));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/CmdData.h"
+#include "model/ModuleState.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,9 +26,6 @@ public:
     void SetActive(bool On);
     bool IsActive() const;
 
-    /// Name of a module state ("Готов"); empty for an unknown one.
-    static QString ModuleStateName(unsigned State);
-
 signals:
     void SignSendCmd(TCmdData C);
 
@@ -43,13 +41,8 @@ private:
     bool GsmPending = false;
     bool EthPending = false;
 
-    unsigned GsmState = 0;
-    unsigned GsmError = 0;
-    unsigned GsmLevel = 0;
-    QString Balance;
-    unsigned EthState = 0;
-    unsigned EthError = 0;
-    QString IpAddress;
+    TGsmState Gsm;
+    TEthState Eth;
 
     QLabel *GsmCaptions;
     QLabel *GsmValues;

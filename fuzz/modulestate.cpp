@@ -1,38 +1,23 @@
-// A Tivor-II's "BG" and "BE" replies as the module state screen shows them.
-#include "connect/StateDvcWidget.h"
+// A Tivor-II's "BG" and "BE" replies as the module state screen reads them.
 #include "fuzz/FuzzInput.h"
-#include "link/CmdData.h"
 #include "link/DeviceText.h"
-#include "link/LinkHub.h"
+#include "model/ModuleState.h"
 
-#include <QApplication>
 #include <QTextCodec>
-
-
-namespace {
-
-// Kept to the end of the process: torn down among the exit handlers, Qt's own globals may
-// already be gone.
-QApplication *App = nullptr;
-TLinkHub *Hub = nullptr;
-TStateDvcWidget *Screen = nullptr;
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *Argc, char ***Argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App = new QApplication(*Argc, *Argv);
-    Hub = new TLinkHub;
-    Screen = new TStateDvcWidget(*Hub);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TFuzzInput In(Data, Size);
-    TCmdData C(In.Pick(2) ? QStringLiteral("BG") : QStringLiteral("BE"));
-    C.Answer = DeviceCodec()->toUnicode(In.Rest());
-    Screen->OnCmdResult(C);
+    const bool Gsm = In.Pick(2) != 0;
+    const QString Answer = DeviceCodec()->toUnicode(In.Rest());
+    if (Gsm) {
+        const TGsmState S = ParseGsmState(Answer);
+        FUZZ_CHECK(!S.Balance.isEmpty());
+        FUZZ_CHECK(ModuleStateName(S.State).isEmpty() == (S.State > 3));
+    } else {
+        const TEthState S = ParseEthState(Answer);
+        FUZZ_CHECK(!S.IpAddress.contains(QLatin1Char(',')));
+        FUZZ_CHECK(S.IpAddress.size() <= Answer.size());
+    }
     return 0;
 }

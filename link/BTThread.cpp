@@ -1,14 +1,18 @@
 #include "link/BTThread.h"
 
 #include "link/LeMapping.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
 #include "link/QtBtBackend.h"
+#include "link/Secrets.h"
 
 #include <QCoreApplication>
 
 TBTThread *BTThread = nullptr;
 
 namespace {
+
+const char kLogLink[] = "Bluetooth";
 
 // Errors after which the link is taken down and made again.
 bool dropsLink(int Error)
@@ -279,7 +283,11 @@ void TBTThread::authenticate()
     if (LoginRefused)
         return;
     QByteArray Reply;
-    const bool Answered = leWrite(kLeCharLogin, LeLoginValue(Selected.Password)) && leRead(kLeCharLogin, Reply);
+    if (LinkLog)
+        LinkLog->Note(kLogLink, QStringLiteral("вход с паролем ") + QLatin1String(TLinkLog::kMasked));
+    QByteArray Login = LeLoginValue(Selected.Password);
+    const bool Answered = leWrite(kLeCharLogin, Login) && leRead(kLeCharLogin, Reply);
+    WipeBytes(Login);
     if (LinkState != kLinkConnected)
         return; // lost or dropped meanwhile
     if (!Answered) {
@@ -353,10 +361,17 @@ void TBTThread::runDiscovery()
 
 void TBTThread::ExchangeCmd(TCmdData &C)
 {
-    if (isLe())
-        exchangeLe(C);
-    else
+    if (!isLe()) {
         exchangeStream(C);
+        return;
+    }
+    // Low Energy carries no frames: the log shows the command and its outcome.
+    if (LinkLog)
+        LinkLog->Sent(kLogLink, QStringLiteral("#%1 %2 %3").arg(C.Cmd, C.Prm, C.Value).trimmed());
+    exchangeLe(C);
+    if (LinkLog)
+        LinkLog->Received(kLogLink, C.Error != 0 ? QStringLiteral("ERROR %1").arg(C.Error) : QLatin1Char('#') + C.Answer,
+                          QStringLiteral("#%1 %2").arg(C.Cmd, C.Prm));
 }
 
 void TBTThread::exchangeStream(TCmdData &C)
@@ -371,6 +386,8 @@ void TBTThread::exchangeStream(TCmdData &C)
         C.Error = LinkErr::NoReply;
         return;
     }
+    if (LinkLog)
+        LinkLog->Sent(kLogLink, QString::fromLatin1(Frame));
 
     QByteArray Buffer;
     QByteArray Reply;
@@ -401,6 +418,9 @@ void TBTThread::exchangeStream(TCmdData &C)
         msleep(kWaitPollMs);
     }
 
+    if (LinkLog)
+        LinkLog->Received(kLogLink, ReadFailed || TooLong ? QString() : QString::fromLatin1(Reply),
+                          QString::fromLatin1(Frame));
     if (ReadFailed) {
         C.Error = LinkErr::NoReply;
         return;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/PortFault.h"
+
+#include <QList>
 #include <QString>
 
 /// A serial channel to one device, as the USB link works with it: find and open the
@@ -22,4 +25,6 @@ public:
     /// no port is left worth trying until the system's port list changes; the link then
     /// waits for that instead of probing nothing every half second.
     virtual bool MayFind() { return true; }
+    /// The ports that exist but could not be opened at the last Open, and why.
+    virtual QList<TPortFault> OpenFaults() const { return {}; }
 };

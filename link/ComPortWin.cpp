@@ -5,6 +5,7 @@
 #include "link/PacketParser.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -98,12 +99,18 @@ QStringList TComPortWin::systemPorts() const
 
 bool TComPortWin::Open()
 {
+    const QList<TPortFault> Before = Faults;
+    Faults.clear();
     if (Port->isOpen())
         return true;
     const QStringList List = Candidates();
     for (const QString &Name : List) {
         Port->setPortName(Name);
         if (!Port->open(QIODevice::ReadWrite)) {
+            // The serial library tells a port held by another program (its lock, or the
+            // terminal's exclusive mode) and one the user may not open by the same error.
+            if (Port->error() == QSerialPort::PermissionError)
+                noteFault(Name, Before);
             Port->clearError();
             continue;
         }
@@ -116,6 +123,22 @@ bool TComPortWin::Open()
             Skipped << Name;
     }
     return false;
+}
+
+void TComPortWin::noteFault(const QString &Name, const QList<TPortFault> &Before)
+{
+    // Looking for the holder reads all of /proc: done once while the port stays held by the
+    // same program (or by one that cannot be found), not on every probe.
+    const QString Path = PortDevicePath(Name);
+    for (const TPortFault &F : Before) {
+        const bool HolderStays =
+            F.HolderPid == 0 || QFileInfo::exists(QStringLiteral("/proc/%1").arg(F.HolderPid));
+        if (F.Port == Path && F.Kind == TPortFault::Busy && HolderStays && PortAccessible(Name)) {
+            Faults << F;
+            return;
+        }
+    }
+    Faults << DiagnosePortFault(Name);
 }
 
 void TComPortWin::Close()

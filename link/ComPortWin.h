@@ -56,6 +56,7 @@ public:
     bool IsReady() override { return true; }
     bool IsSupported() override { return true; }
     bool MayFind() override;
+    QList<TPortFault> OpenFaults() const override { return Faults; }
 
     /// The ports Open tries, in order.
     QStringList Candidates() const;
@@ -73,6 +74,7 @@ private:
     QStringList systemPorts() const;
     bool settling() const;
     bool hungUp() const;
+    void noteFault(const QString &Name, const QList<TPortFault> &Before);
 
     const bool SystemPorts;
     const QStringList Names;
@@ -82,6 +84,7 @@ private:
     mutable bool Listed = false;
     mutable QStringList SystemList;
     QStringList Skipped; ///< system ports that did not identify since the folder last changed
+    QList<TPortFault> Faults; ///< of the last Open
     QTextCodec *Codec = nullptr;
     int MaxReplyMs = kMaxReplyMs;
     int MaxReplyChars = kMaxReplyChars;

@@ -100,3 +100,21 @@ bool ReadAsciiNumber(const QString &Text, quint64 &Out)
         Out = V;
     return Ok;
 }
+
+QString ControlCharsVisible(const QString &Text)
+{
+    QString Out;
+    Out.reserve(Text.size());
+    for (const QChar Ch : Text) {
+        const ushort U = Ch.unicode();
+        if (U == '\r')
+            Out += QLatin1String("\\r");
+        else if (U == '\n')
+            Out += QLatin1String("\\n");
+        else if (IsControlChar(Ch))
+            Out += QStringLiteral("\\x%1").arg(U, 2, 16, QLatin1Char('0'));
+        else
+            Out += Ch;
+    }
+    return Out;
+}

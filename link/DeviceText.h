@@ -20,6 +20,10 @@ QString WithoutControlChars(const QString &Text);
 /// Frame safety: each control character becomes "?", so that no value can end a frame
 /// early (a carriage return) and pass its rest as a command of its own.
 QString ControlCharsMarked(const QString &Text);
+/// For logs and terminals: line ends as "\r" and "\n", other control characters as "\xNN",
+/// so that one entry stays on one line and shows what came, and text from a device or a file
+/// cannot move the cursor, retitle the window or fake a line of output.
+QString ControlCharsVisible(const QString &Text);
 
 bool IsAsciiDigit(QChar C);
 /// The value of an ASCII hexadecimal digit (either case), -1 for anything else.

@@ -32,6 +32,7 @@ TUSBThread &TLinkHub::AddLink(std::unique_ptr<TUSBThread> Link)
 {
     UsbLink = std::move(Link);
     wire(UsbLink.get());
+    connect(UsbLink.get(), &TUSBThread::SignPortFaults, this, &TLinkHub::SignPortFaults, Qt::QueuedConnection);
     return *UsbLink;
 }
 
@@ -41,6 +42,7 @@ template <typename TLink> void TLinkHub::wire(TLink *Link)
     connect(this, &TLinkHub::SignSendToLinks, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
     connect(this, &TLinkHub::SignSelectOnLinks, Link, &TLink::OnSetDvcConnect, Qt::QueuedConnection);
     connect(this, &TLinkHub::SignClearOnLinks, Link, &TLink::OnClearDvcConnect, Qt::QueuedConnection);
+    connect(this, &TLinkHub::SignNewKeyOnLinks, Link, &TLink::OnNewKey, Qt::QueuedConnection);
     connect(Link, &TLink::SignCmdResult, this, &TLinkHub::onLinkResult, Qt::QueuedConnection);
     connect(Link, &TLink::SignDvcStateChanged, this, &TLinkHub::onLinkState, Qt::QueuedConnection);
     connect(Link, &TLink::SignAddDevice, this, &TLinkHub::SignAddDevice, Qt::QueuedConnection);
@@ -130,6 +132,11 @@ void TLinkHub::OnSetDvcConnect(TDvcSelInfo DI)
 void TLinkHub::OnClearDvcConnect()
 {
     emit SignClearOnLinks(QPrivateSignal());
+}
+
+void TLinkHub::OnNewKey(TDvcSelInfo DI)
+{
+    emit SignNewKeyOnLinks(DI, QPrivateSignal());
 }
 
 void TLinkHub::OnPairingAnswer(QString Address, bool Accept)

@@ -2,6 +2,7 @@
 
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
 
 #include <QObject>
 #include <QString>
@@ -85,6 +86,8 @@ signals:
     void SignModuleChanged();
     /// The Bluetooth link's discovery state.
     void SignDiscoveryState(int Stat);
+    /// The USB link's serial ports that exist but would not open, and why; empty once none fails.
+    void SignPortFaults(QList<TPortFault> Faults);
     /// The Bluetooth link asks the user to compare a pairing PIN; answer with OnPairingAnswer.
     void SignPairingConfirmRequest(QString Address, QString Pin);
     /// A virtual device was attached (true) or detached (false).
@@ -94,6 +97,7 @@ signals:
     void SignSendToLinks(TCmdData C, QPrivateSignal);
     void SignSelectOnLinks(TDvcSelInfo DI, QPrivateSignal);
     void SignClearOnLinks(QPrivateSignal);
+    void SignNewKeyOnLinks(TDvcSelInfo DI, QPrivateSignal);
     void SignPairingAnswerToLink(QString Address, bool Accept, QPrivateSignal);
 
 public slots:
@@ -103,6 +107,10 @@ public slots:
     void OnSetDvcConnect(TDvcSelInfo DI);
     /// Drops the selection on both links; they go back to looking for devices.
     void OnClearDvcConnect();
+    /// The key of the selected device again after a refusal: DI with the new password, or
+    /// none to go on with the one held (TLinkThread::OnNewKey). Queued ahead of what is
+    /// sent after it.
+    void OnNewKey(TDvcSelInfo DI);
     /// The user's answer to SignPairingConfirmRequest.
     void OnPairingAnswer(QString Address, bool Accept);
 

@@ -1,6 +1,7 @@
 #include "link/LinkThread.h"
 
 #include "link/LinkTypes.h"
+#include "link/Secrets.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -23,6 +24,11 @@ bool isClosingCmd(const QString &Cmd)
 TLinkThread::TLinkThread()
 {
     moveToThread(this);
+}
+
+TLinkThread::~TLinkThread()
+{
+    WipeText(Selected.Password);
 }
 
 bool TLinkThread::ExecuteOneCmd()
@@ -173,11 +179,26 @@ void TLinkThread::TakeSelection(const TDvcSelInfo &DI)
     ++Generation;
     Queue.clear();
     KeyRefused = false;
+    WipeText(Selected.Password);
     Selected = DI;
     if (Parser) {
         Parser->SetDevice(Selected);
         Parser->PollNumber = 0;
     }
+}
+
+void TLinkThread::OnNewKey(TDvcSelInfo DI)
+{
+    const bool Same = Selected.DvcType != DvcModel::None && DI.DvcType == Selected.DvcType
+        && DI.Number == Selected.Number && DI.Link == Selected.Link && DI.Address == Selected.Address;
+    if (!Same)
+        return;
+    if (!DI.Password.isEmpty()) {
+        Selected.Password = DI.Password;
+        if (Parser)
+            Parser->SetDevice(Selected);
+    }
+    KeyRefused = false;
 }
 
 void TLinkThread::DropSelection()
@@ -188,16 +209,9 @@ void TLinkThread::DropSelection()
 
 int TLinkThread::stateForError(int Error)
 {
-    switch (Error) {
-    case DvcErr::Encryption:
-    case DvcErr::MustEncrypt:
-    case LinkErr::Decrypt:
+    if (IsKeyRefusal(Error))
         return DvcStat::WrongPwd;
-    case DvcErr::NotAllowed:
-        return DvcStat::Denied;
-    default:
-        return DvcStat::NoLink;
-    }
+    return Error == DvcErr::NotAllowed ? DvcStat::Denied : DvcStat::NoLink;
 }
 
 bool TLinkThread::isRetried(int Error, int Attempt)

@@ -34,9 +34,16 @@ public:
     static constexpr int kFlushPauseMs = 10;    ///< between the commands flushed at a clear
 
     TLinkThread();
+    ~TLinkThread() override;
 
     /// Written by the destructor of a derived link from the main thread, read every turn.
     std::atomic<int> RunState{kRunActive};
+
+public slots:
+    /// The installer answered a refused key while the session goes on: DI is the selected
+    /// device with the new password, or with none to go on with the one held. Commands are
+    /// taken again; a record for another device changes nothing.
+    void OnNewKey(TDvcSelInfo DI);
 
 signals:
     void SignAddDevice(TDvcSelInfo DI);

@@ -4,6 +4,7 @@
 #include "link/DeviceNames.h"
 #include "link/DeviceText.h"
 #include "link/LinkTypes.h"
+#include "link/Secrets.h"
 
 #include <QStringList>
 
@@ -63,11 +64,20 @@ TPacketParser::TPacketParser(bool UsbMode, QObject *Parent)
 {
 }
 
+TPacketParser::~TPacketParser()
+{
+    WipeText(Password);
+}
+
 void TPacketParser::SetDevice(const TDvcSelInfo &DI)
 {
     DvcType = DI.DvcType;
+    // The password of the connection that ends does not stay behind in memory.
+    WipeText(Password);
     Password = DI.Password;
     Number = DI.Number;
+    if (!Password.isEmpty())
+        KeepSecretsOutOfDumps();
 }
 
 QString TPacketParser::BuildFrame(const TCmdData &C) const
@@ -187,16 +197,21 @@ TAes128::TBlock TPacketParser::deriveKey(bool WithSerial) const
 {
     TAes128::TBlock K{};
     if (!Password.isEmpty()) {
+        // Built in one buffer of its final size and wiped after: every message derives the
+        // key afresh, and no copy of the password may be left behind each time.
         QString Repeated;
+        Repeated.reserve(TAes128::kKeySize);
         for (;;) {
-            Repeated += Password.left(TAes128::kKeySize - Repeated.size());
+            Repeated.append(Password.constData(), qMin(TAes128::kKeySize - Repeated.size(), Password.size()));
             if (Repeated.size() >= TAes128::kKeySize)
                 break;
             Repeated += QLatin1Char(CipherConfig::kKeyFiller);
         }
-        const QByteArray Utf8 = Repeated.toUtf8();
+        QByteArray Utf8 = Repeated.toUtf8();
         for (int I = 0; I < TAes128::kKeySize && I < Utf8.size(); ++I)
             K[I] = static_cast<std::uint8_t>(Utf8.at(I));
+        WipeBytes(Utf8);
+        WipeText(Repeated);
     }
     if (WithSerial) {
         bool Ok = false;

@@ -20,6 +20,7 @@ public:
     static constexpr int kProbePeriodBtMs = 60000;      ///< Bluetooth keep-alive
 
     explicit TPacketParser(bool UsbMode, QObject *Parent = nullptr);
+    ~TPacketParser() override;
 
     const bool UsbMode;    ///< USB link (true) or Bluetooth link (false); picks the probe period
     QElapsedTimer Timer;   ///< time since the last exchange or probe; the link restarts it

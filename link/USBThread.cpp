@@ -2,7 +2,9 @@
 
 #include "link/ComPortWin.h"
 #include "link/DeviceNames.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
+#include "link/LoggedPort.h"
 
 
 TUSBThread *USBThread = nullptr;
@@ -58,6 +60,8 @@ void TUSBThread::run()
     Parser = new TPacketParser(true, this);
     Parser->SetDevice(Selected);
     Port = MakePort ? MakePort() : std::make_unique<TComPortWin>();
+    if (LinkLog)
+        Port = std::make_unique<TLoggedPort>(std::move(Port), LinkLog);
     Parser->Timer.start();
 
     while (!loopEnds()) {
@@ -76,6 +80,7 @@ void TUSBThread::run()
                 Linked = false;
             }
             UpdateFound(DvcModel::None, QString());
+            reportFaults({});
             continue;
         }
         if (Selected.Link == DvcLinkBT)
@@ -153,7 +158,9 @@ void TUSBThread::probe()
     int Type = DvcModel::None;
     QString Number;
 
-    if (Port->Open() && Port->IsReady()) {
+    const bool Opened = Port->Open();
+    reportFaults(Port->OpenFaults());
+    if (Opened && Port->IsReady()) {
         QString Reply = Port->Exchange(QLatin1String(kIdentifyFrame), true);
         if (Reply.isEmpty()) {
             Port->Close();
@@ -189,6 +196,14 @@ void TUSBThread::probe()
     Linked = Ok;
     Parser->Timer.start();
     UpdateFound(Type, Number);
+}
+
+void TUSBThread::reportFaults(const QList<TPortFault> &Now)
+{
+    if (Now == Faults)
+        return;
+    Faults = Now;
+    emit SignPortFaults(Faults);
 }
 
 void TUSBThread::UpdateFound(int Type, const QString &Number)

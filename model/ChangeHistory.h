@@ -45,6 +45,7 @@ public:
         Damaged,    ///< a line does not read; left untouched
         Newer,      ///< written by a newer program; left untouched
         TooLarge,   ///< beyond kMaxFileBytes; left untouched
+        NotRegular, ///< a FIFO, a device or a link to one: neither read nor written
         Unwritable, ///< appending failed
     };
 
@@ -61,7 +62,6 @@ public:
     void Open(int DvcType, const QString &Serial);
     /// The connection is over.
     void Close();
-    bool IsOpen() const { return Opened; }
 
     TFileState State() const { return FileState; }
     /// What is wrong with the file, for the installer; empty when nothing is.

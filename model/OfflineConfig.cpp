@@ -130,13 +130,20 @@ bool TOfflineConfig::ChangedOnDisk() const
     return digestOf(Bytes) != DiskDigest;
 }
 
-bool TOfflineConfig::Save(const QString &Path, QString *Error)
+bool TOfflineConfig::Save(const QString &Path, QString *Error, QString *Notice)
 {
     TConfigFile F = Content();
     F.Program = QStringLiteral("korvisa-device ") + QCoreApplication::applicationVersion();
     F.Saved = QDateTime::currentDateTimeUtc();
-    if (!F.Save(Path, Error))
+    // A saved file always opens again: what it could not hold is said, not written.
+    QStringList Told = F.TakeOutUnstorable();
+    QString Mode;
+    if (!F.Save(Path, Error, &Mode))
         return false;
+    if (!Mode.isEmpty())
+        Told << Mode;
+    if (Notice)
+        *Notice = Told.join(QLatin1Char('\n'));
     DiskDigest = digestOf(F.ToJson());
     File = F;
     FilePath = Path;

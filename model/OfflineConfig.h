@@ -63,7 +63,9 @@ public:
     /// it, or it cannot be read); a file gone since is not counted.
     bool ChangedOnDisk() const;
     /// Writes the file whole or not at all; from then on it is the file at Path, unmodified.
-    bool Save(const QString &Path, QString *Error);
+    /// Notice: what the installer should know of a save that worked (values the file could
+    /// not hold, a mode made tighter); empty when nothing.
+    bool Save(const QString &Path, QString *Error, QString *Notice = nullptr);
 
 signals:
     /// Whether it holds edits not saved; changes with every first edit and every save.

@@ -24,6 +24,10 @@ inline const QString No = QStringLiteral("Нет");
 inline const QString Auto = QStringLiteral("Автоматически");
 inline const QString Masked = QStringLiteral("****");
 inline const QString MacPrefix = QStringLiteral("00:73:11");
+/// Beside a value saved while the device is away.
+inline const QString Waiting = QStringLiteral("ожидает связи");
+/// Beside a value the device refused for the password.
+inline const QString Unwritten = QStringLiteral("не записано");
 } // namespace ValueText
 
 /// Character sets of `HasOnlyChars`.

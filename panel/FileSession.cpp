@@ -5,6 +5,7 @@
 #include "link/LinkTypes.h"
 #include "model/DvcParamsModel.h"
 #include "model/OfflineConfig.h"
+#include "panel/ConfigActions.h"
 
 #include <QAction>
 #include <QDate>
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
 namespace {
 
@@ -111,7 +111,7 @@ bool TFileSession::ChooseAndOpen()
 {
     const QString Folder = Doc && !Doc->Path().isEmpty()
         ? QFileInfo(Doc->Path()).absolutePath()
-        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        : TConfigActions::Folder();
     const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Открыть файл"), Folder, false);
     return !Path.isEmpty() && OpenFile(Path);
 }
@@ -189,11 +189,14 @@ bool TFileSession::saveTo(const QString &Path)
 {
     Hub.FlushVirtual();
     QString Error;
-    if (!Doc->Save(Path, &Error)) {
+    QString Notice;
+    if (!Doc->Save(Path, &Error, &Notice)) {
         Prompts.Tell(Panel, Error, true);
         return false;
     }
     emit SignChanged();
+    if (!Notice.isEmpty())
+        Prompts.Tell(Panel, Notice, false);
     return true;
 }
 
@@ -203,7 +206,7 @@ QString TFileSession::suggestedPath() const
         return Doc->Path();
     const QString Name = DeviceLatinName(unsigned(Doc->DvcType())) + QStringLiteral("-new-") +
                          QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".json");
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(Name);
+    return QDir(TConfigActions::Folder()).filePath(Name);
 }
 
 bool TFileSession::Close()

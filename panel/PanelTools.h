@@ -6,6 +6,7 @@
 #include <QObject>
 
 class TChangeHistory;
+class TDeviceWatch;
 class TDvcParamsModel;
 class THistoryWidget;
 class TParamSearchWidget;
@@ -51,7 +52,8 @@ public slots:
     /// A configuration file is shown as the device: it has no history of its own.
     void OnShowFile();
     void OnRestore(int Session);
-    /// A link announces a device; the connected one gone ends a run.
+    /// A link announces a device; the connected one gone, and not back within a few probes,
+    /// ends a run (a link that lost it over one unreadable reply finds it again at once).
     void OnAddDevice(TDvcSelInfo DI);
 
 private:
@@ -66,5 +68,5 @@ private:
     TReadAllDriver *Reader;
     TRestoreDriver *Restorer;
     TChangeHistory *Store;
-    TDvcSelInfo Connected;
+    TDeviceWatch *Presence; ///< of the connected device
 };

@@ -150,5 +150,4 @@ void TProgressStrip::onButton()
         return;
     }
     hide();
-    emit SignClosed();
 }

@@ -36,10 +36,6 @@ public:
     bool IsFinished() const { return Finished; }
     QStringList ListedRows() const;
 
-signals:
-    /// The installer closed the summary.
-    void SignClosed();
-
 public slots:
     void OnProgress(int Done, int Total, qint64 RemainingMs);
 

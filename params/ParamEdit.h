@@ -88,6 +88,8 @@ private:
     /// Shows the binding's value in its caption and buttons.
     void showBinding(int i);
     void onRefresh(const QModelIndex &Changed);
+    /// Sends a command that changes the device but no row, kept in the history as ChangeCmd.
+    void sendAction(const TCmdData &C, const QString &ChangeCmd);
     void buildWiFi(int i);
     QLineEdit *lineEdit(int i);
     QPushButton *button(const QString &Text, const QString &Name);

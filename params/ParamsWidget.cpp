@@ -75,36 +75,41 @@ void TParamsWidget::createEditPage()
 // The one place the sub-screens are made, in page order.
 void TParamsWidget::createSubScreens()
 {
-    WaitLink = new TWaitLinkPage(this);
-    WiFi = new TWiFiPage(this);
-    Polls = new TPollsPage(this);
-    SensParam = new TSensParamPage(this);
-    Termo = new TTermoPage(this);
+    WaitLink = new TWaitLinkWiget(this);
+    WiFi = new TWiFiWidget(this);
+    Polls = new TPollsWidget(this);
+    SensParam = new TSensParamWidget(this);
+    Termo = new TTermoWidget(this);
     for (QWidget *Page : {static_cast<QWidget *>(WaitLink), static_cast<QWidget *>(WiFi),
                           static_cast<QWidget *>(Polls), static_cast<QWidget *>(SensParam),
                           static_cast<QWidget *>(Termo)})
         Stack->addWidget(Page);
 
-    connect(WaitLink, &TWaitLinkPage::SignBack, this, &TParamsWidget::OnBack);
-    connect(WiFi, &TWiFiPage::SignBack, this, &TParamsWidget::OnBack);
-    connect(SensParam, &TSensParamPage::SignBack, this, &TParamsWidget::OnBack);
-    connect(Termo, &TTermoPage::SignBack, this, &TParamsWidget::OnBack);
-    // What the binding screen stored reaches the model as if read from the device.
-    if (Model)
-        connect(WaitLink, &TWaitLinkPage::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult);
+    connect(WaitLink, &TWaitLinkWiget::SignBack, this, &TParamsWidget::OnBack);
+    connect(WiFi, &TWiFiWidget::SignBack, this, &TParamsWidget::OnBack);
+    connect(SensParam, &TSensParamWidget::SignBack, this, &TParamsWidget::OnBack);
+    connect(Termo, &TTermoWidget::SignBack, this, &TParamsWidget::OnBack);
+    // What a binding, a sensor's settings or a network change does to the rows reaches the
+    // model, which takes it once the device confirms it.
+    if (Model) {
+        connect(WaitLink, &TWaitLinkWiget::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+        connect(SensParam, &TSensParamWidget::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+        connect(WiFi, &TWiFiWidget::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+    }
 }
 
-// The editor's writes come back to the model; each sub-screen reads its own results.
+// The editor's own commands (clear the networks, start WPS) want no answer of their own (the
+// model takes their confirmation for the history); each sub-screen reads its own results.
 void TParamsWidget::connectLinks(TLinkHub &Hub)
 {
     connect(Edit, &TParamEdit::SignSendCmd, &Hub, &TLinkHub::OnSendCmd);
     Edit->SetLiveDevice(!Hub.Virtual());
     connect(&Hub, &TLinkHub::SignVirtualChanged, Edit, [this](bool Attached) { Edit->SetLiveDevice(!Attached); });
-    Hub.Tie(WaitLink, &TWaitLinkPage::SignSendCmd, WaitLink, &TWaitLinkPage::OnCmdResult);
-    Hub.Tie(WiFi, &TWiFiPage::SignSendCmd, WiFi, &TWiFiPage::OnCmdResult);
-    Hub.Tie(Polls, &TPollsPage::SignSendCmd, Polls, &TPollsPage::OnCmdResult);
-    Hub.Tie(SensParam, &TSensParamPage::SignSendCmd, SensParam, &TSensParamPage::OnCmdResult);
-    Hub.Tie(Termo, &TTermoPage::SignSendCmd, Termo, &TTermoPage::OnCmdResult);
+    Hub.Tie(WaitLink, &TWaitLinkWiget::SignSendCmd, WaitLink, &TWaitLinkWiget::OnCmdResult);
+    Hub.Tie(WiFi, &TWiFiWidget::SignSendCmd, WiFi, &TWiFiWidget::OnCmdResult);
+    Hub.Tie(Polls, &TPollsWidget::SignSendCmd, Polls, &TPollsWidget::OnCmdResult);
+    Hub.Tie(SensParam, &TSensParamWidget::SignSendCmd, SensParam, &TSensParamWidget::OnCmdResult);
+    Hub.Tie(Termo, &TTermoWidget::SignSendCmd, Termo, &TTermoWidget::OnCmdResult);
 }
 
 int TParamsWidget::CurrentPage() const

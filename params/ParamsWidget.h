@@ -1,7 +1,11 @@
 #pragma once
 
+#include "forms/SensParamWidget.h"
+#include "forms/TermoWidget.h"
+#include "forms/WaitLinkWiget.h"
 #include "link/LinkTypes.h"
-#include "params/SubScreens.h"
+#include "params/PollsWidget.h"
+#include "params/WiFiWidget.h"
 
 #include <QString>
 #include <QWidget>
@@ -39,11 +43,11 @@ public:
     TViewParamWidget *View() const { return Tree; }
     TParamEdit *Editor() const { return Edit; }
     QScrollArea *EditArea() const { return Area; }
-    TWaitLinkPage *WaitLinkScreen() const { return WaitLink; }
-    TWiFiPage *WiFiScreen() const { return WiFi; }
-    TPollsPage *PollsScreen() const { return Polls; }
-    TSensParamPage *SensParamScreen() const { return SensParam; }
-    TTermoPage *TermoScreen() const { return Termo; }
+    TWaitLinkWiget *WaitLinkScreen() const { return WaitLink; }
+    TWiFiWidget *WiFiScreen() const { return WiFi; }
+    TPollsWidget *PollsScreen() const { return Polls; }
+    TSensParamWidget *SensParamScreen() const { return SensParam; }
+    TTermoWidget *TermoScreen() const { return Termo; }
 
 signals:
     void SignSetSysMenu(TSysMenuMode SM);
@@ -72,9 +76,9 @@ private:
     TViewParamWidget *Tree;
     QScrollArea *Area = nullptr;
     TParamEdit *Edit = nullptr;
-    TWaitLinkPage *WaitLink = nullptr;
-    TWiFiPage *WiFi = nullptr;
-    TPollsPage *Polls = nullptr;
-    TSensParamPage *SensParam = nullptr;
-    TTermoPage *Termo = nullptr;
+    TWaitLinkWiget *WaitLink = nullptr;
+    TWiFiWidget *WiFi = nullptr;
+    TPollsWidget *Polls = nullptr;
+    TSensParamWidget *SensParam = nullptr;
+    TTermoWidget *Termo = nullptr;
 };

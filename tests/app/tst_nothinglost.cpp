@@ -30,18 +30,16 @@ const QList<TEdit> kEdits{
 
 } // namespace
 
-class TestNothingLost : public QObject {
+class TestNothingLost : public QObject, TSettingsPerTest {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
 
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void savedJustBeforeTheEndIsKept_data()
     {

@@ -31,10 +31,9 @@ QStringList shownLines(const QLabel *L)
 
 } // namespace
 
-class TestTivorScreens : public QObject {
+class TestTivorScreens : public QObject, TSettingsPerTest {
     Q_OBJECT
 
-    std::unique_ptr<TTempSettings> Settings;
     TWindowDriver Ui;
 
     /// Back from a work page to the parameters, with the panel's system button.
@@ -50,10 +49,9 @@ class TestTivorScreens : public QObject {
 private slots:
     void init()
     {
-        Settings = std::make_unique<TTempSettings>();
-        QVERIFY(Settings->IsValid());
+        QVERIFY(FreshSettings());
     }
-    void cleanup() { Settings.reset(); }
+    void cleanup() { DropSettings(); }
 
     void journalAndStateThroughThePanel()
     {

@@ -3,6 +3,7 @@
 // real discovery agent find a simulated device. Skipped when the mock is not installed.
 #include "link/BTThread.h"
 #include "link/MetaTypes.h"
+#include "tests/support/ProcessRun.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -20,10 +21,7 @@ const QString kDeviceAddress = QStringLiteral("11:22:33:44:55:66");
 
 bool run(const QString &Program, const QStringList &Args)
 {
-    QProcess P;
-    P.start(Program, Args);
-    const bool Ok = P.waitForFinished(kStartMs) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0;
-    return Ok;
+    return RunToEnd(Program, Args, kStartMs).Code == 0;
 }
 
 bool mockCall(const QString &Method, const QStringList &Args)

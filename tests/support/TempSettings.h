@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 /// Points the per-user settings stores (native and INI) at a fresh temporary folder for as
 /// long as it lives, so a test never reads or writes the developer's own settings.
 /// Create it before any QSettings object the test uses.
@@ -21,4 +23,19 @@ public:
 
 private:
     QTemporaryDir Dir;
+};
+
+/// Fresh settings for every test function of a test class that takes this as a second base
+/// beside QObject: FreshSettings in init() (false when the folder could not be made),
+/// DropSettings in cleanup().
+class TSettingsPerTest {
+protected:
+    bool FreshSettings()
+    {
+        Settings = std::make_unique<TTempSettings>();
+        return Settings->IsValid();
+    }
+    void DropSettings() { Settings.reset(); }
+
+    std::unique_ptr<TTempSettings> Settings;
 };
