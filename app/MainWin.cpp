@@ -9,6 +9,7 @@
 #include "model/OfflineConfig.h"
 #include "panel/FileSession.h"
 #include "ui/Balloons.h"
+#include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -51,6 +52,7 @@ TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
 
     connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
     connect(&Hub, &TLinkHub::SignCmdResult, this, &TMainWin::OnCmdResult);
+    connect(&Hub, &TLinkHub::SignOtherDevice, this, &TMainWin::OnOtherDevice);
     connectFiles();
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
@@ -151,6 +153,24 @@ void TMainWin::OnDisconnectCmd()
 void TMainWin::OnWrongPassword()
 {
     showSelection();
+}
+
+QString TMainWin::OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now)
+{
+    return QStringLiteral("Вместо %1 на связи другое устройство: %2.\nСеанс завершён, другому устройству ничего не отправлено.")
+        .arg(DeviceNumberedName(unsigned(Was.DvcType), Was.Number), DeviceNumberedName(unsigned(Now.DvcType), Now.Number));
+}
+
+void TMainWin::OnOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now)
+{
+    // Only the session under way: a report that comes after it ended concerns no one.
+    const std::optional<TDvcSelInfo> DI = SelDvc->ConnectingDevice();
+    if (!DI || DI->DvcType != Was.DvcType || DI->Link != Was.Link || DI->Number != Was.Number)
+        return;
+    showSelection();
+    SelDvc->ResetConnection();
+    PlaySound(TSound::Error);
+    ShowMessageBox(this, QMessageBox::Critical, OtherDeviceText(Was, Now));
 }
 
 void TMainWin::OnAboutToQuit()

@@ -81,6 +81,12 @@ TBatchRun::TBatchRun(const TCommandLine &Args, TLinkHub &Hub, TDvcParamsModel *M
     connect(&Hub, &TLinkHub::SignAddDevice, this, &TBatchRun::OnAddDevice);
     connect(&Hub, &TLinkHub::SignCmdResult, this, &TBatchRun::OnCmdResult);
     connect(&Hub, &TLinkHub::SignDvcStateChanged, this, &TBatchRun::OnDvcStateChanged);
+    connect(&Hub, &TLinkHub::SignOtherDevice, this, [this](TDvcSelInfo, TDvcSelInfo Now) {
+        // The link has ended the session: nothing of this run reaches the other device.
+        if (Stage != Over && Stage != Finding)
+            end(BatchExit::NoDevice, QStringLiteral("на связи другое устройство: ")
+                                         + DeviceNumberedName(unsigned(Now.DvcType), Now.Number));
+    });
     connect(Job, &TParamsJob::SignProgress, this, [this](int Done, int Total, qint64) {
         progress(Stage == Writing ? "Запись" : "Чтение", Done, Total);
     });
@@ -158,7 +164,7 @@ void TBatchRun::connectTo(const TDvcSelInfo &DI)
     Stage = Connecting;
     Timer->start(kConnectMs);
     Presence->Watch(DI);
-    Model->LoadSchema(DI.DvcType);
+    Model->LoadSchema(DI.DvcType, DI.Link);
     History->Open(DI.DvcType, DI.Number);
     if (!History->Problem().isEmpty())
         err(QStringLiteral("история изменений не ведётся: ") + History->Problem());

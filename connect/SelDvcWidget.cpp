@@ -592,7 +592,7 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
     C.Password = Password;
     WrongPwd = false;
     if (DvcParamsModel)
-        DvcParamsModel->LoadSchema(C.DvcType);
+        DvcParamsModel->LoadSchema(C.DvcType, C.Link);
     State = Connecting;
     ConnDvc = D;
     ConnDvc.Password.clear();

@@ -46,6 +46,7 @@ template <typename TLink> void TLinkHub::wire(TLink *Link)
     connect(Link, &TLink::SignCmdResult, this, &TLinkHub::onLinkResult, Qt::QueuedConnection);
     connect(Link, &TLink::SignDvcStateChanged, this, &TLinkHub::onLinkState, Qt::QueuedConnection);
     connect(Link, &TLink::SignAddDevice, this, &TLinkHub::SignAddDevice, Qt::QueuedConnection);
+    connect(Link, &TLink::SignOtherDevice, this, &TLinkHub::SignOtherDevice, Qt::QueuedConnection);
     connect(Link, &TLink::SignModuleChanged, this, &TLinkHub::SignModuleChanged, Qt::QueuedConnection);
 }
 

@@ -82,6 +82,9 @@ signals:
     void SignDvcStateChanged(int DvcStat);
     /// A link found, updated or lost a device.
     void SignAddDevice(TDvcSelInfo DI);
+    /// A link reached another device than the selected one (Was) and ended the session
+    /// with it; Now names what answered.
+    void SignOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now);
     /// A link's hardware support changed (read BluetoothSupport, UsbSupport).
     void SignModuleChanged();
     /// The Bluetooth link's discovery state.

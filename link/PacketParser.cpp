@@ -20,9 +20,11 @@ bool encryptsWrites(qint32 DvcType)
     return DvcType == DvcModel::Ramsel || DvcType == DvcModel::Pelkan;
 }
 
-bool isPrintableAscii(QChar Ch)
+// What reply cleaning takes off the end: line ends, other control characters, blanks.
+// Letters of any script stay: a value may well end in a Cyrillic one.
+bool isReplyTail(QChar Ch)
 {
-    return Ch.unicode() >= 32 && Ch.unicode() <= 127;
+    return IsControlChar(Ch) || Ch.isSpace();
 }
 
 unsigned char checksum(const QByteArray &Bytes, int Count)
@@ -105,7 +107,7 @@ void TPacketParser::CleanReply(QString &Reply)
 {
     if (Reply.startsWith(QLatin1Char('#')))
         Reply.remove(0, 1);
-    while (!Reply.isEmpty() && !isPrintableAscii(Reply.back()))
+    while (!Reply.isEmpty() && isReplyTail(Reply.back()))
         Reply.chop(1);
     Reply = Reply.trimmed();
 }
@@ -226,7 +228,7 @@ TAes128::TBlock TPacketParser::deriveKey(bool WithSerial) const
 
 QString TPacketParser::encryptText(const QString &Text, bool WithSerial) const
 {
-    QByteArray Buf = Text.toUtf8();
+    QByteArray Buf = DeviceBytes(Text);
     // Always at least one byte of padding: it carries the checksum.
     const int Padding = TAes128::kBlockSize - Buf.size() % TAes128::kBlockSize;
     Buf.append(Padding, ' ');
@@ -255,5 +257,5 @@ QString TPacketParser::decryptHex(const QString &Hex, bool WithSerial) const
     const int Zero = Buf.indexOf('\0');
     if (Zero >= 0)
         Buf.truncate(Zero);
-    return QString::fromLatin1(Buf).trimmed();
+    return DeviceString(Buf).trimmed();
 }

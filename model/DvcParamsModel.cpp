@@ -188,13 +188,15 @@ template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load
     DeviceAway = false;
     KeyRefusedNow = false;
     CurDvcType = DvcType;
+    CurDvcLink = DvcLinkAuto;
     Load();
     endResetModel();
 }
 
-void TDvcParamsModel::LoadSchema(int DvcType)
+void TDvcParamsModel::LoadSchema(int DvcType, int Link)
 {
     reload(DvcType, [this, DvcType] { LoadDeviceSchema(Root, DvcType, &CmdIndex); });
+    CurDvcLink = Link;
 }
 
 void TDvcParamsModel::LoadSchemaFromFile(int DvcType, const QString &Path)

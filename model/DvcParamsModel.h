@@ -66,8 +66,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     /// Replaces the tree by the built-in schema of a device type; 0 (or a type without a
-    /// schema) leaves it empty.
-    void LoadSchema(int DvcType);
+    /// schema) leaves it empty. Link: the link the device is reached on (TDvcLink), which
+    /// decides what text the device can be sent (CharsDeviceLacks).
+    void LoadSchema(int DvcType, int Link = 0);
     /// As `LoadSchema`, from a schema file at `Path`.
     void LoadSchemaFromFile(int DvcType, const QString &Path);
     /// Ends the device session: "S" when something was written since the schema was
@@ -86,6 +87,8 @@ public:
     bool RequestValue(const TParamNode *Node);
 
     int DvcType() const { return CurDvcType; }
+    /// The link of the device (TDvcLink); 0 when not told.
+    int DvcLink() const { return CurDvcLink; }
     /// The node with that command name ("ZBR-5", "NAU-1"), or null.
     const TParamNode *FindByCmd(const QString &Name) const;
     /// The node of an index of this model, or null.
@@ -163,6 +166,7 @@ private:
     QStringList valueNotes(const TParamNode *Node) const;
 
     int CurDvcType = 0;
+    int CurDvcLink = 0;
     TParamNode Root;
     TCmdIndex CmdIndex; ///< every reply finds its node through it
     bool WriteFlag = false;

@@ -110,6 +110,12 @@ bool ReadDecimal(const QString &Text, qint32 &Out);
 /// empty when the text is not four numbers 0 to 255.
 QString IpFromEditText(const QString &Text);
 
+/// The characters of Text that cannot be sent to a device of the model (DvcModel) on the
+/// link (TDvcLink), each once; empty when it takes them all. The text links (USB, classic
+/// Bluetooth) carry their one code page, the Nemba-III's Low Energy link any character. A
+/// link not told (0) counts as a text link.
+QString CharsDeviceLacks(int DvcType, int Link, const QString &Text);
+
 /// Runs the checks of a text input (`String`, `Phone`, `MAC` items) on the text the user
 /// typed. Returns false when the input is refused; else `Value` is the model form to store
 /// (a MAC as six two-digit octets, which must begin with the fixed 00:73:11).

@@ -169,6 +169,8 @@ QWidget *TParamEdit::FindInput(const QString &Name) const
 
 void TParamEdit::OnSaveClick()
 {
+    if (!textsCarried())
+        return;
     if (!SaveValues()) {
         PlaySound(TSound::Error);
         return;

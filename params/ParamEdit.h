@@ -99,6 +99,9 @@ private:
     QString choiceLink(int i) const;
 
     // Saving (ParamEditSave.cpp).
+    /// Whether the device can be sent every typed text; if not, the first text it cannot
+    /// take is marked, the message names the characters, and nothing is written.
+    bool textsCarried();
     bool SaveValues();
     bool saveItem(int &i);
     bool saveText(int i);

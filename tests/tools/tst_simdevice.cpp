@@ -618,9 +618,9 @@ void TestSimDevice::portsIdleLimit()
     Stalled.PieceDelayMs = TSimPorts::kShortIdleMs;
     Stalled.Replies = 1;
     Dev->SetByteFault(Stalled);
-    // The short wait gives up before the second half, which arrives before the next
-    // exchange and is cleared by it, as a real port clears its input before writing.
-    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QStringLiteral("#3"));
+    // The short wait gives up before the second half: no reply. The half arrives before
+    // the next exchange and is dropped by it, as a real port drops its left-over input.
+    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QString());
     QCOMPARE(Ports.Exchange(QStringLiteral("#V\r\n"), true), QStringLiteral("#Pelkan 1.00\r\n"));
     // The long wait outlasts the same pause and takes the whole reply.
     Dev->SetByteFault(Stalled);

@@ -5,7 +5,6 @@
 #include "link/PacketParser.h"
 
 #include <QMutexLocker>
-#include <QTextCodec>
 
 #include <algorithm>
 
@@ -195,7 +194,7 @@ QList<TSimReply> TSimDevice::Feed(const QByteArray &Bytes)
         }
     }
     if (!Stray.isEmpty())
-        mistake(QStringLiteral("bytes outside a frame: ") + visible(QString::fromLatin1(Stray)));
+        mistake(QStringLiteral("bytes outside a frame: ") + visible(DeviceString(Stray)));
     return Replies;
 }
 
@@ -250,7 +249,8 @@ QString TSimDevice::maskedFrame(const QString &Frame) const
 
 TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
 {
-    const QString Text = QString::fromLatin1(Frame);
+    // The device reads and writes the text links' one code page, as the program does.
+    const QString Text = DeviceString(Frame);
     const QString Shown = maskedFrame(Text);
     RequestLog << Shown;
     log(QStringLiteral("<- #") + visible(Shown) + QLatin1String("\\r"));
@@ -303,8 +303,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     }
 
     log(QStringLiteral("-> #") + visible(ShownBody) + QLatin1String("\\r\\n"));
-    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body), P.Cmd,
-                 P.Cmd == QLatin1String("R") ? P.Rest.trimmed() : QString());
+    return shape(QByteArray("#") + DeviceBytes(Body), P.Cmd, P.Cmd == QLatin1String("R") ? P.Rest.trimmed() : QString());
 }
 
 bool TSimDevice::faultFor(const QString &Cmd, QString &Error)

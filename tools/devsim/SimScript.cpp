@@ -1,5 +1,7 @@
 #include "tools/devsim/SimScript.h"
 
+#include "link/DeviceText.h"
+#include "link/LinkTypes.h"
 #include "tools/devsim/SimDevice.h"
 
 #include <QStringList>
@@ -71,8 +73,16 @@ bool TSimScript::Run(TSimDevice &D, const QString &Line, QString *Reply)
         D.QueueDone();
     else if (Verb == QLatin1String("raw") && N >= 3 && toInt(W.at(1), A))
         D.QueueRaw(rest(2), A);
-    else if (Verb == QLatin1String("set") && N >= 2)
+    else if (Verb == QLatin1String("set") && N >= 2) {
+        // A device on the text links keeps their one code page; the Nemba-III's values
+        // travel as UTF-8 over Low Energy.
+        const QString Lacking = D.DvcType() == DvcModel::NembaIII ? QString() : CharsOutsideCodePage(rest(2));
+        if (!Lacking.isEmpty()) {
+            Out = QStringLiteral("not in the device's code page (Windows-1251): ") + Lacking;
+            return false;
+        }
         D.SetParam(W.at(1), rest(2));
+    }
     else if (Verb == QLatin1String("get") && N == 2) {
         if (!D.HasParam(W.at(1))) {
             Out = QStringLiteral("no parameter ") + W.at(1);
