@@ -150,7 +150,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")}
                                         << "korvisa-device: неизвестный параметр --bogus (--help: справка)";
-        QTest::newRow("stray argument") << QStringList{QStringLiteral("extra")}
+        // One argument is the file to open; a second is one too many.
+        QTest::newRow("stray argument") << QStringList{QStringLiteral("site.json"), QStringLiteral("extra")}
                                         << "korvisa-device: лишний аргумент extra (--help: справка)";
         QTest::newRow("port is a file") << QStringList{QStringLiteral("--port"), QStringLiteral(KORVISA_SOURCE_FILE)}
                                         << "korvisa-device: не последовательный порт (не символьное устройство): "
@@ -228,7 +229,7 @@ private slots:
     {
         // A stray argument that would clear the screen and retitle the terminal.
         const QString Stray = QStringLiteral("x\x1b[2J\x1b]0;owned\x07");
-        const TRun R = runProgram({Stray}, true);
+        const TRun R = runProgram({QStringLiteral("site.json"), Stray}, true);
         QCOMPARE(R.Code, 2);
         QCOMPARE(R.Lines.size(), 1);
         QVERIFY2(R.Lines.first().endsWith(QStringLiteral("x\\x1b[2J\\x1b]0;owned\\x07 (--help: справка)")),

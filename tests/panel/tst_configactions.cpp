@@ -291,8 +291,9 @@ private slots:
         for (QLabel *L : D->findChildren<QLabel *>())
             Extra += L->text() + QLatin1Char('\n');
         QVERIFY2(Extra.contains(QStringLiteral("Нет в этом устройстве, не записываются: ZNE-1")), qPrintable(Extra));
-        QVERIFY(Extra.contains(QStringLiteral("Недопустимые значения, не записываются: ZBR-4")));
-        QVERIFY(Extra.contains(QStringLiteral("Не прочитаны, не сравниваются: ZBR-3")));
+        QVERIFY(Extra.contains(
+            QStringLiteral("Недопустимые значения, не записываются: Датчики › Зоны охраны › Зона 4 › Рубеж")));
+        QVERIFY(Extra.contains(QStringLiteral("Не прочитаны, не сравниваются: Датчики › Зоны охраны › Зона 3 › Рубеж")));
         QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
         QCOMPARE(D->StatusText(), QStringLiteral("Записано: 2, не записано: 0"));
