@@ -81,7 +81,8 @@ bool Offline(const QString &Dir)
     if (!Ui.ChooseMenu(QStringLiteral("Отключиться")) || !Ui.WaitSelection(kWaitMs))
         return false;
     // The device is found again before the picture, as an installer would see the list.
-    if (!WaitUntil([&] { return !Ui.Listed().isEmpty(); }, kWaitMs))
+    QTest::qWait(kTreeAnimationMs);
+    if (!WaitUntil([&] { return !Ui.Listed().isEmpty() && Ui.ConnectButton()->isEnabled(); }, kWaitMs))
         return false;
     auto *New = Ui.Selection()->findChild<QPushButton *>(QStringLiteral("NewConfigButton"));
     QTest::mouseClick(New, Qt::LeftButton);
