@@ -8,6 +8,7 @@
 #include "connect/SelDvcWidget.h"
 #include "model/ConfigFile.h"
 #include "tests/support/ConfigFiles.h"
+#include "tests/support/MessageBoxes.h"
 #include "model/DvcParamsModel.h"
 #include "model/OfflineConfig.h"
 #include "model/SchemaLoader.h"
@@ -23,6 +24,9 @@
 #include "ui/SelectDialog.h"
 
 #include <QAbstractSlider>
+#include <QApplication>
+#include <QMessageBox>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -532,6 +536,65 @@ private slots:
             QVERIFY(Files->Save());
             QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("ZBR-1")), QStringLiteral("3"));
             QVERIFY(!Ui.Header().contains(QStringLiteral("не сохранены")));
+        });
+    }
+
+    // The offline work by keys alone: Tab to "Новая конфигурация…", Space, the model taken with
+    // Return, Ctrl+S to save, the menu by keys; the question about unsaved edits answered by
+    // Escape (the file stays open) and by Return (saved, then closed).
+    void keysAlone()
+    {
+        const QString Path = Dir.filePath(QStringLiteral("by-keys.json"));
+        ProgramRig::Run(ProgramRig::UsbSeams(nullptr), [&] {
+            const ProgramRig::TWindowDriver Ui;
+            TFileSession *Files = Ui.Panel()->Files();
+            Files->Prompts.ChooseFile = [&](QWidget *, const QString &, const QString &, bool) { return Path; };
+            QApplication::setActiveWindow(MainWin);
+            QVERIFY(QTest::qWaitForWindowActive(MainWin));
+            // From the list of devices, where the screen's focus starts.
+            Ui.List()->setFocus();
+            auto *New = Ui.Selection()->findChild<QPushButton *>(QStringLiteral("NewConfigButton"));
+            for (int I = 0; I < 20 && QApplication::focusWidget() != New; ++I)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(New));
+            QTest::keyClick(New, Qt::Key_Space);
+            QTRY_VERIFY_WITH_TIMEOUT(SelectDialog && SelectDialog->isVisible(), kWaitMs);
+            // The model offered first (the last, without a filter) taken with Return.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(Ui.WaitPanel());
+            QCOMPARE(DvcParamsModel->DvcType(), int(DvcModel::Pelkan));
+
+            QVERIFY(DvcParamsModel->SetParamValueByCmd(QStringLiteral("TMZ"), QStringLiteral("7")));
+            QTest::keyClick(Ui.Panel(), Qt::Key_S, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Path), kWaitMs);
+            QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("TMZ")), QStringLiteral("7"));
+
+            QVERIFY(DvcParamsModel->SetParamValueByCmd(QStringLiteral("TMZ"), QStringLiteral("9")));
+            auto *Menu = Ui.Panel()->findChild<QToolButton *>(QStringLiteral("GrayButton"));
+            const auto closeByMenu = [&] {
+                Menu->setFocus();
+                QTest::keyClick(Menu, Qt::Key_Space);
+                QMenu *M = Ui.Panel()->findChild<QMenu *>();
+                QTRY_VERIFY_WITH_TIMEOUT(M->isVisible(), kWaitMs);
+                // "Закрыть файл" comes first.
+                QTest::keyClick(M, Qt::Key_Down);
+                QCOMPARE(M->activeAction()->text(), QStringLiteral("Закрыть файл"));
+                QTest::keyClick(M, Qt::Key_Return);
+            };
+            QString Asked;
+            WhenMessageBoxShown([&Asked](QMessageBox *Box) {
+                Asked = Box->text();
+                QTest::keyClick(Box, Qt::Key_Escape);
+            });
+            closeByMenu();
+            QTRY_VERIFY_WITH_TIMEOUT(!Asked.isEmpty(), kWaitMs);
+            QVERIFY(Asked.contains(QStringLiteral("by-keys.json")));
+            QVERIFY(Ui.Panel()->ShowsFile());
+            WhenMessageBoxShown([](QMessageBox *Box) { QTest::keyClick(Box, Qt::Key_Return); });
+            closeByMenu();
+            QVERIFY(Ui.WaitSelection());
+            QVERIFY(!Files->Current());
+            QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("TMZ")), QStringLiteral("9"));
         });
     }
 };
