@@ -34,12 +34,6 @@ namespace {
 
 const QString kConfigFilter = QStringLiteral("Файлы настроек (*.json)");
 
-QString chooseFile(QWidget *Parent, const QString &Title, const QString &Suggested, const QString &Filter, bool Save)
-{
-    return Save ? QFileDialog::getSaveFileName(Parent, Title, Suggested, Filter)
-                : QFileDialog::getOpenFileName(Parent, Title, Suggested, Filter);
-}
-
 bool askSecrets(QWidget *Parent, bool *WithSecrets)
 {
     QMessageBox Box(QMessageBox::Question, QStringLiteral("Сохранить в файл"),
@@ -96,7 +90,7 @@ TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *P
       JournalAction(entry(QStringLiteral("Сохранить журнал…"), this)), Model(Model), Panel(Panel),
       Job(new TParamsJob(Model, this)), Presence(new TDeviceWatch(this))
 {
-    Prompts.ChooseFile = chooseFile;
+    Prompts.ChooseFile = ChooseFileDialog;
     Prompts.AskSecrets = askSecrets;
     Prompts.Tell = tell;
     Prompts.ChooseTemplate = chooseTemplate;
@@ -217,6 +211,18 @@ QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) 
     if (!Kind.isEmpty())
         Name += QLatin1Char('-') + Kind;
     return QDir(Folder()).filePath(Name + Suffix);
+}
+
+QString TConfigActions::ConfigFilter()
+{
+    return kConfigFilter;
+}
+
+QString TConfigActions::ChooseFileDialog(QWidget *Parent, const QString &Title, const QString &Suggested,
+                                         const QString &Filter, bool Save)
+{
+    return Save ? QFileDialog::getSaveFileName(Parent, Title, Suggested, Filter)
+                : QFileDialog::getOpenFileName(Parent, Title, Suggested, Filter);
 }
 
 QString TConfigActions::Folder()

@@ -55,6 +55,11 @@ public:
     /// Where the files and reports are offered to go, and files are looked for: the user's
     /// documents folder (made when there is none yet), or the home folder when it cannot be.
     static QString Folder();
+    /// The file dialogs' filter of configuration files.
+    static QString ConfigFilter();
+    /// The system's file dialog: a file to save to (Save) or to open; empty when cancelled.
+    static QString ChooseFileDialog(QWidget *Parent, const QString &Title, const QString &Suggested,
+                                    const QString &Filter, bool Save);
 
     /// Adds the entries below a separator; the journal export only when Journal. For a file
     /// shown as the device (File) saving it is the file's own, and there is no journal.

@@ -6,53 +6,32 @@
 #include "model/DvcParamsModel.h"
 #include "model/OfflineConfig.h"
 #include "panel/ConfigActions.h"
+#include "ui/MessageBox.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
-const QString kConfigFilter = QStringLiteral("Файлы настроек (*.json)");
 constexpr int kMaxListedProblems = 30;
 
 QString chooseFile(QWidget *Parent, const QString &Title, const QString &Suggested, bool Save)
 {
-    return Save ? QFileDialog::getSaveFileName(Parent, Title, Suggested, kConfigFilter)
-                : QFileDialog::getOpenFileName(Parent, Title, Suggested, kConfigFilter);
+    return TConfigActions::ChooseFileDialog(Parent, Title, Suggested, TConfigActions::ConfigFilter(), Save);
 }
 
 int ask(QWidget *Parent, const QString &Text, const QStringList &Buttons)
 {
-    QMessageBox Box(QMessageBox::Question, QStringLiteral("Файл настроек"), Text, QMessageBox::NoButton, Parent);
-    // The file name came from outside: shown as it is, never as markup.
-    Box.setTextFormat(Qt::PlainText);
-    QList<QPushButton *> Made;
-    for (const QString &B : Buttons) {
-        QPushButton *P = Box.addButton(B, QMessageBox::ActionRole);
-        P->setAccessibleName(B);
-        Made << P;
-    }
-    if (!Made.isEmpty()) {
-        Box.setDefaultButton(Made.first());
-        Box.setEscapeButton(Made.last());
-    }
-    Box.exec();
-    return Made.indexOf(qobject_cast<QPushButton *>(Box.clickedButton()));
+    return AskChoice(Parent, QStringLiteral("Файл настроек"), Text, Buttons);
 }
 
 void tell(QWidget *Parent, const QString &Text, bool Error)
 {
-    QMessageBox Box(Error ? QMessageBox::Critical : QMessageBox::Information,
-                    Error ? QStringLiteral("Ошибка") : QStringLiteral("Файл настроек"), Text, QMessageBox::Ok, Parent);
-    Box.setTextFormat(Qt::PlainText);
-    Box.exec();
+    ShowMessageBox(Parent, Error ? QMessageBox::Critical : QMessageBox::Information, Text);
 }
 
 } // namespace
