@@ -97,7 +97,11 @@ void TMainWin::OnCmdResult(TCmdData C)
         const int Model = DeviceTypeFromName(C.Answer, &Version);
         Panel->SetHeaderText(DeviceCaption(Model, Version, *DI));
         SelDvc->SetConnected();
+        const bool Shown = Pages->currentIndex() == PanelPage;
         Pages->setCurrentIndex(PanelPage);
+        // The keys go on in the panel's work area (a refreshed caption leaves them be).
+        if (!Shown)
+            Panel->FocusWork();
         return;
     }
     // A key refused on the panel is asked for again there; that says it already.
@@ -148,11 +152,13 @@ void TMainWin::OnDisconnectCmd()
     PlaySound(TSound::Switch);
     showSelection();
     SelDvc->ResetConnection();
+    SelDvc->FocusDevices();
 }
 
 void TMainWin::OnWrongPassword()
 {
     showSelection();
+    SelDvc->FocusDevices();
 }
 
 QString TMainWin::OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now)

@@ -17,6 +17,7 @@
 #include "settings/AppParams.h"
 #include "ui/AppStyle.h"
 #include "ui/DesktopIntegration.h"
+#include "ui/KeyboardUse.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -110,6 +111,8 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     App->setStyleSheet(AppStyleSheet(*ScreenParams));
     auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
     QApplication::setFont(*Font);
+    // Return presses the focused button, on every screen; the application owns it.
+    new TKeyboardUse(App);
 
     Hub->Start();
 

@@ -16,6 +16,7 @@
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
 #include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
 #include "ui/MediaResources.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
@@ -121,6 +122,10 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
+    // Escape and Alt+Left do what the back button does, while there is one.
+    BackKeys = AddBackKeys(this);
+    BackKeys->setEnabled(false);
+    connect(BackKeys, &QAction::triggered, this, &TDvcWidget::OnSysButtonClick);
 
     connectLinks();
 }
@@ -169,6 +174,9 @@ QFrame *TDvcWidget::createHeader()
     Lamp->setScaledContents(true);
     Lamp->setAlignment(Qt::AlignCenter);
     Lamp->setAccessibleName(QStringLiteral("Состояние связи"));
+    // A tap on the lamp tells the state; so does Return once Tab has reached it.
+    Lamp->setFocusPolicy(Qt::TabFocus);
+    MarkKeyControl(Lamp);
     Lamp->hide();
     auto *Filter = new TPanelEventFilter(this);
     Lamp->installEventFilter(Filter);
@@ -260,6 +268,7 @@ void TDvcWidget::createTools(TViewParamWidget *ParamsView)
     connect(PanelTools, &TPanelTools::SignShowParams, this, [this] {
         OnSetSysMenu(SysMenuOpen);
         Pages->setCurrentIndex(ParamsPage);
+        FocusWork();
     });
 }
 
@@ -268,6 +277,12 @@ void TDvcWidget::showToolPage(int Page)
     PlaySound(TSound::Switch);
     OnSetSysMenu(SysMenuBack);
     Pages->setCurrentIndex(Page);
+    FocusWork();
+}
+
+void TDvcWidget::FocusWork()
+{
+    FocusFirstControl(Pages->currentWidget());
 }
 
 void TDvcWidget::resetJournal()
@@ -393,6 +408,8 @@ void TDvcWidget::OnIconStateClick()
 void TDvcWidget::OnSetSysMenu(TSysMenuMode SM)
 {
     Mode = SM;
+    if (BackKeys)
+        BackKeys->setEnabled(SM == SysMenuBack);
     if (SM == SysMenuOpen || SM == SysMenuBack)
         showSysIcon();
 }
@@ -428,6 +445,7 @@ void TDvcWidget::OnSysButtonClick()
     }
     OnSetSysMenu(SysMenuOpen);
     Pages->setCurrentIndex(ParamsPage);
+    FocusWork();
 }
 
 void TDvcWidget::OnMenuTriggered(QAction *action)
@@ -461,11 +479,13 @@ void TDvcWidget::OnMenuTriggered(QAction *action)
         PlaySound(TSound::Switch);
         OnSetSysMenu(SysMenuBack);
         Pages->setCurrentIndex(JournalPage);
+        FocusWork();
         setJournalPolling(true);
     } else if (action == StateAction) {
         PlaySound(TSound::Switch);
         OnSetSysMenu(SysMenuBack);
         Pages->setCurrentIndex(StatePage);
+        FocusWork();
         setStateActive(true);
     }
 }

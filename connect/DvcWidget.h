@@ -59,6 +59,8 @@ public:
     TFileSession *Files() const { return FileSession; }
     /// The panel shows a configuration file, not a connected device.
     bool ShowsFile() const;
+    /// Gives the keyboard focus to the first control of the work screen shown.
+    void FocusWork();
 
 signals:
     /// The installer disconnects.
@@ -121,6 +123,7 @@ private:
     QAction *ReadAllAction = nullptr;
     QAction *FindAction = nullptr;
     QAction *HistoryAction = nullptr;
+    QAction *BackKeys = nullptr; ///< Escape and Alt+Left, enabled while the back button shows
     TProgressStrip *Strip = nullptr;
     TPanelTools *PanelTools = nullptr;
     TConfigActions *Config = nullptr;

@@ -10,6 +10,7 @@
 #include "settings/AppParams.h"
 #include "settings/PasswordRules.h"
 #include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
 #include "ui/MediaResources.h"
 #include "ui/PwdDialog.h"
 #include "ui/ScreenParams.h"
@@ -111,6 +112,7 @@ QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption,
     Link->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Link->setTextFormat(Qt::RichText);
     Link->setAccessibleName(Purpose);
+    MakeKeyLink(Link);
     QFont F = Link->font();
     F.setWeight(kFilterFontWeight);
     Link->setFont(F);
@@ -137,7 +139,11 @@ QToolButton *TSelDvcWidget::createMenuButton()
     B->setAccessibleName(QStringLiteral("Меню"));
     B->setToolTip(QStringLiteral("Меню"));
     // The menu button's blue of the panel's header, so the white lines show.
-    B->setStyleSheet(QStringLiteral("QToolButton { background-color: #5A9BD0; border-radius: %1px; }").arg(U / 6));
+    // Its own style sheet, so the focus ring of the others is given here too.
+    B->setStyleSheet(QStringLiteral("QToolButton { background-color: #5A9BD0; border-radius: %1px; } "
+                                    "QToolButton:focus { border: 2px solid %2; }")
+                         .arg(U / 6)
+                         .arg(FocusColour().name()));
 
     Menu = new QMenu(this);
     Menu->setAccessibleName(QStringLiteral("Меню"));
@@ -311,6 +317,11 @@ std::optional<TDvcSelInfo> TSelDvcWidget::ConnectingDevice() const
     if (State == Idle)
         return std::nullopt;
     return ConnDvc;
+}
+
+void TSelDvcWidget::FocusDevices()
+{
+    List->setFocus(Qt::OtherFocusReason);
 }
 
 void TSelDvcWidget::SetConnected()

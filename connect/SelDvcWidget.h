@@ -53,6 +53,9 @@ public:
     std::optional<TDvcSelInfo> ConnectingDevice() const;
     int ConnState() const { return State; }
 
+    /// Gives the keyboard to the device list: the device is what is chosen first.
+    void FocusDevices();
+
     /// The connected device has answered the identification request.
     void SetConnected();
     /// Ends the session: closing command, empty tree, links back to discovery.

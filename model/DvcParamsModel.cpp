@@ -136,6 +136,14 @@ QVariant TDvcParamsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return DisplayCaption(*N);
+    case Qt::AccessibleTextRole: {
+        // The caption, and in words what the mark at the row's edge shows. Never the values:
+        // asking for those reads them.
+        const int Mark = rowMark(N);
+        return DisplayCaption(*N)
+            + (Mark == WrittenMark ? QStringLiteral(", записано")
+                                   : Mark == FailedMark ? QStringLiteral(", не записано") : QString());
+    }
     case ValueTextsRole:
         // Asking for what a row shows is what fetches it: the model is the only place
         // that knows which values are still missing.

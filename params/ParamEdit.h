@@ -67,6 +67,8 @@ private:
     /// The editor's row unit (the screen's control size) and the window width.
     static int RowUnit();
     static int WindowWidth();
+    /// Keyboard focus once the editor is built: the first item's field when it is typed into.
+    void focusFirst(QWidget *Typed);
 
     // Building (ParamEditBuild.cpp).
     void buildItem(int i);

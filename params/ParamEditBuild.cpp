@@ -8,6 +8,7 @@
 #include "params/IPEdit.h"
 #include "ui/AppleSwitch.h"
 #include "ui/ExtSlider.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 #include "ui/WidgetHelpers.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSignalMapper>
 #include <QVBoxLayout>
 
@@ -192,6 +194,9 @@ void TParamEdit::buildNumber(int i)
         const int k = SliderScale(Item);
         auto *Slider = new TExtSlider(this, Item.Value.toInt() * k, 0, Item.MaxVal * k, Item.HasFlag(ZeroAsNo));
         tagInput(Slider, i);
+        // The slider inside takes the keys, and is read out by the item's name.
+        if (auto *Inner = Slider->findChild<QSlider *>())
+            Inner->setAccessibleName(Item.Label);
         Caption->setWordWrap(true);
         const int Width = qMax(0, WindowWidth() - RowUnit() - Slider->sizeHint().width());
         Caption->setFixedWidth(Width);
@@ -222,7 +227,7 @@ void TParamEdit::buildChoice(int i)
     auto *Link = new QLabel(choiceLink(i), this);
     tagInput(Link, i);
     Link->setTextFormat(Qt::RichText);
-    Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    MakeKeyLink(Link);
     connect(Link, &QLabel::linkActivated, this, &TParamEdit::OnSelLinkActivated);
 
     const QString CaptionText = Item.Label.isEmpty() ? QString() : Item.Label + QStringLiteral(":");

@@ -6,6 +6,7 @@
 #include "params/ParamEdit.h"
 #include "params/SelectedParamFrame.h"
 #include "params/ViewParamWidget.h"
+#include "ui/KeyFocus.h"
 #include "ui/KineticScroll.h"
 #include "ui/WidgetHelpers.h"
 
@@ -66,6 +67,8 @@ void TParamsWidget::createEditPage()
     Area->setWidgetResizable(true);
     Area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     Area->setFrameShape(QFrame::NoFrame);
+    // The editor's inputs are the Tab stops; the area scrolls to whichever has the focus.
+    Area->setFocusPolicy(Qt::NoFocus);
     kEditScroll.Apply(Area);
     Edit = new TParamEdit(Area, Model);
     Area->setWidget(Edit);
@@ -154,6 +157,8 @@ void TParamsWidget::OnStartWaitForm(QString USBCm, QString Number)
         Stack->setCurrentIndex(WaitLinkPage);
         WaitLink->Start(USBCm, Number);
     }
+    // The sub-screen takes the keys, Escape above all.
+    FocusFirstControl(Stack->currentWidget());
 }
 
 void TParamsWidget::OnStartPollsForm(TPollsMode PM)
@@ -162,6 +167,7 @@ void TParamsWidget::OnStartPollsForm(TPollsMode PM)
         return;
     Stack->setCurrentIndex(PollsPage);
     Polls->SetPollsMode(PollsWiFiState);
+    FocusFirstControl(Polls);
 }
 
 void TParamsWidget::OnBack()
@@ -171,6 +177,8 @@ void TParamsWidget::OnBack()
     stopPage(Stack->currentIndex());
     Stack->setCurrentIndex(TreePage);
     emit SignSetSysMenu(SysMenuOpen);
+    // Back on the tree, on the row that was opened.
+    Tree->Tree()->setFocus(Qt::OtherFocusReason);
 }
 
 void TParamsWidget::stopPage(int Page)

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace {
 constexpr int kButtonSideMargin = 30;
@@ -47,6 +49,11 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QStr
                                                 Buttons, parent,
                                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     Box->setTextFormat(Format);
+    // Named by its title, or by what it says when it has none (a question, a note): the text
+    // as shown, so a plain one is taken as it stands.
+    const bool Rich = Format == Qt::RichText || (Format == Qt::AutoText && Qt::mightBeRichText(text));
+    const QString Said = Rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    Box->setAccessibleName(Title.isEmpty() ? Said : Title);
     sizeButtons(*Box);
 
     const int Result = Box->exec();
@@ -59,6 +66,7 @@ int AskChoice(QWidget *Parent, const QString &Title, const QString &Text, const 
     QPointer<QMessageBox> Box = new QMessageBox(QMessageBox::Question, Title, Text, QMessageBox::NoButton, Parent,
                                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     Box->setTextFormat(Qt::PlainText);
+    Box->setAccessibleName(Title);
     QList<QAbstractButton *> Made;
     for (const QString &B : Buttons) {
         QAbstractButton *P = Box->addButton(B, QMessageBox::ActionRole);

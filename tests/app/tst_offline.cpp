@@ -539,9 +539,9 @@ private slots:
         });
     }
 
-    // The offline work by keys alone: Tab to "Новая конфигурация…", Space, the model taken with
-    // Return, Ctrl+S to save, the menu by keys; the question about unsaved edits answered by
-    // Escape (the file stays open) and by Return (saved, then closed).
+    // The offline work by keys alone: Tab to "Новая конфигурация…", Return, the model by the
+    // arrows and Return, Ctrl+S to save, the menu by keys; the question about unsaved edits
+    // answered by Escape (the file stays open) and by Return (saved, then closed).
     void keysAlone()
     {
         const QString Path = Dir.filePath(QStringLiteral("by-keys.json"));
@@ -557,19 +557,21 @@ private slots:
             for (int I = 0; I < 20 && QApplication::focusWidget() != New; ++I)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(New));
-            QTest::keyClick(New, Qt::Key_Space);
+            QTest::keyClick(New, Qt::Key_Return);
             QTRY_VERIFY_WITH_TIMEOUT(SelectDialog && SelectDialog->isVisible(), kWaitMs);
-            // The model offered first (the last, without a filter) taken with Return.
+            // The last model is offered first (no filter); two up is the Tivor-II.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QVERIFY(Ui.WaitPanel());
-            QCOMPARE(DvcParamsModel->DvcType(), int(DvcModel::Pelkan));
+            QCOMPARE(DvcParamsModel->DvcType(), int(DvcModel::TivorII));
 
-            QVERIFY(DvcParamsModel->SetParamValueByCmd(QStringLiteral("TMZ"), QStringLiteral("7")));
+            QVERIFY(DvcParamsModel->SetParamValueByCmd(QStringLiteral("M11"), QStringLiteral("250")));
             QTest::keyClick(Ui.Panel(), Qt::Key_S, Qt::ControlModifier);
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Path), kWaitMs);
-            QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("TMZ")), QStringLiteral("7"));
+            QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("M11")), QStringLiteral("250"));
 
-            QVERIFY(DvcParamsModel->SetParamValueByCmd(QStringLiteral("TMZ"), QStringLiteral("9")));
+            QVERIFY(DvcParamsModel->SetParamValueByCmd(QStringLiteral("M11"), QStringLiteral("300")));
             auto *Menu = Ui.Panel()->findChild<QToolButton *>(QStringLiteral("GrayButton"));
             const auto closeByMenu = [&] {
                 Menu->setFocus();
@@ -594,7 +596,7 @@ private slots:
             closeByMenu();
             QVERIFY(Ui.WaitSelection());
             QVERIFY(!Files->Current());
-            QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("TMZ")), QStringLiteral("9"));
+            QCOMPARE(LoadedConfig(Path).Values.value(QStringLiteral("M11")), QStringLiteral("300"));
         });
     }
 };

@@ -7,13 +7,17 @@
 #include "model/OfflineConfig.h"
 #include "panel/FileSession.h"
 #include "tests/support/BalloonText.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/TestScreen.h"
+#include "ui/AppStyle.h"
 #include "ui/BalloonTip.h"
 #include "ui/Balloons.h"
+#include "ui/KeyboardUse.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -106,6 +110,11 @@ class TestDvcWidget : public QObject {
         QTest::newRow("state") << "Состояние" << int(TDvcWidget::StatePage);
     }
     void pressLamp() { QTest::mousePress(lamp(), Qt::LeftButton); }
+    bool HoldsKeys() const
+    {
+        const QWidget *F = QApplication::focusWidget();
+        return F && Panel->isAncestorOf(F);
+    }
     void clickSysButton() { QTest::mouseClick(sysButton(), Qt::LeftButton); }
 
 private slots:
@@ -253,7 +262,9 @@ private slots:
         connectType(DvcModel::TivorII);
         QSignalSpy Back(Panel, &TDvcWidget::SignBack);
 
-        chooseFromMenu(entry);
+        // Chosen from the menu (the popup itself is left out: its going takes the window's
+        // activation on a round of its own here).
+        Panel->OnMenuTriggered(action(entry));
         QCOMPARE(Panel->CurrentPage(), page);
         QCOMPARE(Panel->SysMenuMode(), SysMenuBack);
         QCOMPARE(sysButton()->accessibleName(), QStringLiteral("Назад"));
@@ -338,6 +349,109 @@ private slots:
         QCOMPARE(Panel->ShownDvcState(), int(DvcStat::Reset));
         QTest::keyClick(Panel, Qt::Key_Escape);
         QCOMPARE(Disconnect.count(), 2);
+    }
+
+    void backKeysLeaveEveryPage_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        const struct {
+            const char *Entry;
+            int Page;
+        } Pages[] = {{"Журнал", TDvcWidget::JournalPage},
+                     {"Состояние", TDvcWidget::StatePage},
+                     {"Найти", TDvcWidget::SearchPage},
+                     {"История изменений", TDvcWidget::HistoryPage}};
+        for (const auto &P : Pages) {
+            QTest::addRow("%s, Escape", P.Entry) << QString::fromUtf8(P.Entry) << P.Page << int(Qt::Key_Escape) << 0;
+            QTest::addRow("%s, Alt+Left", P.Entry)
+                << QString::fromUtf8(P.Entry) << P.Page << int(Qt::Key_Left) << int(Qt::AltModifier);
+        }
+    }
+    void backKeysLeaveEveryPage()
+    {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        connectType(DvcModel::TivorII);
+        QFETCH(QString, entry);
+        // Chosen from the menu (the popup itself is left out: its going takes the window's
+        // activation on a round of its own here).
+        Panel->OnMenuTriggered(action(entry));
+        QCOMPARE(Panel->CurrentPage(), page);
+        QCOMPARE(Panel->SysMenuMode(), SysMenuBack);
+        // The page has the keys, wherever on it they are.
+        QVERIFY(HoldsKeys());
+        QVERIFY(KeyboardDrive::Press(key, Qt::KeyboardModifiers(mods)));
+        QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
+        QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
+        QCOMPARE(sysButton()->accessibleName(), QStringLiteral("Меню"));
+        QVERIFY(!Panel->findChild<TJrnWidget *>()->IsPolling());
+        // Back on the parameters, which have the keys now.
+        QCOMPARE(KeyboardDrive::FocusName(), QStringLiteral("Параметры устройства"));
+    }
+
+    void backKeysOnlyWithTheBackButton()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        connectType(DvcModel::Pelkan);
+        Panel->FocusWork();
+        QSignalSpy Back(Panel, &TDvcWidget::SignBack);
+        // The menu button shows: the keys leave nothing.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Escape));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Left, Qt::AltModifier));
+        QCOMPARE(Back.count(), 0);
+        QVERIFY(!menu()->isVisible());
+        // The parameters screen opened its editor (the back button shows): each key is one
+        // back press for it to decide.
+        Panel->OnSetSysMenu(SysMenuBack);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Escape));
+        QCOMPARE(Back.count(), 1);
+        // (Its parameters screen, with nothing open, has just set the menu button again.)
+        QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
+        Panel->OnSetSysMenu(SysMenuBack);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Left, Qt::AltModifier));
+        QCOMPARE(Back.count(), 2);
+        QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
+    }
+
+    void headerByKeys()
+    {
+        TKeyboardUse Keys(qApp);
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        connectType(DvcModel::Pelkan);
+        Panel->OnDvcStateChanged(DvcStat::NoLink);
+        Panel->FocusWork();
+        QCOMPARE(KeyboardDrive::FocusName(), QStringLiteral("Параметры устройства"));
+        // The focus is seen on each of them (with the program's style sheet).
+        qApp->setStyleSheet(AppStyleSheet(Screen->Params));
+        const auto Plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QCOMPARE(KeyboardDrive::StopsWithUnseenFocus(), QStringList());
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Параметры устройства")));
+        // Header first, in reading order: the menu button, the lamp; then the work screen, the
+        // tree and under it the summary of its current row (named by the row).
+        QCOMPARE(KeyboardDrive::TabRound(true),
+                 (QStringList{QStringLiteral("Параметры устройства"), QStringLiteral("Состояние связи"),
+                              QStringLiteral("Меню"), QStringLiteral("Датчики")}));
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Состояние связи")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(BalloonTexts(), QStringList{QStringLiteral("Нет связи с устройством")});
+        HideBalloon();
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Space));
+        QCOMPARE(BalloonTexts(), QStringList{QStringLiteral("Нет связи с устройством")});
+        HideBalloon();
+
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Меню")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QTRY_VERIFY(menu()->isVisible());
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QCOMPARE(menu()->activeAction(), action(QStringLiteral("Отключиться")));
+        QSignalSpy Disconnect(Panel, &TDvcWidget::SignDisconnectCmd);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Disconnect.count(), 1);
     }
 
     void sysButtonKeepsItsSize()

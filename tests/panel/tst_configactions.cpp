@@ -3,11 +3,14 @@
 
 #include "link/MetaTypes.h"
 #include "model/ConfigFile.h"
+#include "model/ParamsJob.h"
 #include "model/ReadAllDriver.h"
 #include "panel/ConfigActions.h"
 #include "panel/ConfigDiffDialog.h"
 #include "panel/TemplateDialog.h"
+#include "tests/support/AccessibleReadOut.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/LateFifoWriter.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ModelLinkRig.h"
@@ -24,6 +27,7 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,6 +89,24 @@ struct TBench {
         return Rig.Connect();
     }
     bool WaitTold() { return waitUntil([this] { return !Told.isEmpty(); }); }
+    /// Loads a file in which the first zones are round the clock ("3") while the device has
+    /// them on the perimeter ("1"); true once the comparison list is up.
+    bool LoadZoneTypes(int Zones)
+    {
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        for (int Zone = 1; Zone <= Zones; ++Zone) {
+            F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
+            Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
+        }
+        Chosen = Dir.filePath(QStringLiteral("zones.json"));
+        if (!F.Save(Chosen, nullptr))
+            return false;
+        Actions->OnLoad();
+        return WaitDialog();
+    }
     bool WaitDialog() { return waitUntil([this] { return Actions->DiffDialog() != nullptr; }); }
 };
 
@@ -304,6 +326,62 @@ private slots:
         QVERIFY(!B.Device->HasParam(QStringLiteral("ZNE-1")));
         QCOMPARE(B.Rig.Link.CountFrames(QStringLiteral("W ")), 2);
         QCOMPARE(B.Device->Mistakes(), QStringList());
+    }
+
+    void backKeysWhileWritingStopIt_data()
+    {
+        KeyboardDrive::AddBackKeyRows();
+    }
+    void backKeysWhileWritingStopIt()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        TBench B;
+        QVERIFY(B.Start());
+        QVERIFY(B.LoadZoneTypes(4));
+        QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
+        QCOMPARE(D->accessibleName(), QStringLiteral("Загрузка из файла"));
+        QVERIFY(QTest::qWaitForWindowActive(D));
+        // The key comes while the writes are under way (nothing has run them yet): it stops
+        // them, as "Отмена" does, and the list stays.
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(D->IsWriting());
+        QTest::keyClick(D, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QVERIFY(!D->IsWriting());
+        QVERIFY(D->StatusText().endsWith(QStringLiteral("(запись прервана)")));
+        FlushDeletions();
+        QVERIFY(D && D->isVisible());
+        // With nothing under way, the same key closes it.
+        QTest::keyClick(D, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        FlushDeletions();
+        QVERIFY(D.isNull());
+    }
+
+    void writtenRowsLeaveAClearReadOut()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        QVERIFY(B.LoadZoneTypes(3));
+        QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
+        auto *List = D->findChild<QTreeWidget *>();
+        D->SetTicked(QStringLiteral("ZBR-3"), false);
+        // The installer's row is the current one, as a screen reader follows it.
+        List->setFocus();
+        List->setCurrentItem(List->topLevelItem(0));
+        // Read out the moment the written rows have left the list, before anything else runs,
+        // as assistive tools do when told of the change.
+        TQtWarnings Warnings;
+        QStringList Names;
+        auto *Job = D->findChild<TParamsJob *>();
+        connect(Job, &TParamsJob::SignFinished, this,
+                [&] { Names = ReadOut(QAccessible::queryAccessibleInterface(List)); });
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !D->IsWriting(); }));
+        QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-3")});
+        QVERIFY2(Names.contains(QStringLiteral("Датчики › Зоны охраны › Зона 3 › Рубеж. В устройстве: Периметр. В файле: "
+                                               "Круглосуточная")),
+                 qPrintable(Names.join(QLatin1Char('|'))));
+        QCOMPARE(Warnings.Caught().join(QLatin1Char('\n')), QString());
     }
 
     void compareIsReadOnly()
