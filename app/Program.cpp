@@ -32,6 +32,16 @@
 
 namespace {
 
+/// Nothing here is drawn with OpenGL, yet Qt's X11 platform would load the system's OpenGL
+/// all the same (with a software renderer, a compiler behind it: some 50 MiB and 40 ms
+/// before the window shows). A choice the user's environment makes explicitly stands.
+void skipUnusedOpenGl()
+{
+    const char *const Variable = "QT_XCB_GL_INTEGRATION";
+    if (!qEnvironmentVariableIsSet(Variable))
+        qputenv(Variable, "none");
+}
+
 const QString kApplicationName = QStringLiteral("KorvisaDevice");
 
 /// The link log the command line asks for; false when it cannot be written (told on
@@ -85,6 +95,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     // screen of twice the density draws everything (images too) at twice the pixels.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    skipUnusedOpenGl();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 
     // Files the program writes say which version wrote them.

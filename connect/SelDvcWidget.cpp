@@ -10,6 +10,7 @@
 #include "settings/AppParams.h"
 #include "settings/PasswordRules.h"
 #include "ui/Balloons.h"
+#include "ui/FrameAnimation.h"
 #include "ui/KeyFocus.h"
 #include "ui/MediaResources.h"
 #include "ui/PwdDialog.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMovie>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -195,12 +195,9 @@ void TSelDvcWidget::buildLayout()
 
     Layout->addSpacing(U / 2);
     const int Side = TScreenParams::Scaled(W, kWaitShare);
-    WaitMovie = new QMovie(QStringLiteral(":/Resource/Images/Waiting.gif"), QByteArray(), this);
-    WaitMovie->setScaledSize(QSize(Side, Side));
-    WaitLabel = new QLabel(this);
+    WaitLabel = new TFrameAnimation(QStringLiteral(":/Resource/Images/Waiting.gif"), QSize(Side, Side), this);
     WaitLabel->setObjectName(QStringLiteral("Waiting"));
     WaitLabel->setAlignment(Qt::AlignCenter);
-    WaitLabel->setMovie(WaitMovie);
     WaitLabel->hide();
     Layout->addWidget(WaitLabel);
     Layout->addSpacing(m);
@@ -432,13 +429,13 @@ QString TSelDvcWidget::discoverySummary() const
 void TSelDvcWidget::updateWaitIndicator()
 {
     const bool Quiet = (State == Idle || State == Connected) && Model->HasFound();
-    const bool Running = WaitMovie->state() == QMovie::Running;
+    const bool Running = WaitLabel->IsWanted();
     if (Quiet && Running) {
-        WaitMovie->stop();
+        WaitLabel->Stop();
         WaitLabel->hide();
     } else if (!Quiet && !Running) {
         WaitLabel->show();
-        WaitMovie->start();
+        WaitLabel->Start();
     }
 }
 

@@ -16,10 +16,10 @@ class QListView;
 class QMenu;
 class QToolButton;
 class TAboutDialog;
-class QMovie;
 class QPushButton;
 class TDvcListModel;
 class TLinkHub;
+class TFrameAnimation;
 class TPwdDialog;
 
 /// The first page of the main window: the installer picks the kind of device and the
@@ -131,8 +131,7 @@ private:
     QLabel *DvcTypeLabel = nullptr;
     QLabel *DvcLinkLabel = nullptr;
     QListView *List = nullptr;
-    QLabel *WaitLabel = nullptr;
-    QMovie *WaitMovie = nullptr;
+    TFrameAnimation *WaitLabel = nullptr;
     QLabel *StatusLabel = nullptr;
     QPushButton *Button = nullptr;
     QPushButton *NewConfigButton = nullptr;

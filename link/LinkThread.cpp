@@ -196,6 +196,13 @@ bool TLinkThread::stopGraceOver() const
     return steadyMs() - StopAtMs.load() >= kStopGraceMs;
 }
 
+qint64 TLinkThread::StopGraceLeftMs() const
+{
+    if (RunState == kRunActive)
+        return 0;
+    return qMax<qint64>(0, kStopGraceMs - (steadyMs() - StopAtMs.load()));
+}
+
 std::function<bool()> TLinkThread::CutShortCheck(bool Closing) const
 {
     const bool MayFinish = Closing || RunState != kRunActive;

@@ -95,6 +95,9 @@ protected:
     /// running when the stop came is cut at once; the closing commands (writes, saves,
     /// closings: Closing) and whatever begins during the stop when its grace time is over.
     std::function<bool()> CutShortCheck(bool Closing = false) const;
+    /// Milliseconds until a stop's grace is over (0 once it is, or with no stop asked for),
+    /// for a wait that must look again at that moment.
+    qint64 StopGraceLeftMs() const;
     /// Whether the command is one a stop still sends: a write, a save or a closing.
     static bool IsClosingCmd(const QString &Cmd);
 

@@ -811,6 +811,26 @@ private slots:
                                      "Геопозиционирование отключено, поэтому обнаружение Bluetooth устройств может не работать")});
         QVERIFY(BalloonHasIcon());
     }
+
+    void waitingStandsStillMinimised()
+    {
+        // Searching with nothing found: the animation turns while the window is shown...
+        open();
+        QLabel *Waiting = Screen->findChild<QLabel *>(QStringLiteral("Waiting"));
+        QVERIFY(Waiting->isVisible());
+        const QImage Shown = Waiting->grab().toImage();
+        QTRY_VERIFY_WITH_TIMEOUT(Waiting->grab().toImage() != Shown, 5000);
+
+        // ...not while it is minimised (several frames' time, 80 ms each)...
+        Screen->showMinimized();
+        const QImage Still = Waiting->grab().toImage();
+        QTest::qWait(500);
+        QCOMPARE(Waiting->grab().toImage(), Still);
+
+        // ...and again once it is back.
+        Screen->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(Waiting->grab().toImage() != Still, 5000);
+    }
 };
 
 QTEST_MAIN(TestSelDvcWidget)
