@@ -129,6 +129,8 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 
     auto *Win = new TMainWin(*Hub);
     Win->show();
+    if (!Args.OpenFile.isEmpty())
+        Win->OpenFileSoon(Args.OpenFile);
 
     // Pairing PINs the system asks the Bluetooth link to confirm are compared by the user.
     auto *Pairing = new TPairingPrompt(Win);

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -39,7 +40,9 @@ constexpr double kMenuIconShare = 0.7;
 // What the status line tells of a port that would not open.
 const char kFaultColour[] = "#A00000";
 
-enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2 };
+enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2, SelNewConfig = 3 };
+
+const int kModels[] = {DvcModel::Ramsel, DvcModel::TivorII, DvcModel::NembaIII, DvcModel::Pelkan};
 
 /// A link preparing the device for the session.
 constexpr int kPreparingStat = -1;
@@ -210,7 +213,73 @@ void TSelDvcWidget::buildLayout()
     Button = new QPushButton(this);
     Button->setFixedSize(TScreenParams::Scaled(W, kButtonShare), U);
     Layout->addWidget(Button, 0, Qt::AlignHCenter);
-    Layout->addSpacing(2 * U);
+    buildFileButtons(Layout);
+    Layout->addSpacing(U);
+}
+
+QPushButton *TSelDvcWidget::fileButton(const QString &Text, const QString &Name)
+{
+    auto *B = new QPushButton(Text, this);
+    B->setObjectName(Name);
+    B->setAccessibleName(Text);
+    B->setFixedHeight(ScreenParams->ControlPx());
+    return B;
+}
+
+// Work without a device: below connecting, a new configuration or a file opened as one.
+void TSelDvcWidget::buildFileButtons(QVBoxLayout *Layout)
+{
+    const int m = ScreenParams->ControlPx() / 4;
+    const int Width = TScreenParams::Scaled(ScreenParams->WinSize.width(), kButtonShare);
+    NewConfigButton = fileButton(QStringLiteral("Новая конфигурация…"), QStringLiteral("NewConfigButton"));
+    OpenFileButton = fileButton(QStringLiteral("Открыть файл…"), QStringLiteral("OpenFileButton"));
+    ReturnButton = fileButton(QString(), QStringLiteral("ReturnToFileButton"));
+    ReturnButton->hide();
+    for (QPushButton *B : {NewConfigButton, OpenFileButton, ReturnButton}) {
+        B->setFixedWidth(Width);
+        Layout->addSpacing(m);
+        Layout->addWidget(B, 0, Qt::AlignHCenter);
+    }
+
+    connect(NewConfigButton, &QPushButton::clicked, this, &TSelDvcWidget::OnNewConfigClick);
+    connect(OpenFileButton, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        emit SignOpenFile();
+    });
+    connect(ReturnButton, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        emit SignReturnToFile();
+    });
+}
+
+void TSelDvcWidget::SetOpenFile(const QString &Title)
+{
+    OpenFileTitle = Title;
+    // A long name is cut in the middle rather than pushing the text past the button.
+    const QString Text = QStringLiteral("Вернуться к файлу «%1»");
+    const QFontMetrics M = ReturnButton->fontMetrics();
+    const int Room = ReturnButton->width() - M.horizontalAdvance(Text.arg(QString())) - 4 * M.averageCharWidth();
+    ReturnButton->setText(Text.arg(M.elidedText(Title, Qt::ElideMiddle, qMax(0, Room))));
+    ReturnButton->setAccessibleName(QStringLiteral("Вернуться к файлу ") + Title);
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::OnNewConfigClick()
+{
+    if (State != Idle || SelectDialog != nullptr)
+        return;
+    SelMode = SelNewConfig;
+    PlaySound(TSound::Switch);
+    ShowScreenShadow(this);
+    QStringList Items;
+    for (const int Type : kModels)
+        Items << DeviceFullName(unsigned(Type));
+    auto *Dialog = new TSelectDialog(this, Items, QStringLiteral("Новая конфигурация: модель прибора"));
+    SelectDialog = Dialog;
+    const int Filter = typeFilter();
+    Dialog->SelectIndex(Filter == DvcModel::None ? int(std::size(kModels)) - 1 : Filter - 1);
+    connect(Dialog, &TSelectDialog::SignFinish, this, &TSelDvcWidget::OnSelectFinish);
+    Dialog->show();
 }
 
 void TSelDvcWidget::connectLinks()
@@ -300,6 +369,10 @@ void TSelDvcWidget::OnUpdateControls()
     Button->setAccessibleName(Text);
     Button->setEnabled(State == Idle ? D.has_value() && !Busy : !Busy);
     List->setEnabled(State == Idle);
+    NewConfigButton->setEnabled(State == Idle);
+    OpenFileButton->setEnabled(State == Idle);
+    ReturnButton->setVisible(!OpenFileTitle.isEmpty());
+    ReturnButton->setEnabled(State == Idle);
     StatusLabel->setText(statusText());
     updateWaitIndicator();
 }
@@ -368,13 +441,14 @@ void TSelDvcWidget::updateWaitIndicator()
 
 void TSelDvcWidget::OnSelLinkActivated(const QString &link)
 {
+    // While a choice is open, it keeps its own meaning: its answer is not taken for another.
+    if (SelectDialog != nullptr)
+        return;
     if (link == QLatin1String("DvcType"))
         SelMode = SelDvcType;
     else if (link == QLatin1String("DvcLink"))
         SelMode = SelDvcLink;
     else
-        return;
-    if (SelectDialog != nullptr)
         return;
 
     PlaySound(TSound::Switch);
@@ -384,7 +458,7 @@ void TSelDvcWidget::OnSelLinkActivated(const QString &link)
     int Current;
     if (SelMode == SelDvcType) {
         Items << QStringLiteral("Все");
-        for (const int Type : {DvcModel::Ramsel, DvcModel::TivorII, DvcModel::NembaIII, DvcModel::Pelkan})
+        for (const int Type : kModels)
             Items << DeviceFullName(unsigned(Type));
         Title = QStringLiteral("Выбор типа устройств");
         Current = typeFilter();
@@ -404,6 +478,12 @@ void TSelDvcWidget::OnSelectFinish(bool ok, int val)
 {
     HideScreenShadow();
     PlaySound(TSound::Switch);
+    if (SelMode == SelNewConfig) {
+        SelMode = SelNone;
+        if (ok && val >= 0 && val < int(std::size(kModels)))
+            emit SignNewConfig(kModels[val]);
+        return;
+    }
     if (ok && SelMode != SelNone && AppParams) {
         if (SelMode == SelDvcType)
             AppParams->SetDvcType(val);

@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 TDvcParamsModel *DvcParamsModel = nullptr;
 
 namespace {
@@ -527,6 +529,20 @@ int TDvcParamsModel::rowMark(const TParamNode *Node) const
             Mark = Inner;
     }
     return Mark;
+}
+
+QStringList TDvcParamsModel::WrittenNames() const
+{
+    QStringList Names;
+    std::function<void(const TParamNode &)> Walk = [&](const TParamNode &Node) {
+        for (const TParamNode *Child : Node.Children) {
+            if (ownMark(Child) == WrittenMark)
+                Names << CommandName(*Child);
+            Walk(*Child);
+        }
+    };
+    Walk(Root);
+    return Names;
 }
 
 QString TDvcParamsModel::noteOf(const TParamNode *Node) const

@@ -290,6 +290,11 @@ void TParamEdit::sendAction(const TCmdData &C, const QString &ChangeCmd)
         Model->ExpectConfirm(C, {Change});
 }
 
+void TParamEdit::SetLiveDevice(bool Live)
+{
+    LiveDevice = Live;
+}
+
 void TParamEdit::OnWPSClick()
 {
     PlaySound(TSound::Switch);

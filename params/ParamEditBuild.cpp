@@ -298,6 +298,31 @@ QPushButton *TParamEdit::button(const QString &Text, const QString &Name)
     return B;
 }
 
+QString TParamEdit::LiveOnlyReason()
+{
+    return QStringLiteral("Нужен подключённый прибор");
+}
+
+void TParamEdit::liveOnly(QPushButton *B)
+{
+    if (LiveDevice)
+        return;
+    B->setEnabled(false);
+    B->setToolTip(LiveOnlyReason());
+    B->setAccessibleDescription(LiveOnlyReason());
+}
+
+void TParamEdit::addLiveOnlyReason(QBoxLayout *Group)
+{
+    if (LiveDevice)
+        return;
+    auto *L = new QLabel(kHintTag + LiveOnlyReason(), this);
+    L->setObjectName(QStringLiteral("LiveOnlyReason"));
+    L->setTextFormat(Qt::RichText);
+    L->setAlignment(Qt::AlignCenter);
+    Group->addWidget(L);
+}
+
 void TParamEdit::buildBinding(int i)
 {
     const TParamEditItem &Item = Items.at(i);
@@ -318,6 +343,7 @@ void TParamEdit::buildBinding(int i)
     Bind->setAccessibleName(QStringLiteral("Привязать: ") + Item.Label);
     connect(Bind, &QPushButton::clicked, ButtonMapper, qOverload<>(&QSignalMapper::map));
     ButtonMapper->setMapping(Bind, Item.USBName + QStringLiteral(" ") + Number);
+    liveOnly(Bind);
     add(Bind);
 
     if (Item.EditKind == EditKind::BoundRadioSensor) {
@@ -330,6 +356,7 @@ void TParamEdit::buildBinding(int i)
     QPushButton *Erase = button(QStringLiteral("Стереть"), InputName(i));
     connect(Erase, &QPushButton::clicked, this, &TParamEdit::OnClearKeyClick);
     add(Erase);
+    addLiveOnlyReason(Group);
     showBinding(i);
 }
 
@@ -352,8 +379,10 @@ void TParamEdit::showBinding(int i)
         Caption->setText(Text);
     }
     const bool Bound = isSet(Item.Value);
-    if (QWidget *Params = FindInput(QStringLiteral("SPARAMP%1").arg(i)))
+    if (auto *Params = qobject_cast<QPushButton *>(FindInput(QStringLiteral("SPARAMP%1").arg(i)))) {
         Params->setEnabled(Bound);
+        liveOnly(Params);
+    }
     if (QWidget *Erase = FindInput(InputName(i))) {
         Erase->setProperty(kDataProp, Item.Value);
         Erase->setEnabled(Bound);
@@ -384,6 +413,8 @@ void TParamEdit::buildWiFi(int i)
         QPushButton *B = button(QString::fromUtf8(Def.Text), QLatin1String(Def.Name));
         B->setFixedWidth(Width);
         connect(B, &QPushButton::clicked, this, Def.Slot);
+        liveOnly(B);
         Row->addWidget(B, 0, Qt::AlignCenter);
     }
+    addLiveOnlyReason(Group);
 }

@@ -25,7 +25,8 @@ const TKineticScroll kEditScroll{0.4, 0.003, 1.0};
 } // namespace
 
 TParamsWidget::TParamsWidget(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Parent)
-    : QWidget(Parent), Model(Model), Stack(new QStackedLayout(this)), Tree(new TViewParamWidget(Model, this))
+    : QWidget(Parent), Model(Model), Hub(Hub), Stack(new QStackedLayout(this)),
+      Tree(new TViewParamWidget(Model, this))
 {
     setObjectName(QStringLiteral("ParamsWidget"));
     SetBackgroundColour(this, kBackground);
@@ -105,6 +106,8 @@ void TParamsWidget::createSubScreens()
 void TParamsWidget::connectLinks(TLinkHub &Hub)
 {
     connect(Edit, &TParamEdit::SignSendCmd, &Hub, &TLinkHub::OnSendCmd);
+    Edit->SetLiveDevice(!Hub.Virtual());
+    connect(&Hub, &TLinkHub::SignVirtualChanged, Edit, [this](bool Attached) { Edit->SetLiveDevice(!Attached); });
     Hub.Tie(WaitLink, &TWaitLinkWiget::SignSendCmd, WaitLink, &TWaitLinkWiget::OnCmdResult);
     Hub.Tie(WiFi, &TWiFiWidget::SignSendCmd, WiFi, &TWiFiWidget::OnCmdResult);
     Hub.Tie(Polls, &TPollsWidget::SignSendCmd, Polls, &TPollsWidget::OnCmdResult);
@@ -131,8 +134,15 @@ void TParamsWidget::OnStartEdit()
     Edit->StartEdit(Index);
 }
 
+bool TParamsWidget::offline() const
+{
+    return Hub.Virtual() != nullptr;
+}
+
 void TParamsWidget::OnStartWaitForm(QString USBCm, QString Number)
 {
+    if (offline())
+        return;
     Edit->ClearEdit();
     if (USBCm == kWiFiListCmd) {
         Stack->setCurrentIndex(WiFiPage);
@@ -153,7 +163,7 @@ void TParamsWidget::OnStartWaitForm(QString USBCm, QString Number)
 
 void TParamsWidget::OnStartPollsForm(TPollsMode PM)
 {
-    if (PM != PollsWiFiState)
+    if (PM != PollsWiFiState || offline())
         return;
     Stack->setCurrentIndex(PollsPage);
     Polls->SetPollsMode(PollsWiFiState);

@@ -4,6 +4,8 @@
 #include "link/LinkHub.h"
 #include "link/LinkTypes.h"
 #include "model/DvcParamsModel.h"
+#include "model/OfflineConfig.h"
+#include "panel/FileSession.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/TestScreen.h"
@@ -63,8 +65,8 @@ class TestDvcWidget : public QObject {
     /// The file entries, in their own block after the whole-device ones.
     static QStringList fileEntries()
     {
-        return {QStringLiteral("-"), QStringLiteral("Сохранить в файл…"), QStringLiteral("Загрузить из файла…"),
-                QStringLiteral("Сравнить с файлом…"), QStringLiteral("Отчёт…")};
+        return {QStringLiteral("-"), QStringLiteral("Сохранить в файл…"), QStringLiteral("Сохранить как шаблон…"),
+                QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"), QStringLiteral("Отчёт…")};
     }
     QStringList menuTexts() const
     {
@@ -464,6 +466,59 @@ private slots:
         const int s = Screen->Params.Gap();
         QCOMPARE(Before, QSize(R - 3 * s, R - 3 * s));
         QVERIFY(header()->width() > Panel->width() / 2);
+    }
+
+    // A configuration file in the device's place: its caption and lamp, and a menu whose
+    // live-only entries are there, disabled, saying why.
+    void fileShownInThePanel()
+    {
+        QSignalSpy Left(Panel, &TDvcWidget::SignFileLeft);
+        QVERIFY(Panel->Files()->OpenNew(DvcModel::TivorII));
+        QVERIFY(Panel->ShowsFile());
+        QCOMPARE(Hub.Virtual(), Panel->Files()->Current()->Device());
+        QCOMPARE(Model->DvcType(), int(DvcModel::TivorII));
+        QCOMPARE(header()->text(), QStringLiteral("Новая конфигурация · Коммуникатор Тивор-II"));
+        QCOMPARE(Panel->ShownDvcState(), int(TDvcWidget::kFileLamp));
+        QCOMPARE(lamp()->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32),
+                 ledImage(QStringLiteral("FileLed.png")));
+        pressLamp();
+        QCOMPARE(BalloonTexts(), QStringList{QStringLiteral("Открыт файл, прибор не подключён")});
+        HideBalloon();
+
+        const QString Live = QStringLiteral(" (нужен подключённый прибор)");
+        QCOMPARE(menuTexts(), (QStringList{QStringLiteral("Закрыть файл"), QStringLiteral("К выбору прибора"),
+                                           QStringLiteral("-"), QStringLiteral("Журнал") + Live, QStringLiteral("-"),
+                                           QStringLiteral("Состояние") + Live, QStringLiteral("-"),
+                                           QStringLiteral("Прочитать все") + Live, QStringLiteral("Найти"),
+                                           QStringLiteral("История изменений") + Live, QStringLiteral("-"),
+                                           QStringLiteral("Сохранить"), QStringLiteral("Сохранить как…"),
+                                           QStringLiteral("-"), QStringLiteral("Сохранить как шаблон…"),
+                                           QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"),
+                                           QStringLiteral("Отчёт…")}));
+        for (const QAction *A : menu()->actions()) {
+            QCOMPARE(A->isEnabled(), !A->text().endsWith(Live));
+            if (!A->isEnabled())
+                QCOMPARE(A->toolTip(), QStringLiteral("Нужен подключённый прибор"));
+        }
+        // A disabled entry opens nothing, even when triggered.
+        Panel->OnMenuTriggered(action(QStringLiteral("Журнал") + Live));
+        QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
+
+        // The platform's Back key goes to the selection; the file stays open.
+        QTest::keyClick(Panel, Qt::Key_Back);
+        QCOMPARE(Left.count(), 1);
+        QVERIFY(!Panel->ShowsFile());
+        QCOMPARE(Hub.Virtual(), nullptr);
+        QCOMPARE(Model->DvcType(), int(DvcModel::None));
+        QVERIFY(Panel->Files()->Current());
+
+        // A device of the file's model is offered it; one of another model is not.
+        connectType(DvcModel::TivorII);
+        QVERIFY(menuTexts().contains(QStringLiteral("Загрузить открытый файл «Новая конфигурация»")));
+        QVERIFY(menuTexts().contains(QStringLiteral("Прочитать все")));
+        QVERIFY(action(QStringLiteral("Журнал"))->isEnabled());
+        connectType(DvcModel::Pelkan);
+        QVERIFY(!menuTexts().join(QLatin1Char('|')).contains(QStringLiteral("открытый файл")));
     }
 };
 

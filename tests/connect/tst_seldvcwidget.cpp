@@ -612,6 +612,95 @@ private slots:
         QVERIFY2(LinkText.contains(items.at(choice)), qPrintable(LinkText));
     }
 
+    // A choice open keeps its meaning: a filter link pressed meanwhile does not turn the
+    // type's answer into an interface (the old screen took it for one).
+    void choiceOpenKeepsItsMeaning()
+    {
+        open();
+        Screen->OnSelLinkActivated(QStringLiteral("DvcType"));
+        QVERIFY(SelectDialog != nullptr);
+        Screen->OnSelLinkActivated(QStringLiteral("DvcLink"));
+        QRadioButton *Tivor = SelectDialog->findChildren<QRadioButton *>().at(2);
+        QTest::mouseClick(Tivor, Qt::LeftButton, {}, QPoint(6, Tivor->height() / 2));
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(Bench->Params.DvcType.load(), 2);
+        QCOMPARE(Bench->Params.DvcLink.load(), 0);
+    }
+
+    void newConfigurationAsksForTheModel()
+    {
+        open();
+        QSignalSpy New(Screen, &TSelDvcWidget::SignNewConfig);
+        auto *Button = Screen->findChild<QPushButton *>(QStringLiteral("NewConfigButton"));
+        QVERIFY(Button && Button->isVisible() && Button->isEnabled());
+        QCOMPARE(Button->text(), QStringLiteral("Новая конфигурация…"));
+        QCOMPARE(Button->accessibleName(), Button->text());
+        QTest::mouseClick(Button, Qt::LeftButton);
+        QVERIFY(SelectDialog != nullptr);
+        QVERIFY(ScreenShadow != nullptr);
+        QStringList Shown;
+        for (QRadioButton *B : SelectDialog->findChildren<QRadioButton *>())
+            Shown << B->text();
+        QCOMPARE(Shown, (QStringList{QStringLiteral("УОО Рамсел"), QStringLiteral("Коммуникатор Тивор-II"),
+                                     QStringLiteral("МТК Немба-III"), QStringLiteral("УОО Пелкан")}));
+        // A filter link pressed meanwhile changes nothing.
+        Screen->OnSelLinkActivated(QStringLiteral("DvcType"));
+        QCOMPARE(Screen->findChildren<TSelectDialog *>().size(), 1);
+        QRadioButton *Tivor = SelectDialog->findChildren<QRadioButton *>().at(1);
+        QTest::mouseClick(Tivor, Qt::LeftButton, {}, QPoint(6, Tivor->height() / 2));
+        FlushDeletions();
+        QCOMPARE(ScreenShadow, nullptr);
+        QCOMPARE(New.count(), 1);
+        QCOMPARE(New.at(0).at(0).toInt(), int(DvcModel::TivorII));
+        QCOMPARE(Bench->Params.DvcType.load(), 0);
+
+        // Dismissed, the choice makes nothing.
+        QTest::mouseClick(Button, Qt::LeftButton);
+        QVERIFY(SelectDialog != nullptr);
+        QTest::keyClick(SelectDialog, Qt::Key_Escape);
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(New.count(), 1);
+    }
+
+    void openFileAndReturnToIt()
+    {
+        open();
+        QSignalSpy Open(Screen, &TSelDvcWidget::SignOpenFile);
+        QSignalSpy Return(Screen, &TSelDvcWidget::SignReturnToFile);
+        auto *OpenButton = Screen->findChild<QPushButton *>(QStringLiteral("OpenFileButton"));
+        auto *ReturnButton = Screen->findChild<QPushButton *>(QStringLiteral("ReturnToFileButton"));
+        QCOMPARE(OpenButton->text(), QStringLiteral("Открыть файл…"));
+        QVERIFY(ReturnButton->isHidden());
+        QTest::mouseClick(OpenButton, Qt::LeftButton);
+        QCOMPARE(Open.count(), 1);
+
+        Screen->SetOpenFile(QStringLiteral("site-12.json"));
+        QVERIFY(ReturnButton->isVisible());
+        QCOMPARE(ReturnButton->text(), QStringLiteral("Вернуться к файлу «site-12.json»"));
+        QCOMPARE(ReturnButton->accessibleName(), QStringLiteral("Вернуться к файлу site-12.json"));
+        // The button stays inside the window, whatever the name.
+        Screen->SetOpenFile(QString(200, QLatin1Char('x')) + QStringLiteral(".json"));
+        QVERIFY(ReturnButton->fontMetrics().horizontalAdvance(ReturnButton->text()) < ReturnButton->width());
+        QTest::mouseClick(ReturnButton, Qt::LeftButton);
+        QCOMPARE(Return.count(), 1);
+        Screen->SetOpenFile(QString());
+        QVERIFY(ReturnButton->isHidden());
+
+        // Reading in reading order: connecting, then the work without a device.
+        QList<QWidget *> Order;
+        QWidget *W = button();
+        for (int I = 0; I < 3; ++I) {
+            W = W->nextInFocusChain();
+            while (!W->isVisible() || W->focusPolicy() == Qt::NoFocus)
+                W = W->nextInFocusChain();
+            Order << W;
+        }
+        QCOMPARE(Order.value(0), static_cast<QWidget *>(Screen->findChild<QPushButton *>(QStringLiteral("NewConfigButton"))));
+        QCOMPARE(Order.value(1), static_cast<QWidget *>(OpenButton));
+    }
+
     void tabStopsInReadingOrder()
     {
         open();
@@ -620,13 +709,21 @@ private slots:
         // The keys start on the list (the main window puts them there).
         Screen->FocusDevices();
         QCOMPARE(QApplication::focusWidget(), list());
-        // The menu button first, then each filter link, one stop each.
+        // Connecting, then the work without a device; round to the menu button, then each
+        // filter link, one stop each.
         QCOMPARE(KeyboardDrive::TabRound(),
                  (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Подключиться"),
+                              QStringLiteral("Новая конфигурация…"), QStringLiteral("Открыть файл…"),
                               QStringLiteral("Меню"), QStringLiteral("Тип устройства"), QStringLiteral("Интерфейс")}));
         QCOMPARE(KeyboardDrive::TabRound(true),
                  (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Интерфейс"),
-                              QStringLiteral("Тип устройства"), QStringLiteral("Меню"), QStringLiteral("Подключиться")}));
+                              QStringLiteral("Тип устройства"), QStringLiteral("Меню"), QStringLiteral("Открыть файл…"),
+                              QStringLiteral("Новая конфигурация…"), QStringLiteral("Подключиться")}));
+        // With a file open, going back to it comes after opening another.
+        Screen->SetOpenFile(QStringLiteral("site-12.json"));
+        Screen->FocusDevices();
+        QCOMPARE(KeyboardDrive::TabRound().mid(3, 2),
+                 (QStringList{QStringLiteral("Открыть файл…"), QStringLiteral("Вернуться к файлу site-12.json")}));
         // The row read out names the device and its link.
         QCOMPARE(list()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("УОО Пелкан № 00042, USB"));

@@ -1,3 +1,4 @@
+#include "link/VirtualDevice.h"
 #include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
 #include "params/IPEdit.h"
@@ -645,6 +646,53 @@ private slots:
         QCOMPARE(Sent.at(1).at(0).value<TCmdData>().Cmd, QStringLiteral("NW"));
         QCOMPARE(page(), int(TParamsWidget::PollsPage));
         QCOMPARE(LabelTexts(Rig->Screen.PollsScreen()), QStringList{QStringLiteral("Ожидание подключения...")});
+    }
+
+    // A file shown in the device's place: what needs the live device is there, disabled,
+    // saying why; the values are edited and saved as on a device.
+    void withoutADeviceBindingAndWiFiSayWhy()
+    {
+        TVirtualDevice File(DvcModel::Pelkan, QString());
+        Rig->Hub.AttachVirtual(&File);
+        const QString Reason = QStringLiteral("Нужен подключённый прибор");
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        QAbstractButton *Bind = VisibleButton(editor(), QStringLiteral("Привязать"));
+        auto *Params = input<QPushButton>(QStringLiteral("SPARAMP1"));
+        QVERIFY(!Bind->isEnabled());
+        QCOMPARE(Bind->toolTip(), Reason);
+        QCOMPARE(Bind->accessibleDescription(), Reason);
+        // Bound, yet its parameters are the device's to tell.
+        QVERIFY(!Params->isEnabled());
+        QCOMPARE(Params->toolTip(), Reason);
+        // Erasing is an edit of the value: it stays.
+        QVERIFY(input(QStringLiteral("P1"))->isEnabled());
+        auto *Why = editor()->findChild<QLabel *>(QStringLiteral("LiveOnlyReason"));
+        QVERIFY(Why && Why->isVisible());
+        QCOMPARE(plain(Why->text()), Reason);
+        QSignalSpy Forms(editor(), &TParamEdit::SignStartWaitForm);
+        QTest::mouseClick(Bind, Qt::LeftButton);
+        QCOMPARE(Forms.count(), 0);
+        // Even asked for directly, no form that needs the device opens.
+        Rig->Screen.OnStartWaitForm(QStringLiteral("UKF"), QStringLiteral("1"));
+        QCOMPARE(page(), int(TParamsWidget::EditPage));
+
+        QVERIFY(open(QStringLiteral("WiFi")));
+        for (const char *Name : {"BtClearWiFi", "BtNetsWiFi", "BtWPSWiFi"}) {
+            auto *B = input<QPushButton>(QLatin1String(Name));
+            QVERIFY2(B && !B->isEnabled() && B->toolTip() == Reason, Name);
+        }
+        input<TAppleSwitch>(QStringLiteral("P0"))->SetOn(false);
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("NAU=0")});
+
+        // A device again: everything is there as before.
+        Rig->Hub.AttachVirtual(nullptr);
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        QVERIFY(VisibleButton(editor(), QStringLiteral("Привязать"))->isEnabled());
+        QVERIFY(input(QStringLiteral("SPARAMP1"))->isEnabled());
+        FlushDeletions();
+        QVERIFY(!editor()->findChild<QLabel *>(QStringLiteral("LiveOnlyReason")));
     }
 
     void backDiscardsWhatWasNotSaved()
