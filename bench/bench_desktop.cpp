@@ -349,10 +349,12 @@ void clickAt(int WX, int WY, int X, int Y)
     sleepMs(800);
 }
 
-/// "Подключиться" on the selection screen, then the installer password and Return.
+/// "Подключиться" on the selection screen, then the installer password and Return. The
+/// button stands at a fixed height above the bottom, over the two buttons of work without
+/// a device.
 void connectWithPassword(int WX, int WY)
 {
-    clickAt(WX, WY, 270, 767);
+    clickAt(WX, WY, 270, 696);
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1234")});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     sleepMs(kSettleMs);

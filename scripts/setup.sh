@@ -14,14 +14,14 @@ packages=(
   qtbase5-dev libqt5serialport5-dev qtconnectivity5-dev qtmultimedia5-dev
   libqt5multimedia5-plugins qtkeychain-qt5-dev qttranslations5-l10n
   gnome-keyring dbus dbus-x11 libsecret-tools
-  xvfb xauth x11-utils xdotool socat fonts-dejavu-core libbenchmark-dev
+  libxcb1-dev xvfb xauth x11-utils xdotool socat fonts-dejavu-core libbenchmark-dev
   python3-dbusmock desktop-file-utils appstream poppler-utils
   lintian man-db
 )
 for extra in "$@"; do
   case $extra in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    bench) packages+=(libssl-dev libxcb1-dev libxcb-damage0-dev valgrind) ;;
+    bench) packages+=(libssl-dev libxcb-damage0-dev valgrind) ;;
     *) echo "setup.sh: unknown set '$extra' (known: fuzz, bench)" >&2; exit 2 ;;
   esac
 done

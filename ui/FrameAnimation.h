@@ -3,17 +3,22 @@
 #include <QBasicTimer>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QVector>
+#include <QWindow>
 
 #include <memory>
 
 class QImageReader;
+class TX11Frames;
 
 /// A looping animation (a GIF) in a label, each frame decoded and scaled once, at the size
-/// it is shown at, and laid once on the label's background colour (the solid colour of the
-/// screen behind it), so that a new frame is only copied to the screen, with nothing behind
-/// it painted again. It advances only while it is on screen: hidden, on a page not shown or
-/// in a minimised window it stands still and goes on when shown again.
+/// it is shown at, and laid once on the solid colour of the screen behind it, so that a new
+/// frame is only copied to the screen, with nothing behind it painted again. On X11, while
+/// nothing of the window lies over it, the frames are held by the X server and each new one
+/// is a copy the server makes (TX11Frames); otherwise, and whenever Qt paints it, the label
+/// paints the frame itself. It advances only while it is on screen: hidden, on a page not
+/// shown or in a minimised window it stands still and goes on when shown again.
 class TFrameAnimation : public QLabel {
     Q_OBJECT
 public:
@@ -37,14 +42,23 @@ protected:
     void hideEvent(QHideEvent *Event) override;
     void timerEvent(QTimerEvent *Event) override;
     void changeEvent(QEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     /// Reads the next frame of the file; false once all are read.
     bool readFrame();
     void follow();
+    /// The colour of what is behind the label: the nearest of it and its parents that fills
+    /// its background, or the window.
+    QColor behind() const;
     /// The frame laid on the background, made when first drawn.
     const QPixmap &shown(int Frame);
     QRect frameRect() const;
+    /// The current frame copied by the X server; false where the label must paint it.
+    bool showOnServer();
+    /// Nothing of the window is drawn over the frame or cuts it off.
+    bool drawnAlone(const QRect &Area) const;
+    void watchExposures(QWindow *Window);
 
     QSize FrameSize;
     std::unique_ptr<QImageReader> Reader; ///< until every frame is read
@@ -56,4 +70,6 @@ private:
     bool Wanted = false;
     bool OnScreen = false; ///< between a show event and a hide event
     QBasicTimer Timer;
+    std::unique_ptr<TX11Frames> Server; ///< made on the first frame shown on X11
+    QPointer<QWindow> Exposures;        ///< the window whose exposures are watched
 };

@@ -2,6 +2,7 @@
 // screen and standing still while hidden, minimised or on a page not shown.
 #include "ui/FrameAnimation.h"
 #include "ui/MediaResources.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QMovie>
 #include <QStackedWidget>
@@ -118,6 +119,28 @@ private slots:
         const QImage Stopped = look(Animation);
         QTest::qWait(kStillMs);
         QCOMPARE(look(Animation), Stopped);
+    }
+
+    void liesOnTheColourBehindIt()
+    {
+        // As on the selection screen: a white screen, the program's style sheet, the label
+        // as wide as the screen with the frame in its middle.
+        const QString Sheet = qApp->styleSheet();
+        qApp->setStyleSheet(QStringLiteral("QPushButton { color: black; }"));
+        QWidget Window;
+        SetBackgroundColour(&Window, Qt::white);
+        auto *Box = new QVBoxLayout(&Window);
+        auto *Animation = new TFrameAnimation(kWaiting, kShown, &Window);
+        Animation->setAlignment(Qt::AlignCenter);
+        Box->addWidget(Animation);
+        Window.resize(3 * kShown.width(), 2 * kShown.height());
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        const QImage Look = look(&Window);
+        const QPoint Beside(Animation->geometry().left() + 2, Animation->geometry().center().y());
+        QCOMPARE(QColor(Look.pixel(Beside)), QColor(Qt::white));
+        QCOMPARE(QColor(Look.pixel(2, 2)), QColor(Qt::white));
+        qApp->setStyleSheet(Sheet);
     }
 
     void loopsBackToTheFirstFrame()
