@@ -6,12 +6,11 @@
 #include "model/MonitoringReplies.h"
 #include "model/WiFiReplies.h"
 
-#include <QTextCodec>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TFuzzInput In(Data, Size);
-    const QString Answer = In.Pick(2) ? DeviceCodec()->toUnicode(In.Rest()) : QString::fromLatin1(In.Rest());
+    const QString Answer = In.Pick(2) ? DeviceString(In.Rest()) : QString::fromLatin1(In.Rest());
 
     TDetection D;
     if (ParseDetection(Answer, D)) {

@@ -7,7 +7,6 @@
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
 
-#include <QTextCodec>
 
 #include <iterator>
 
@@ -45,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     QString Reply;
     switch (Road) {
     case 0: // USB: Windows-1251
-        Reply = DeviceCodec()->toUnicode(Payload);
+        Reply = DeviceString(Payload);
         break;
     case 1: // classic Bluetooth: Latin-1
         Reply = QString::fromLatin1(Payload);

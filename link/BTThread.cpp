@@ -247,7 +247,7 @@ bool TBTThread::transportUp(bool Le) const
 {
     if (Le)
         return Backend->LeConnectionState() == TBtBackend::LeReady;
-    return Backend->StreamState() == QBluetoothSocket::ConnectedState;
+    return Backend->StreamState() == QBluetoothSocket::SocketState::ConnectedState;
 }
 
 bool TBTThread::transportSettled(bool Le) const
@@ -257,7 +257,7 @@ bool TBTThread::transportSettled(bool Le) const
         return S == TBtBackend::LeReady || S == TBtBackend::LeFailed;
     }
     const auto S = Backend->StreamState();
-    return S == QBluetoothSocket::ConnectedState || S == QBluetoothSocket::UnconnectedState;
+    return S == QBluetoothSocket::SocketState::ConnectedState || S == QBluetoothSocket::SocketState::UnconnectedState;
 }
 
 void TBTThread::connectFailed(bool RetryLater)
@@ -324,7 +324,7 @@ void TBTThread::disconnectLink()
     if (Backend->HasStream()) {
         Backend->DisconnectStream();
         waitFor(Times.DisconnectMs,
-                [this] { return Backend->StreamState() == QBluetoothSocket::UnconnectedState; });
+                [this] { return Backend->StreamState() == QBluetoothSocket::SocketState::UnconnectedState; });
         Backend->ReleaseStream();
     }
     Backend->DisconnectLe();
@@ -379,7 +379,7 @@ void TBTThread::exchangeStream(TCmdData &C)
     Backend->ReadStream(Stale);
 
     const QByteArray Frame = Parser->BuildFrame(C).toLatin1();
-    if (Backend->StreamState() != QBluetoothSocket::ConnectedState || Backend->WriteStream(Frame) != Frame.size()) {
+    if (Backend->StreamState() != QBluetoothSocket::SocketState::ConnectedState || Backend->WriteStream(Frame) != Frame.size()) {
         C.Error = LinkErr::NoReply;
         return;
     }
@@ -409,7 +409,7 @@ void TBTThread::exchangeStream(TCmdData &C)
             break;
         }
         Reply.clear();
-        if (Backend->StreamState() != QBluetoothSocket::ConnectedState || OpTimer.hasExpired(Times.WaitMs))
+        if (Backend->StreamState() != QBluetoothSocket::SocketState::ConnectedState || OpTimer.hasExpired(Times.WaitMs))
             break;
         QCoreApplication::processEvents();
         msleep(kWaitPollMs);
@@ -623,7 +623,7 @@ void TBTThread::OnSocketStateChanged(QBluetoothSocket::SocketState State)
 {
     if (LinkState < kLinkConnected)
         return;
-    if (State == QBluetoothSocket::UnconnectedState || State == QBluetoothSocket::ClosingState) {
+    if (State == QBluetoothSocket::SocketState::UnconnectedState || State == QBluetoothSocket::SocketState::ClosingState) {
         LinkState = kLinkNone;
         Backend->CloseStream();
     }

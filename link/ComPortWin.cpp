@@ -9,7 +9,6 @@
 #include <QFileSystemWatcher>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-#include <QTextCodec>
 
 namespace {
 
@@ -28,7 +27,6 @@ TComPortWin::TComPortWin(const QStringList &PortNames, bool WithSystemPorts)
     : SystemPorts(WithSystemPorts)
     , Names(PortNames)
     , Port(new QSerialPort)
-    , Codec(DeviceCodec())
 {
     if (!SystemPorts)
         return;
@@ -198,7 +196,7 @@ QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
             // Silence for the whole limit, or a port that can no longer be read.
             break;
         }
-        Reply += Codec->toUnicode(Got);
+        Reply += DeviceString(Got);
         if (Reply.endsWith(QLatin1String(kReplyEnd)))
             break;
         // Endless chatter is no reply: the link then treats the device as silent.

@@ -10,7 +10,6 @@
 
 class QFileSystemWatcher;
 class QSerialPort;
-class QTextCodec;
 
 /// The USB link's port on a real serial device: tries the serial ports in turn and keeps
 /// the first whose device names a known model in reply to "#V\r\n". Of the system's ports
@@ -85,7 +84,6 @@ private:
     mutable QStringList SystemList;
     QStringList Skipped; ///< system ports that did not identify since the folder last changed
     QList<TPortFault> Faults; ///< of the last Open
-    QTextCodec *Codec = nullptr;
     int MaxReplyMs = kMaxReplyMs;
     int MaxReplyChars = kMaxReplyChars;
 };

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-
-class QTextCodec;
 
 // Text as the devices send and take it: their code page, control characters, and the
 // plain ASCII digits their numbers are written in. One home for these checks, so that a
 // frame, a value and an edit all agree on what a digit or a control character is.
 
-/// The code page of device replies, Windows-1251; Latin-1 (which keeps every byte) should
-/// the platform lack it.
-QTextCodec *DeviceCodec();
+/// Text in the devices' code page, Windows-1251 (with 0x98 as U+0098, so that every byte
+/// value reads as one character and writes back as the same byte). A character the code
+/// page lacks becomes "?", one for each, a pair of surrogates being one character.
+QByteArray DeviceBytes(const QString &Text);
+/// Bytes in the devices' code page as text; every byte value is a character.
+QString DeviceString(const QByteArray &Bytes);
+/// The characters of Text the code page cannot carry, each once, in order of appearance;
+/// empty when it carries them all.
+QString CharsOutsideCodePage(const QString &Text);
 
 /// A control character (Unicode category Cc: U+0000-U+001F, U+007F-U+009F).
 bool IsControlChar(QChar C);

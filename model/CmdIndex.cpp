@@ -21,13 +21,13 @@ uint hashOf(uint Hash, const QChar *Text, int Size)
     return Hash;
 }
 
-uint nameHash(const QString &USBName, const QStringRef &Number)
+uint nameHash(const QString &USBName, QStringView Number)
 {
     uint Hash = hashOf(kHashSeed, USBName.constData(), USBName.size());
     if (Number.isEmpty())
         return Hash;
     Hash = hashStep(Hash, QLatin1Char('-'));
-    return hashOf(Hash, Number.constData(), Number.size());
+    return hashOf(Hash, Number.data(), Number.size());
 }
 
 int countCodes(const TParamNode &Node)
@@ -50,7 +50,7 @@ void TCmdIndex::Build(TParamNode &Root)
     while (Size < 2 * Codes)
         Size *= 2;
     Slots.resize(Size);
-    addBelow(Root, nullptr, QStringRef());
+    addBelow(Root, nullptr, QStringView());
 }
 
 void TCmdIndex::Clear()
@@ -72,25 +72,25 @@ TParamNode *TCmdIndex::Find(const QString &Name) const
         if (Slot.Hash != Hash)
             continue;
         const QString &Code = Slot.Node->USBName;
-        const QStringRef Number = numberOf(Slot.NumberOwner);
+        const QStringView Number = numberOf(Slot.NumberOwner);
         if (Number.isEmpty()) {
             if (Name == Code)
                 return Slot.Node;
             continue;
         }
         if (Name.size() == Code.size() + 1 + Number.size() && Name.startsWith(Code)
-            && Name.at(Code.size()) == QLatin1Char('-') && Name.midRef(Code.size() + 1) == Number)
+            && Name.at(Code.size()) == QLatin1Char('-') && QStringView(Name).mid(Code.size() + 1) == Number)
             return Slot.Node;
     }
 }
 
-void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner, const QStringRef &Number)
+void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner, QStringView Number)
 {
     // The number is found once for the subtree it belongs to, not again for every code.
     for (TParamNode *Child : qAsConst(Node.Children)) {
         const int Start = OwnNumberStart(Child->Name);
         const TParamNode *Owner = Start >= 0 ? Child : NumberOwner;
-        const QStringRef OwnerNumber = Start >= 0 ? Child->Name.midRef(Start) : Number;
+        const QStringView OwnerNumber = Start >= 0 ? QStringView(Child->Name).mid(Start) : Number;
         if (!Child->USBName.isEmpty())
             add(Child, Owner, OwnerNumber);
         if (!Child->Children.isEmpty())
@@ -98,7 +98,7 @@ void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner, const 
     }
 }
 
-void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner, const QStringRef &Number)
+void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner, QStringView Number)
 {
     const uint Hash = nameHash(Node->USBName, Number);
     const int Mask = Slots.size() - 1;
@@ -117,17 +117,17 @@ void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner, const QStri
     }
 }
 
-QStringRef TCmdIndex::numberOf(const TParamNode *NumberOwner)
+QStringView TCmdIndex::numberOf(const TParamNode *NumberOwner)
 {
     if (!NumberOwner)
-        return QStringRef();
-    return NumberOwner->Name.midRef(OwnNumberStart(NumberOwner->Name));
+        return QStringView();
+    return QStringView(NumberOwner->Name).mid(OwnNumberStart(NumberOwner->Name));
 }
 
-bool TCmdIndex::sameName(const TSlot &Slot, const QString &USBName, const QStringRef &Number)
+bool TCmdIndex::sameName(const TSlot &Slot, const QString &USBName, QStringView Number)
 {
     const QString &Code = Slot.Node->USBName;
-    const QStringRef SlotNumber = numberOf(Slot.NumberOwner);
+    const QStringView SlotNumber = numberOf(Slot.NumberOwner);
     if (Code == USBName && SlotNumber == Number)
         return true;
     // Different parts can still spell one name: "WDT-1" alone and "WDT" with the number 1.

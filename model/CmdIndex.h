@@ -3,7 +3,7 @@
 #include "model/ParamNode.h"
 
 #include <QString>
-#include <QStringRef>
+#include <QStringView>
 #include <QVector>
 
 /// Command name to node, built once for a loaded tree; every reply finds its node through
@@ -31,10 +31,10 @@ private:
         uint Hash = 0;
     };
 
-    void addBelow(TParamNode &Node, const TParamNode *NumberOwner, const QStringRef &Number);
-    void add(TParamNode *Node, const TParamNode *NumberOwner, const QStringRef &Number);
-    static QStringRef numberOf(const TParamNode *NumberOwner);
-    static bool sameName(const TSlot &Slot, const QString &USBName, const QStringRef &Number);
+    void addBelow(TParamNode &Node, const TParamNode *NumberOwner, QStringView Number);
+    void add(TParamNode *Node, const TParamNode *NumberOwner, QStringView Number);
+    static QStringView numberOf(const TParamNode *NumberOwner);
+    static bool sameName(const TSlot &Slot, const QString &USBName, QStringView Number);
 
     QVector<TSlot> Slots; ///< open addressing; the size is a power of two, at most half used
     int Used = 0;

@@ -16,7 +16,7 @@ namespace {
 const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QColor kBorder(0x80, 0x80, 0x80);
 const QColor kInactiveFill(0xE6, 0xE6, 0xE6);
-constexpr int kTitleWeight = 57;
+constexpr QFont::Weight kTitleWeight = QFont::Medium;
 
 QLabel *panelLabel(QWidget *Parent, int FontPx)
 {

@@ -21,5 +21,5 @@ unset QT_QPA_PLATFORM
 # A private session bus, so the demo's keyring look-ups meet no one's real keyring.
 HOME="$home" dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
   "$build/tools/screenshots/screenshots" "$out"
-HOME="$home" dbus-run-session -- xvfb-run -a -s "-screen 0 3840x2160x24 -dpi 192" \
-  "$build/tools/screenshots/screenshots" "$out" --hidpi
+HOME="$home" dbus-run-session -- xvfb-run -a -s "-screen 0 3840x2160x24 -dpi 192 -noreset" \
+  bash "$root/scripts/xvfb-dpi.sh" 192 "$build/tools/screenshots/screenshots" "$out" --hidpi

@@ -2,6 +2,8 @@
 // device's and the file's values, row heights follow the width, and the tick box still ticks.
 #include "model/DvcParamsModel.h"
 #include "panel/ConfigDiffDialog.h"
+#include "ui/AppStyle.h"
+#include "ui/ScreenParams.h"
 
 #include <QImage>
 #include <QTreeWidget>
@@ -52,6 +54,14 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The program's own font size, not the platform's default (which Qt 5 and Qt 6 set
+        // differently), so that the rows are measured as the installer sees them.
+        const TScreenParams Screen;
+        QApplication::setFont(AppFont(Screen, QApplication::font()));
+    }
+
     void rowsShowPathAndBothValues()
     {
         TConfigDiffDialog D(&Model, comparison(), {}, true, nullptr);

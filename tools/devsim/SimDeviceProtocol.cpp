@@ -5,7 +5,6 @@
 #include "link/PacketParser.h"
 
 #include <QMutexLocker>
-#include <QTextCodec>
 
 #include <algorithm>
 
@@ -226,9 +225,9 @@ QString TSimDevice::maskedFrame(const QString &Frame) const
     const QString Cmd = commandOf(Frame);
     if (!isWrite(Cmd))
         return Frame;
-    const int Start = Frame.midRef(Cmd.size()).startsWith(QLatin1Char(' ')) ? Cmd.size() + 1 : Cmd.size();
+    const int Start = QStringView(Frame).mid(Cmd.size()).startsWith(QLatin1Char(' ')) ? Cmd.size() + 1 : Cmd.size();
     // An encrypted write shows only its cipher text.
-    if (Frame.midRef(Start).startsWith(QLatin1Char('$')))
+    if (QStringView(Frame).mid(Start).startsWith(QLatin1Char('$')))
         return Frame;
     return Frame.left(Start) + maskedWrite(Frame.mid(Start));
 }
@@ -291,7 +290,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     }
 
     log(QStringLiteral("-> #") + visible(ShownBody) + QLatin1String("\\r\\n"));
-    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body), P.Cmd);
+    return shape(QByteArray("#") + DeviceBytes(Body), P.Cmd);
 }
 
 bool TSimDevice::faultFor(const QString &Cmd, QString &Error)

@@ -6,13 +6,12 @@
 #include "tools/devsim/SimDevice.h"
 
 #include <QMutexLocker>
-#include <QTextCodec>
 
 namespace {
 
 QString decodeReply(const QByteArray &Bytes)
 {
-    return DeviceCodec()->toUnicode(Bytes);
+    return DeviceString(Bytes);
 }
 
 } // namespace
