@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs every one of them. Each program prints its
 # figures at the end as "name value unit", each beside its peer and the ratio.
+# KORVISA_QT=5 or 6 chooses the Qt (the other than the default builds into build/bench-qt5
+# or build/bench-qt6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/qt.sh
+korvisa_qt
 
-build="$root/build/bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVISA_BENCH=ON -DKORVISA_TESTS=OFF >/dev/null
+build="$root/build/bench$qt_suffix"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVISA_BENCH=ON -DKORVISA_TESTS=OFF \
+  -DKORVISA_QT="$qt" >/dev/null
 cmake --build "$build" -j "${JOBS:-6}" >&2
 
 status=0

@@ -2,6 +2,7 @@
 # Installs the Debian packages needed to build, run and test the configurator.
 # Idempotent and non-interactive; packages already present are skipped.
 #   scripts/setup.sh          what building, running and testing need
+#   scripts/setup.sh qt6      and Qt 6 (the program and its tests are built with either)
 #   scripts/setup.sh fuzz     and clang with libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
@@ -16,8 +17,10 @@ packages=(
 )
 for extra in "$@"; do
   case $extra in
+    qt6) packages+=(qt6-base-dev qt6-serialport-dev qt6-connectivity-dev qt6-multimedia-dev
+                    qtkeychain-qt6-dev qt6-tools-dev qt6-translations-l10n) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "setup.sh: unknown set '$extra' (known: fuzz)" >&2; exit 2 ;;
+    *) echo "setup.sh: unknown set '$extra' (known: qt6, fuzz)" >&2; exit 2 ;;
   esac
 done
 
