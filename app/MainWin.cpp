@@ -3,9 +3,11 @@
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
 #include "link/LinkHub.h"
+#include "link/LinkTypes.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "ui/Balloons.h"
+#include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -47,6 +49,7 @@ TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
 
     connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
     connect(&Hub, &TLinkHub::SignCmdResult, this, &TMainWin::OnCmdResult);
+    connect(&Hub, &TLinkHub::SignOtherDevice, this, &TMainWin::OnOtherDevice);
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
 }
@@ -93,7 +96,9 @@ void TMainWin::OnCmdResult(TCmdData C)
         Pages->setCurrentIndex(PanelPage);
         return;
     }
-    if ((C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS")) && C.Error != 0) {
+    // A key refused on the panel is asked for again there; that says it already.
+    const bool AskedAgain = IsKeyRefusal(C.Error) && SelDvc->ConnState() == TSelDvcWidget::Connected;
+    if ((C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS")) && C.Error != 0 && !AskedAgain) {
         const QIcon Icon = ScreenParams ? ScreenParams->ErrorIcon : QIcon();
         ShowBalloon(Icon, QStringLiteral("Ошибка записи"), ErrorText(unsigned(C.Error)),
                     Qt::AlignTop | Qt::AlignHCenter, kBalloonMs, this);
@@ -116,6 +121,24 @@ void TMainWin::OnDisconnectCmd()
 void TMainWin::OnWrongPassword()
 {
     showSelection();
+}
+
+QString TMainWin::OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now)
+{
+    return QStringLiteral("Вместо %1 на связи другое устройство: %2.\nСеанс завершён, другому устройству ничего не отправлено.")
+        .arg(DeviceNumberedName(unsigned(Was.DvcType), Was.Number), DeviceNumberedName(unsigned(Now.DvcType), Now.Number));
+}
+
+void TMainWin::OnOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now)
+{
+    // Only the session under way: a report that comes after it ended concerns no one.
+    const std::optional<TDvcSelInfo> DI = SelDvc->ConnectingDevice();
+    if (!DI || DI->DvcType != Was.DvcType || DI->Link != Was.Link || DI->Number != Was.Number)
+        return;
+    showSelection();
+    SelDvc->ResetConnection();
+    PlaySound(TSound::Error);
+    ShowMessageBox(this, QMessageBox::Critical, OtherDeviceText(Was, Now));
 }
 
 void TMainWin::OnAboutToQuit()

@@ -10,6 +10,7 @@
 #include "link/LinkHub.h"
 #include "link/LinkLog.h"
 #include "link/MetaTypes.h"
+#include "link/Secrets.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamRows.h"
@@ -54,8 +55,13 @@ bool openLinkLog(const TCommandLine &Args, std::unique_ptr<TLinkLog> &Log)
 
 int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 {
+    // Taken out of the environment first thing, before any thread could look at it or any
+    // child inherit it. Only a batch run uses it.
+    QString EnvPassword = TBatchRun::TakePasswordVariable();
     // The whole command line is checked before anything needs a display.
     const TCommandLine Args = TCommandLine::Parse(TCommandLine::Arguments(argc, argv));
+    if (Args.Exit || Args.Batch == TCommandLine::NoBatch)
+        WipeText(EnvPassword);
     if (Args.Report())
         return Args.ExitCode;
     std::unique_ptr<TLinkLog> Log;
@@ -69,7 +75,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 
     // Saving, loading and comparing from a script run without a window or a display.
     if (Args.Batch != TCommandLine::NoBatch)
-        return RunBatch(argc, argv, Seams.MakePort);
+        return RunBatch(argc, argv, std::move(EnvPassword), Seams.MakePort);
 
     // Every cross-thread connection carries one of these, so they come first.
     RegisterMetaTypes();
@@ -83,6 +89,8 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 #endif
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 
+    // Files the program writes say which version wrote them.
+    QCoreApplication::setApplicationVersion(ProgramVersion());
     auto *App = new QApplication(argc, argv);
     InstallQtTranslations(App);
     SetDesktopIdentity();

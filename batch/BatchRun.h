@@ -14,6 +14,7 @@
 
 class QTimer;
 class TChangeHistory;
+class TDeviceWatch;
 class TDvcParamsModel;
 class TLinkHub;
 struct TConfigComparison;
@@ -51,8 +52,13 @@ public:
     bool Start();
     int ExitCode() const { return Code; }
 
-    /// The password from KORVISA_PASSWORD, else a line read from standard input.
-    static QString ReadPassword();
+    /// KORVISA_PASSWORD, taken out of the environment: read once as the program starts and
+    /// overwritten where the process's environment block holds it, so that no other process
+    /// reads it from /proc for as long as the run lasts.
+    static QString TakePasswordVariable();
+    /// The password from the environment's value, else a line read from standard input;
+    /// handed out once.
+    static TPasswordSource PasswordSource(QString FromEnvironment);
 
 private slots:
     void OnAddDevice(TDvcSelInfo DI);
@@ -75,6 +81,8 @@ private:
     void close(int Status);
     void end(int Status, const QString &Message = QString());
     void progress(const char *What, int Done, int Total);
+    /// Why a row of the last run was not done, as " — reason"; empty if it was.
+    QString failureOf(const QString &Name) const;
 
     const TCommandLine Args;
     TLinkHub &Hub;
@@ -83,6 +91,7 @@ private:
     TParamsJob *Job;
     TChangeHistory *History; ///< every write the device confirms, as the panel keeps it
     QTimer *Timer;
+    TDeviceWatch *Presence;
     QList<TPortFault> Faults; ///< ports that would not open, as the link last told
     TConfigFile File;
     TDvcSelInfo Device;
@@ -91,7 +100,10 @@ private:
     int Code = BatchExit::Done;
     int Pending = BatchExit::Done; ///< the status once the session is closed
     int LastPercent = -1;
+    int Skipped = 0; ///< rows of the file a load cannot write (unknown, invalid, unread)
 };
 
 /// The program in a batch mode: core application, USB link and parameter model only.
-int RunBatch(int &argc, char **argv, TUSBThread::TPortFactory MakePort = TUSBThread::TPortFactory());
+/// EnvPassword: what TakePasswordVariable took as the program started.
+int RunBatch(int &argc, char **argv, QString EnvPassword,
+             TUSBThread::TPortFactory MakePort = TUSBThread::TPortFactory());

@@ -1,5 +1,7 @@
 #include "batch/CommandLine.h"
 
+#include "link/DeviceText.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -139,9 +141,11 @@ QString TCommandLine::HelpText(const QString &Program)
         "читается со стандартного ввода. Устройство проверяет пароль только при записи:\n"
         "--save и --diff только читают, поэтому неверный пароль они не обнаружат\n"
         "(Рамсел и Пелкан отвечают на чтение и без него). Ход работы выводится в\n"
-        "stderr, результат в stdout. Код завершения: 0 готово, 1 устройство отказало\n"
-        "или не все параметры записаны (при --diff: есть отличия), 2 неверный вызов\n"
-        "или файл, 3 нет устройства или нет доступа к порту.\n");
+        "stderr, результат в stdout. Код завершения: 0 готово; 1 устройство отказало\n"
+        "или не все параметры прочитаны, записаны или сохранены, каждый назван с\n"
+        "причиной (при --diff: есть отличия); 2 неверный вызов или файл, файл не\n"
+        "обычный или папка недоступна для записи; 3 нет устройства, нет доступа к\n"
+        "порту или связь с устройством потеряна.\n");
 }
 
 TCommandLine TCommandLine::Parse(const QStringList &Args)
@@ -214,8 +218,9 @@ bool TCommandLine::Report() const
 {
     if (!Output.isEmpty())
         std::fputs(Output.toLocal8Bit().constData(), stdout);
+    // The line may repeat what was typed: a control character in it is shown, not obeyed.
     if (!Error.isEmpty())
-        std::fprintf(stderr, "%s\n", Error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", ControlCharsVisible(Error).toLocal8Bit().constData());
     return Exit;
 }
 

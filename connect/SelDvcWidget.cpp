@@ -4,6 +4,7 @@
 #include "connect/DvcListDelegate.h"
 #include "connect/DvcListModel.h"
 #include "link/LinkHub.h"
+#include "link/Secrets.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "settings/AppParams.h"
@@ -218,6 +219,7 @@ void TSelDvcWidget::connectLinks()
     connect(&Hub, &TLinkHub::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState);
     connect(this, &TSelDvcWidget::SignSetDvcConnect, &Hub, &TLinkHub::OnSetDvcConnect);
     connect(this, &TSelDvcWidget::SignClearDvcConnect, &Hub, &TLinkHub::OnClearDvcConnect);
+    connect(this, &TSelDvcWidget::SignNewKey, &Hub, &TLinkHub::OnNewKey);
     connect(&Hub, &TLinkHub::SignPortFaults, this, &TSelDvcWidget::OnPortFaults);
 }
 
@@ -251,6 +253,10 @@ void TSelDvcWidget::SetConnected()
 
 void TSelDvcWidget::ResetConnection()
 {
+    // A password asked again belongs to the session that ends here.
+    State = Idle;
+    if (RetryDialog)
+        RetryDialog->close();
     if (DvcParamsModel) {
         DvcParamsModel->CloseSession();
         DvcParamsModel->LoadSchema(DvcModel::None);
@@ -326,9 +332,10 @@ QString TSelDvcWidget::discoverySummary() const
 
     QString Text;
     if (!Searching.isEmpty())
-        Text = QStringLiteral("Поиск устройств ") + Searching.join(QLatin1Char(',')) + QStringLiteral(" ...");
+        Text = QStringLiteral("Поиск устройств ") + Searching.join(QStringLiteral(", ")) + QStringLiteral(" ...");
     if (!Unavailable.isEmpty())
-        Text += QStringLiteral("<BR>") + Unavailable.join(QLatin1Char(',')) + QStringLiteral(" недоступен");
+        Text += QStringLiteral("<BR>") + Unavailable.join(QStringLiteral(", "))
+            + (Unavailable.size() > 1 ? QStringLiteral(" недоступны") : QStringLiteral(" недоступен"));
     // A port that exists but would not open is why its device is not listed.
     if (Link != DvcLinkBT) {
         for (const TPortFault &F : PortFaults)
@@ -443,6 +450,45 @@ void TSelDvcWidget::askPassword(const TDvcSelInfo &D)
     Dialog->show();
 }
 
+void TSelDvcWidget::askPasswordAgain()
+{
+    if (DvcParamsModel)
+        DvcParamsModel->TakeKeyRefusal();
+    if (PwdDialog != nullptr)
+        return;
+    // This screen is hidden under the device panel: the dialog and its shadow lie over the
+    // whole window.
+    QWidget *Win = window();
+    ShowScreenShadow(Win);
+    const int Mode = ConnDvc.DvcType == DvcModel::NembaIII ? TPwdDialog::TextPwdMode : TPwdDialog::DigitsPwdMode;
+    auto *Dialog = new TPwdDialog(Win, Mode, QStringLiteral("Неверный пароль. Введите пароль ещё раз"));
+    PwdDialog = Dialog;
+    RetryDialog = Dialog;
+    connect(Dialog, &TPwdDialog::SignFinish, this, &TSelDvcWidget::OnRetryPwdFinish);
+    Dialog->show();
+}
+
+void TSelDvcWidget::OnRetryPwdFinish(bool ok, const QString &R, bool Save)
+{
+    HideScreenShadow();
+    if (State != Connected || !DvcParamsModel)
+        return;
+    TDvcSelInfo DI = ConnDvc;
+    if (!ok || R.isEmpty()) {
+        // No new key: the edits stay shown as not written, and the session goes on under
+        // the old one, so that values can still be read.
+        emit SignNewKey(DI);
+        DvcParamsModel->KeepUnwritten();
+        return;
+    }
+    if (Save && AppParams)
+        AppParams->SetPassword(PasswordKey(ConnDvc), R);
+    DI.Password = R;
+    // Queued to the links ahead of the writes sent again.
+    emit SignNewKey(DI);
+    DvcParamsModel->ResendUnwritten();
+}
+
 void TSelDvcWidget::OnPwdFinish(bool ok, const QString &R, bool Save)
 {
     HideScreenShadow();
@@ -466,7 +512,7 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
     C.Password = Password;
     WrongPwd = false;
     if (DvcParamsModel)
-        DvcParamsModel->LoadSchema(C.DvcType);
+        DvcParamsModel->LoadSchema(C.DvcType, C.Link);
     State = Connecting;
     ConnDvc = D;
     ConnDvc.Password.clear();
@@ -475,6 +521,8 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
         AppParams->AddBTDevice(C);
     OnUpdateControls();
     emit SignSetDvcConnect(C);
+    // The links keep the password for the session and wipe it as it ends.
+    WipeText(C.Password);
 }
 
 void TSelDvcWidget::OnDvcStateChanged(int stat)
@@ -505,6 +553,10 @@ void TSelDvcWidget::OnDvcStateChanged(int stat)
             break;
         if (AppParams)
             AppParams->SetPassword(PasswordKey(ConnDvc), QString());
+        if (State == Connected) {
+            askPasswordAgain();
+            break;
+        }
         WrongPwd = true;
         State = Idle;
         ResetConnection();

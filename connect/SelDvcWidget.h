@@ -20,6 +20,7 @@ class QMovie;
 class QPushButton;
 class TDvcListModel;
 class TLinkHub;
+class TPwdDialog;
 
 /// The first page of the main window: the installer picks the kind of device and the
 /// interface to look on, sees the devices the links report (and the remembered Bluetooth
@@ -64,6 +65,9 @@ signals:
     void SignClearDvcConnect();
     /// The device refused the password; the connection has been reset already.
     void SignWrongPassword();
+    /// The connected device refused the key and the installer answered: DI with the new
+    /// password, or with none to go on under the one held. Queued to both links.
+    void SignNewKey(TDvcSelInfo DI);
 
 public slots:
     void OnConnectClick();
@@ -74,6 +78,8 @@ public slots:
     void OnSelLinkActivated(const QString &link);
     void OnSelectFinish(bool ok, int val);
     void OnDiscoveryState(int S);
+    /// The installer answered the password asked again on the device panel.
+    void OnRetryPwdFinish(bool ok, const QString &R, bool Save);
     /// The USB link's ports that would not open, told on the status line.
     void OnPortFaults(QList<TPortFault> Faults);
     /// "О программе" from the screen's menu.
@@ -87,6 +93,9 @@ private:
     void connectLinks();
     void startConnect(const TDvcSelInfo &D, const QString &Password);
     void askPassword(const TDvcSelInfo &D);
+    /// The connected device refused the key: the panel stays, its edits are kept, and the
+    /// password is asked again over it.
+    void askPasswordAgain();
     void updateWaitIndicator();
     QString statusText() const;
     QString discoverySummary() const;
@@ -99,6 +108,7 @@ private:
     QElapsedTimer Clock;
     TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password
     TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
+    QPointer<TPwdDialog> RetryDialog; ///< the password asked again while connected
     QList<TPortFault> PortFaults;
 
     TLinkHub &Hub;

@@ -1,8 +1,9 @@
 #include "journal/JrnCsv.h"
 
+#include "link/FileAccess.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
-#include <QSaveFile>
 #include <QStringList>
 #include <QVariantList>
 
@@ -55,11 +56,5 @@ QByteArray JournalCsv(const QAbstractItemModel &Journal)
 
 bool SaveJournalCsv(const QString &Path, const QAbstractItemModel &Journal, QString *Error)
 {
-    QSaveFile File(Path);
-    const QByteArray Bytes = JournalCsv(Journal);
-    if (File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit())
-        return true;
-    if (Error)
-        *Error = QStringLiteral("Не удалось записать файл: ") + File.errorString();
-    return false;
+    return SaveFileWhole(Path, JournalCsv(Journal), TFileSecrecy::Ordinary, Error);
 }

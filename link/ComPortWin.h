@@ -14,8 +14,8 @@ class QSerialPort;
 /// The USB link's port on a real serial device: tries the serial ports in turn and keeps
 /// the first whose device names a known model in reply to "#V\r\n". Of the system's ports
 /// only USB ones are tried (the devices are USB virtual ports; a modem or controller on a
-/// built-in port must not be sent requests). Replies are read as they come until they
-/// end with "\r\n" or the line stays quiet too long.
+/// built-in port must not be sent requests). Replies are read as they come until their
+/// "\r\n" (TReplyFrame); one the line stays quiet too long before is no reply.
 ///
 /// Listing the system's ports is costly (udev on Linux), so the list is kept and taken
 /// again only when the device folder changes; where the folder cannot be watched it is
@@ -39,6 +39,8 @@ public:
     /// After the device folder changes, the system's ports are listed again on every Open
     /// for this long: the system may describe a new device a moment after its node appears.
     static constexpr int kPortsSettleMs = 3000;
+    /// The longest a wait for reply bytes goes without asking whether to cut it short.
+    static constexpr int kCutShortSliceMs = 50;
 
     /// Tries the USB ports the system lists, in its order.
     TComPortWin();
@@ -73,6 +75,7 @@ private:
     QStringList systemPorts() const;
     bool settling() const;
     bool hungUp() const;
+    void dropPendingInput();
     void noteFault(const QString &Name, const QList<TPortFault> &Before);
 
     const bool SystemPorts;

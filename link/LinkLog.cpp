@@ -1,13 +1,13 @@
 #include "link/LinkLog.h"
 
 #include "link/DeviceText.h"
+#include "link/FileAccess.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,7 +68,8 @@ QString masked()
     return QLatin1String(TLinkLog::kMasked);
 }
 
-/// What the user is told when the log cannot be written.
+/// What the user is told when the log cannot be written. Making a file, a missing name is
+/// its folder's, and a refusal is one to write there.
 QString openProblem(int Error)
 {
     switch (Error) {
@@ -77,14 +78,8 @@ QString openProblem(int Error)
     case EACCES:
     case EPERM:
         return QStringLiteral("нет прав на запись");
-    case EISDIR:
-        return QStringLiteral("это папка, а не файл");
-    case EROFS:
-        return QStringLiteral("файловая система только для чтения");
-    case ENOSPC:
-        return QStringLiteral("нет места на диске");
     default:
-        return QString::fromLocal8Bit(std::strerror(Error));
+        return SystemErrorText(Error);
     }
 }
 
@@ -100,20 +95,17 @@ std::unique_ptr<TLinkLog> TLinkLog::Open(const QString &Path, TSecretTest Secret
     if (Path == QLatin1String("-"))
         return std::unique_ptr<TLinkLog>(new TLinkLog(STDERR_FILENO, false, std::move(Secret)));
 
-    const QByteArray Name = QFile::encodeName(Path);
-    // A FIFO or a device is no log file. Looked at first, and not blocking on the open, so
-    // a FIFO without a reader is refused rather than waited for.
-    struct stat Before {};
-    if (::stat(Name.constData(), &Before) == 0 && !S_ISREG(Before.st_mode))
-        return fail(S_ISDIR(Before.st_mode) ? openProblem(EISDIR) : QStringLiteral("не обычный файл"));
-    const int Fd = ::open(Name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                          kOwnerOnly);
-    if (Fd < 0)
-        return fail(openProblem(errno));
-    struct stat St {};
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-        ::close(Fd);
-        return fail(QStringLiteral("не обычный файл"));
+    // A FIFO or a device is no log file; a FIFO without a reader is refused rather than
+    // waited for.
+    int Fd = -1;
+    int Errno = 0;
+    switch (OpenRegularForAppend(Path, kOwnerOnly, Fd, Errno)) {
+    case TAppendOpen::NotRegular:
+        return fail(QFileInfo(Path).isDir() ? openProblem(EISDIR) : QStringLiteral("не обычный файл"));
+    case TAppendOpen::Failed:
+        return fail(openProblem(Errno));
+    case TAppendOpen::Opened:
+        break;
     }
     const int Flags = ::fcntl(Fd, F_GETFL);
     if (Flags >= 0)

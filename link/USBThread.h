@@ -60,6 +60,8 @@ protected:
 private:
     /// Announces a change of the device found on the ports (type 0: none).
     void UpdateFound(int Type, const QString &Number);
+    /// One exchange on the port, which a stop may cut short (CutLast then tells).
+    QString exchange(const QString &Frame, bool ShortWait, bool Closing = false);
     void reportFaults(const QList<TPortFault> &Now);
     void probe();
     void deviceLost();
@@ -80,7 +82,9 @@ private:
     std::unique_ptr<TComPort> Port;
     int FoundType = DvcModel::None;
     QString FoundNumber;
-    QList<TPortFault> Faults; ///< as last reported
+    std::function<bool()> ExchangeCut; ///< of the exchange under way; the port asks it
+    bool CutLast = false;              ///< the last exchange was cut short by a stop
+    QList<TPortFault> Faults;          ///< as last reported
 };
 
 /// The program's USB link; null when there is none.

@@ -1,9 +1,9 @@
 #include "model/ChangeHistory.h"
 
+#include "link/FileAccess.h"
 #include "model/Catalogues.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -113,6 +113,10 @@ QString TChangeHistory::Problem() const
         return QStringLiteral("Файл истории изменений слишком велик. Он оставлен как есть, новые изменения "
                               "в него не записываются: %1")
             .arg(QDir::toNativeSeparators(Path));
+    case NotRegular:
+        return QStringLiteral("Файл истории изменений — не обычный файл (устройство, канал или ссылка на них). "
+                              "Он не читается, новые изменения в него не записываются: %1")
+            .arg(QDir::toNativeSeparators(Path));
     case Unwritable:
         return QStringLiteral("Не удалось записать историю изменений: %1").arg(QDir::toNativeSeparators(Path));
     default:
@@ -130,20 +134,25 @@ QList<THistorySession> TChangeHistory::Sessions() const
 
 void TChangeHistory::readFile()
 {
-    QFile F(Path);
-    if (!F.exists()) {
+    // Read on the GUI thread as a device connects: a FIFO or a device node in its place
+    // must neither block nor be read without end.
+    QByteArray Bytes;
+    switch (ReadRegularFile(Path, kMaxFileBytes, Bytes)) {
+    case TFileRead::Missing:
         FileState = NoFile;
         return;
-    }
-    if (!F.open(QIODevice::ReadOnly)) {
-        FileState = Unwritable;
+    case TFileRead::NotRegular:
+        FileState = NotRegular;
         return;
-    }
-    if (F.size() > kMaxFileBytes) {
+    case TFileRead::TooLarge:
         FileState = TooLarge;
         return;
+    case TFileRead::Failed:
+        FileState = Unwritable;
+        return;
+    case TFileRead::Read:
+        break;
     }
-    const QByteArray Bytes = F.readAll();
     FileState = readLines(Bytes) ? Readable : FileState;
     if (FileState != Readable)
         Stored.clear();
@@ -231,10 +240,6 @@ bool TChangeHistory::appendLine(const QByteArray &Line)
 {
     if (!QDir().mkpath(Folder()))
         return false;
-    QFile F(Path);
     // Appending only: what is in the file already is never rewritten.
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool Ok = F.write(Line) == Line.size();
-    return F.flush() && Ok;
+    return AppendToRegularFile(Path, Line);
 }

@@ -45,6 +45,7 @@ public:
         Damaged,    ///< a line does not read; left untouched
         Newer,      ///< written by a newer program; left untouched
         TooLarge,   ///< beyond kMaxFileBytes; left untouched
+        NotRegular, ///< a FIFO, a device or a link to one: neither read nor written
         Unwritable, ///< appending failed
     };
 

@@ -3,6 +3,8 @@
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNames.h"
+#include "model/RestoreDriver.h"
+#include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
@@ -16,6 +18,28 @@ namespace {
 
 const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+constexpr int kMaxAskedRows = 20; ///< rows the question names one by one
+
+/// The bound radio sensor row of a zone, found by its flag and instance number.
+const TParamNode *sensorRow(const TParamNode &Node, const QString &Zone)
+{
+    for (const TParamNode *Child : Node.Children) {
+        if (Child->HasFlag(BtRSens) && InstanceNumber(*Child) == Zone)
+            return Child;
+        if (const TParamNode *Found = sensorRow(*Child, Zone))
+            return Found;
+    }
+    return nullptr;
+}
+
+/// A list of lines, cut after the first few.
+QString someLines(const QStringList &Lines)
+{
+    QString T = QStringList(Lines.mid(0, kMaxAskedRows)).join(QLatin1Char('\n'));
+    if (Lines.size() > kMaxAskedRows)
+        T += QStringLiteral("\n… и ещё %1").arg(Lines.size() - kMaxAskedRows);
+    return T;
+}
 
 /// A value as listed; an empty one is named so.
 QString listed(const QString &Shown)
@@ -56,6 +80,8 @@ THistoryWidget::THistoryWidget(TDvcParamsModel *Model, QWidget *Parent)
     Layout->addWidget(Title);
 
     Problem = new QLabel(this);
+    // It names a file path, which is shown as it stands.
+    Problem->setTextFormat(Qt::PlainText);
     Problem->setWordWrap(true);
     Problem->setStyleSheet(QStringLiteral("color: #A00000;"));
     Problem->hide();
@@ -86,8 +112,12 @@ THistoryWidget::THistoryWidget(TDvcParamsModel *Model, QWidget *Parent)
     });
     connect(Restore, &QPushButton::clicked, this, [this] {
         PlaySound(TSound::Switch);
-        if (List->currentRow() >= 0)
-            emit SignRestore(List->currentRow());
+        const int Row = List->currentRow();
+        if (Row < 0 || Row >= Shown.size())
+            return;
+        // Nothing is written before the installer has seen what and agreed.
+        if (ShowMessageBox(this, QMessageBox::Question, RestoreQuestion(Row)) == QMessageBox::Yes)
+            emit SignRestore(Row);
     });
     updateButton();
 }
@@ -120,16 +150,63 @@ QString THistoryWidget::ProblemText() const
     return Problem->isVisible() ? Problem->text() : QString();
 }
 
+QString THistoryWidget::placeOf(const QString &Cmd) const
+{
+    const TParamNode *N = Model ? Model->FindByCmd(Cmd) : nullptr;
+    if (N)
+        return ParamPath(*N);
+    if (Cmd.startsWith(ChangeName::SensorPrefix)) {
+        const QString Zone = Cmd.mid(ChangeName::SensorPrefix.size());
+        const TParamNode *Sensor = Model ? sensorRow(Model->RootNode(), Zone) : nullptr;
+        return (Sensor ? ParamPath(*Sensor) : QStringLiteral("Радиодатчик зоны ") + Zone)
+            + QStringLiteral(" › Параметры датчика");
+    }
+    if (Cmd == ChangeName::WiFiCleared || Cmd == ChangeName::WpsStarted || Cmd == ChangeName::WiFiJoined)
+        return QStringLiteral("Сети WiFi");
+    return Cmd;
+}
+
 QString THistoryWidget::ChangeText(const THistoryEntry &E) const
 {
     const TParamNode *N = Model ? Model->FindByCmd(E.Cmd) : nullptr;
-    const QString Where = N ? ParamPath(*N) : E.Cmd;
+    const QString Where = placeOf(E.Cmd);
+    // Actions tell what was done rather than a value.
+    if (E.Cmd == ChangeName::WiFiCleared)
+        return Where + QStringLiteral(": сохранённые сети удалены");
+    if (E.Cmd == ChangeName::WpsStarted)
+        return Where + QStringLiteral(": запущен WPS");
+    if (E.Cmd == ChangeName::WiFiJoined)
+        return Where + QStringLiteral(": подключение к сети «%1»").arg(E.NewValue);
     if (E.Secret)
         return QStringLiteral("%1: изменено (значение не хранится)").arg(Where);
     const QString To = listed(N ? ShownValue(*N, E.NewValue) : E.NewValue);
     if (!E.OldKnown)
         return QStringLiteral("%1: → %2").arg(Where, To);
     return QStringLiteral("%1: %2 → %3").arg(Where, listed(N ? ShownValue(*N, E.OldValue) : E.OldValue), To);
+}
+
+QString THistoryWidget::RestoreQuestion(int Session) const
+{
+    if (Session < 0 || Session >= Shown.size() || !Model)
+        return QString();
+    QStringList Written;
+    QStringList Skipped;
+    for (const TRestoreDriver::TRestoreRow &R : TRestoreDriver::Plan(*Model, Shown.at(Session))) {
+        const TParamNode *N = Model->FindByCmd(R.Cmd);
+        if (R.Skip)
+            Skipped << placeOf(R.Cmd);
+        else
+            Written << QStringLiteral("%1: %2").arg(placeOf(R.Cmd), listed(ShownValue(*N, R.Value)));
+    }
+    const QString When = Shown.at(Session).Start().toLocalTime().toString(kDateFormat);
+    QString T = QStringLiteral("Вернуть значения, которые были до сеанса %1?").arg(When);
+    if (!Written.isEmpty())
+        T += QStringLiteral("\n\nБудет записано:\n") + someLines(Written);
+    else
+        T += QStringLiteral("\n\nЗаписывать нечего.");
+    if (!Skipped.isEmpty())
+        T += QStringLiteral("\n\nНе возвращаются (значение не сохранено):\n") + someLines(Skipped);
+    return T;
 }
 
 void THistoryWidget::showChanges()

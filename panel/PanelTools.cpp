@@ -1,5 +1,6 @@
 #include "panel/PanelTools.h"
 
+#include "link/DeviceWatch.h"
 #include "model/ChangeHistory.h"
 #include "model/DvcParamsModel.h"
 #include "model/ReadAllDriver.h"
@@ -27,8 +28,10 @@ TPanelTools::TPanelTools(TDvcParamsModel *Model, TProgressStrip *Strip, TParamSe
                          THistoryWidget *History, TViewParamWidget *View, QObject *Parent)
     : QObject(Parent), Model(Model), Strip(Strip), Search(Search), HistoryPage(History), View(View),
       Reader(new TReadAllDriver(Model, this)), Restorer(new TRestoreDriver(Model, this)),
-      Store(new TChangeHistory(this))
+      Store(new TChangeHistory(this)), Presence(new TDeviceWatch(this))
 {
+    connect(Presence, &TDeviceWatch::SignGone, Reader, &TParamSweep::Interrupt);
+    connect(Presence, &TDeviceWatch::SignGone, Restorer, &TParamSweep::Interrupt);
     connect(Reader, &TParamSweep::SignFinished, this, &TPanelTools::onReadAllFinished);
     connect(Restorer, &TParamSweep::SignFinished, this, &TPanelTools::onRestoreFinished);
     connect(Search, &TParamSearchWidget::SignChosen, this, [this](QModelIndex Row) {
@@ -70,7 +73,7 @@ void TPanelTools::OpenHistory()
 
 void TPanelTools::OnSetDvcConnect(TDvcSelInfo DI)
 {
-    Connected = DI;
+    Presence->Watch(DI);
     if (!IsBusy())
         Strip->hide();
     if (!Model || Model->DvcType() == DvcModel::None)
@@ -90,10 +93,7 @@ void TPanelTools::OnRestore(int Session)
 
 void TPanelTools::OnAddDevice(TDvcSelInfo DI)
 {
-    if (DI.State != DvcPresence::Gone || DI.DvcType != Connected.DvcType || DI.Number != Connected.Number)
-        return;
-    Reader->Interrupt();
-    Restorer->Interrupt();
+    Presence->OnAddDevice(DI);
 }
 
 QString TPanelTools::ReadAllSummary(const TSweepResult &R)
@@ -121,8 +121,8 @@ QStringList TPanelTools::ListedRows(const TSweepResult &R)
     QStringList Rows;
     for (const QString &P : R.RefusedRows)
         Rows << QStringLiteral("Не разрешено: ") + P;
-    for (const QString &P : R.FailedRows)
-        Rows << QStringLiteral("Ошибка: ") + P;
+    for (int I = 0; I < R.FailedRows.size(); ++I)
+        Rows << QStringLiteral("Ошибка: %1 — %2").arg(R.FailedRows.at(I), StepFailureText(R.FailedErrors.value(I)));
     return Rows;
 }
 

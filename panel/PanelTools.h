@@ -6,6 +6,7 @@
 #include <QObject>
 
 class TChangeHistory;
+class TDeviceWatch;
 class TDvcParamsModel;
 class THistoryWidget;
 class TParamSearchWidget;
@@ -49,7 +50,8 @@ public slots:
     /// A connection starts: the history of that device is opened.
     void OnSetDvcConnect(TDvcSelInfo DI);
     void OnRestore(int Session);
-    /// A link announces a device; the connected one gone ends a run.
+    /// A link announces a device; the connected one gone, and not back within a few probes,
+    /// ends a run (a link that lost it over one unreadable reply finds it again at once).
     void OnAddDevice(TDvcSelInfo DI);
 
 private:
@@ -64,5 +66,5 @@ private:
     TReadAllDriver *Reader;
     TRestoreDriver *Restorer;
     TChangeHistory *Store;
-    TDvcSelInfo Connected;
+    TDeviceWatch *Presence; ///< of the connected device
 };

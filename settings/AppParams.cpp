@@ -2,6 +2,7 @@
 
 #include "link/LinkTypes.h"
 #include "link/QtCompat.h"
+#include "link/Secrets.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -137,8 +138,11 @@ void TAppParams::readFromKeyring()
         // again; this run asks for the password.
         if (Read.Result == TKeyringResult::NotFound)
             DvcKeys.removeAt(I);
-        else if (Read.Result == TKeyringResult::Ok)
+        else if (Read.Result == TKeyringResult::Ok) {
             Entry.Password = Read.Secret;
+            if (!Entry.Password.isEmpty())
+                KeepSecretsOutOfDumps();
+        }
     }
 }
 
@@ -241,7 +245,12 @@ void TAppParams::writeDvcKeys()
         if (Entry.Place == TKeyPlace::Keyring)
             Entries.append(Entry.Key + kKeySeparator);
     }
-    Store.setValue(kKeyDvcKeys, Entries);
+    // The store has no form for an empty list and writes an empty one as "@Invalid()"; with
+    // nothing to list, the key goes, which reads back as the empty list it stands for.
+    if (Entries.isEmpty())
+        Store.remove(kKeyDvcKeys);
+    else
+        Store.setValue(kKeyDvcKeys, Entries);
     Store.sync();
 }
 

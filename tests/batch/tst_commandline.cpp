@@ -215,6 +215,18 @@ private slots:
         QCOMPARE(R.Lines.size(), 1);
         QCOMPARE(R.Out, QString());
     }
+
+    void realProgramEscapesWhatItRepeats()
+    {
+        // A stray argument that would clear the screen and retitle the terminal.
+        const QString Stray = QStringLiteral("x\x1b[2J\x1b]0;owned\x07");
+        const TRun R = runProgram({Stray}, true);
+        QCOMPARE(R.Code, 2);
+        QCOMPARE(R.Lines.size(), 1);
+        QVERIFY2(R.Lines.first().endsWith(QStringLiteral("x\\x1b[2J\\x1b]0;owned\\x07 (--help: справка)")),
+                 qPrintable(R.Lines.first()));
+        QVERIFY(!R.Lines.first().contains(QChar(0x1b)));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -190,10 +190,10 @@ private slots:
         QTest::addColumn<int>("usb");
         QTest::addColumn<int>("linkFilter");
         QTest::addColumn<QString>("text");
-        QTest::newRow("both searching") << 1 << 1 << 0 << "Поиск устройств Bluetooth,USB ...";
+        QTest::newRow("both searching") << 1 << 1 << 0 << "Поиск устройств Bluetooth, USB ...";
         QTest::newRow("bt searching, usb unavailable") << 1 << 2 << 0 << "Поиск устройств Bluetooth ...<BR>USB недоступен";
         QTest::newRow("only usb unavailable") << 0 << 2 << 0 << "<BR>USB недоступен";
-        QTest::newRow("both unavailable") << 2 << 2 << 0 << "<BR>Bluetooth,USB недоступен";
+        QTest::newRow("both unavailable") << 2 << 2 << 0 << "<BR>Bluetooth, USB недоступны";
         QTest::newRow("nothing checked") << 0 << 0 << 0 << "";
         QTest::newRow("bluetooth only excludes usb") << 1 << 2 << 1 << "Поиск устройств Bluetooth ...";
         QTest::newRow("usb only excludes bluetooth") << 2 << 1 << 2 << "Поиск устройств USB ...";

@@ -13,7 +13,7 @@
 
 namespace {
 const QString kBind = QStringLiteral("Привязать");
-const QString kFound = QStringLiteral("<FONT COLOR=#000070>Обнаруженые датчики:");
+const QString kFound = QStringLiteral("<FONT COLOR=#000070>Обнаруженные датчики:");
 const QString kNoneFound = QStringLiteral("<FONT COLOR=#000070>Непривязанных термодатчиков не обнаружено");
 const QString kCode = QStringLiteral("6485183495025857064");
 } // namespace
@@ -38,10 +38,19 @@ class TestTermoWidget : public QObject, public TSimFormTest<TTermoWidget>
         Form->Start(Slot);
         return QTest::qWaitFor([&] { return !message()->text().contains(QStringLiteral("Опрос")); }, TSimBench::kWaitMs);
     }
+    int Asked = 0;    // "TS" lists the form asked for in this test
+    int Answered = 0; // "TS" results the link delivered in this test
     static void tap(QRadioButton *R) { QTest::mouseClick(R, Qt::LeftButton, {}, QPoint(6, R->height() / 2)); }
 
 private slots:
-    void initTestCase() { QVERIFY(OpenBench()); }
+    void initTestCase()
+    {
+        QVERIFY(OpenBench());
+        connect(&Bench->Usb.Hub, &TLinkHub::SignCmdResult, this, [this](const TCmdData &C) {
+            if (C.Cmd == QLatin1String("TS"))
+                ++Answered;
+        });
+    }
     void cleanupTestCase() { CloseBench(); }
 
     void init()
@@ -49,11 +58,18 @@ private slots:
         Bench->Device->ClearThermoSensors();
         Bench->Device->SetThermoReply(QString());
         Bench->Reset();
+        Asked = Answered = 0;
         Form = Bench->Place<TTermoWidget>();
+        connect(Form, &TTermoWidget::SignSendCmd, this, [this](const TCmdData &C) {
+            if (C.Cmd == QLatin1String("TS"))
+                ++Asked;
+        });
     }
     void cleanup()
     {
         Form->Stop();
+        // A list still on its way would be taken by the next test's form as its own answer.
+        QVERIFY(QTest::qWaitFor([&] { return Answered >= Asked; }, TSimBench::kWaitMs));
         delete Form;
         Bench->Device->SetRefused(QStringLiteral("TS"), false);
     }

@@ -5,15 +5,19 @@
 #include "model/ChangeHistory.h"
 #include "model/DvcParamsModel.h"
 #include "model/RestoreDriver.h"
+#include "tests/support/LateFifoWriter.h"
 #include "tests/support/ParamResponder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -163,29 +167,86 @@ private slots:
                  int(NoWriteMark));
     }
 
+    void secretsAreRecordedWithoutValues_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("cmd");
+        QTest::addColumn<QString>("held");    ///< as the device holds it
+        QTest::addColumn<QString>("written"); ///< as the editor gives it
+        QTest::addColumn<QByteArray>("oldText");
+        QTest::addColumn<QByteArray>("newText");
+        QTest::newRow("GPRS password") << int(DvcModel::TivorII) << "G02" << "\"oldsecret\"" << "newsecret"
+                                       << QByteArray("oldsecret") << QByteArray("newsecret");
+        // A bound key's code is as secret as a password.
+        QTest::newRow("bound key code") << int(DvcModel::Pelkan) << "UKF-3" << "7350912" << "6620418"
+                                        << QByteArray("7350912") << QByteArray("6620418");
+    }
     void secretsAreRecordedWithoutValues()
     {
+        QFETCH(int, type);
+        QFETCH(QString, cmd);
+        QFETCH(QString, held);
+        QFETCH(QString, written);
         TDvcParamsModel Model;
-        Model.LoadSchema(DvcModel::TivorII);
+        Model.LoadSchema(type);
         TParamResponder Device(&Model);
-        Device.Store.insert(QStringLiteral("G02"), QStringLiteral("\"oldsecret\""));
+        Device.Store.insert(cmd, held);
         TChangeHistory H;
-        H.Open(DvcModel::TivorII, kSerial);
+        H.Open(type, kSerial);
         connect(&Model, &TDvcParamsModel::SignWriteConfirmed, &H, &TChangeHistory::OnWriteConfirmed);
-        const QModelIndex Row = Model.IndexOf(Model.FindByCmd(QStringLiteral("G02")));
+        const QModelIndex Row = Model.IndexOf(Model.FindByCmd(cmd));
         Model.data(Row, ValueTextsRole);
         QTRY_VERIFY(Model.data(Row, ReadyRole).toBool());
-        QVERIFY(Model.SetParamValue(Row, QStringLiteral("newsecret"), QString()));
+        QVERIFY(Model.SetParamValueByCmd(cmd, written));
         QTRY_COMPARE(H.Sessions().size(), 1);
         const THistoryEntry E = H.Sessions().first().Entries.first();
         QVERIFY(E.Secret);
-        QCOMPARE(E.Cmd, QStringLiteral("G02"));
+        QCOMPARE(E.Cmd, cmd);
         QVERIFY(E.OldValue.isEmpty() && E.NewValue.isEmpty());
         const QByteArray Bytes = readAll(H.FilePath());
         QVERIFY(Bytes.contains("\"secret\":true"));
-        QVERIFY(!Bytes.contains("newsecret"));
-        QVERIFY(!Bytes.contains("oldsecret"));
+        QFETCH(QByteArray, oldText);
+        QFETCH(QByteArray, newText);
+        QVERIFY(!Bytes.contains(newText));
+        QVERIFY(!Bytes.contains(oldText));
         QVERIFY(!Bytes.contains("\"new\""));
+    }
+
+    void specialFilesNeitherBlockNorGetWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "link to fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+    }
+    void specialFilesNeitherBlockNorGetWritten()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(TChangeHistory::Folder()));
+        const QString Fifo = QDir(TChangeHistory::Folder()).filePath(QStringLiteral("fifo"));
+        if (kind != QLatin1String("zero"))
+            QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::rename(QFile::encodeName(Fifo).constData(), QFile::encodeName(pathOf()).constData()), 0);
+        else
+            QVERIFY(QFile::link(kind == QLatin1String("zero") ? QStringLiteral("/dev/zero") : Fifo, pathOf()));
+        TLateFifoWriter Writer(pathOf());
+        TChangeHistory H;
+        QElapsedTimer Clock;
+        Clock.start();
+        // As the device connects, on the window's thread.
+        H.Open(DvcModel::TivorII, kSerial);
+        const qint64 Opening = Clock.restart();
+        H.OnWriteConfirmed(change(QStringLiteral("I01"), QStringLiteral("1"), QStringLiteral("2")));
+        const qint64 Writing = Clock.elapsed();
+        Writer.Stop();
+        QVERIFY2(Opening < 100, qPrintable(QString::number(Opening)));
+        QVERIFY2(Writing < 100, qPrintable(QString::number(Writing)));
+        QCOMPARE(int(H.State()), int(TChangeHistory::NotRegular));
+        QVERIFY(H.Problem().contains(QStringLiteral("не обычный файл")));
+        QVERIFY(H.Problem().contains(QDir::toNativeSeparators(pathOf())));
+        QCOMPARE(H.Sessions().size(), 0);
+        QVERIFY(!QFileInfo(pathOf()).isFile());
     }
 
     void filesNotOursAreReportedAndKept_data()

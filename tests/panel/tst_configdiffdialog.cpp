@@ -2,8 +2,7 @@
 // device's and the file's values, row heights follow the width, and the tick box still ticks.
 #include "model/DvcParamsModel.h"
 #include "panel/ConfigDiffDialog.h"
-#include "ui/AppStyle.h"
-#include "ui/ScreenParams.h"
+#include "tests/support/TestScreen.h"
 
 #include <QImage>
 #include <QTreeWidget>
@@ -56,10 +55,7 @@ private:
 private slots:
     void initTestCase()
     {
-        // The program's own font size, not the platform's default (which Qt 5 and Qt 6 set
-        // differently), so that the rows are measured as the installer sees them.
-        const TScreenParams Screen;
-        QApplication::setFont(AppFont(Screen, QApplication::font()));
+        UseProgramFont(TScreenParams());
     }
 
     void rowsShowPathAndBothValues()

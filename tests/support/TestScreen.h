@@ -1,19 +1,36 @@
 #pragma once
 
+#include "ui/AppStyle.h"
 #include "ui/ScreenParams.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QRect>
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
+#include <QtTest>
 
 /// Lets the deferred deletion of closed dialogs run.
 inline void FlushDeletions()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// Gives the application the font the program sets at its start, for a test that measures
+/// text as the installer sees it: the platform's own default differs between Qt 5 and Qt 6.
+inline void UseProgramFont(const TScreenParams &Screen)
+{
+    QApplication::setFont(AppFont(Screen, QApplication::font()));
+}
+
+/// Types text of any script, one key press per character (QTest::keyClicks takes Latin only).
+inline void TypeText(QWidget *W, const QString &Text)
+{
+    for (const QChar Ch : Text)
+        QTest::sendKeyEvent(QTest::Click, W, Qt::Key_unknown, QString(Ch), Qt::NoModifier);
 }
 
 /// The rows of a list as shown, the first column's texts in order.

@@ -6,6 +6,7 @@
 #include "tools/demo/DemoSeams.h"
 
 #include <QApplication>
+#include <QBluetoothLocalDevice>
 
 #include <cstring>
 
@@ -44,6 +45,13 @@ int RunDemo(int &argc, char **argv, std::shared_ptr<TSimDevice> Device, const st
 {
     TProgramSeams Seams = DemoSeams(Device, QString::fromLatin1(kKeyringService));
     Seams.ApplicationName = QString::fromLatin1(kApplicationName);
+    // Bluetooth is there as far as this computer has it: without an adapter the demo says
+    // so, as the program itself would; with one, its air is the simulated one.
+    auto Air = std::make_shared<TSimBtAir>();
+    Seams.MakeBackend = [Air] {
+        Air->SetAdapterValid(QBluetoothLocalDevice().isValid());
+        return std::make_unique<TSimBtBackend>(Air);
+    };
     Seams.OnStarted = [Device, OnStarted] {
         // The application owns the reports, so they stop before the links go.
         new TDemoEvents(Device, qApp);

@@ -37,7 +37,8 @@ bool SelectDialog(TParamsWidget &Screen, const QString &Dir);
 void StageForms(TSimDevice &Device);
 /// bind.png, sensor.png, thermo.png, wifi.png and polls.png.
 bool Forms(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
-/// read-all.png, search.png and history.png: the panel's whole-device work.
+/// read-all.png, search.png, history.png and history-restore.png (what "Вернуть" asks):
+/// the panel's whole-device work.
 bool WholeDevice(const QString &Dir);
 /// menu.png: the device panel's menu open over the tree.
 bool Menu(const QString &Dir);
@@ -45,7 +46,10 @@ bool Menu(const QString &Dir);
 /// config-compare.png (the comparison list of a file) and config-report.png (the first
 /// page of the report) of the connected device with that serial number.
 bool ConfigScreens(const QString &Serial, const QString &Dir);
-/// journal.png and state.png of a Tivor-II.
+/// waiting.png (a value saved while the device is unplugged) and password-again.png (the
+/// password asked again over the panel after the device refused the key of a save).
+bool Pending(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// journal.png, journal-open.png (a long record opened by a tap) and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 
 } // namespace Shots

@@ -2,8 +2,8 @@
 // screen as an installer goes, each saved as a PNG of the program window. A Pelkan session
 // shows the device list, the password, the panel, the tree, an editor of each input kind,
 // the selection dialog, reading all, the search, the history, the binding, sensor, thermo,
-// WiFi and polling screens; a Tivor-II session its editors, the panel's menu, the journal
-// and the module state. Prints "saved NAME" for each file and, at the end, "screens N";
+// WiFi and polling screens, a value waiting for the device and the password asked again; a
+// Tivor-II session its editors, the panel's menu, the journal and the module state. Prints "saved NAME" for each file and, at the end, "screens N";
 // exits 1 when a screen could not be reached.
 //   screenshots OUTDIR --hidpi: only hidpi.png, the parameter tree on the screen the tour runs
 //   on (a screen of twice the density: scripts/screenshots.sh runs it on one).
@@ -73,7 +73,9 @@ int main(int argc, char **argv)
         All = Shots::SelectDialog(Screen, Dir) && All;
         All = Shots::WholeDevice(Dir) && All;
         All = Shots::Forms(Device, Screen, Dir) && All;
-        return Shots::ConfigScreens(Device.Serial(), Dir) && All;
+        All = Shots::ConfigScreens(Device.Serial(), Dir) && All;
+        // Last: it leaves the device on another password.
+        return Shots::Pending(Device, Screen, Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));

@@ -1,6 +1,8 @@
 // The demo: its command line, the reports its device makes in each monitoring mode, and the
 // whole demo program reaching the device panel.
 #include "model/Catalogues.h"
+#include "link/BTThread.h"
+#include "link/USBThread.h"
 #include "model/ChangeHistory.h"
 #include "settings/AppParams.h"
 #include "tests/support/ProgramDriver.h"
@@ -137,6 +139,35 @@ private slots:
         for (int i = 0; i < 16; ++i)
             Events.Tick();
         QCOMPARE(records(), Before + 2);
+    }
+
+    void saysOfBluetoothWhatTheProgramSays()
+    {
+        TTempSettings Settings;
+        // What the selection screen says once both links have looked at their hardware.
+        auto settledStatus = [] {
+            const ProgramRig::TWindowDriver Ui;
+            const bool Checked = QTest::qWaitFor(
+                [] { return BTThread->ModuleState() != TBTThread::kAdapterUnchecked
+                            && USBThread->ModuleState != TUSBThread::kModuleUnchecked; },
+                10000);
+            QTest::qWait(300);
+            return Checked ? Ui.Status() : QString();
+        };
+        QString Program;
+        QString Demo;
+        // The program itself, with this computer's Bluetooth and the demo's device on USB.
+        TProgramSeams Seams;
+        Seams.MakePort = ProgramRig::PortsWith(TDemoEvents::MakeDevice(DvcModel::Pelkan));
+        Seams.KeyringService = QStringLiteral("KorvisaDemoTest");
+        ProgramRig::Run(Seams, [&] { Program = settledStatus(); });
+        RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
+            Demo = settledStatus();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        // On a computer without Bluetooth both say it is not there.
+        QVERIFY(!Program.isEmpty());
+        QCOMPARE(Demo, Program);
     }
 
     void demoReachesThePanel_data()

@@ -15,9 +15,9 @@ const QStringList kScreens{
     "params-edit-bitfields.png", "params-edit-text.png", "params-edit-phone.png", "params-edit-address.png",
     "params-edit-list.png", "params-edit-key.png", "params-edit-sensor.png", "params-edit-thermo.png",
     "params-edit-wifi.png", "params-edit-mac.png", "params-edit-bitlist.png", "select-dialog.png",
-    "read-all.png", "search.png", "history.png",
-    "bind.png", "sensor.png", "thermo.png", "wifi.png", "polls.png", "menu.png", "journal.png", "state.png",
-    "file-dialog.png", "config-compare.png", "config-report.png"};
+    "read-all.png", "search.png", "history.png", "history-restore.png",
+    "bind.png", "sensor.png", "thermo.png", "wifi.png", "polls.png", "menu.png", "journal.png", "journal-open.png",
+    "state.png", "file-dialog.png", "config-compare.png", "config-report.png", "waiting.png", "password-again.png"};
 
 /// How many different colours a sample of the picture's pixels has.
 int colours(const QImage &Image)
