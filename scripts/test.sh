@@ -5,7 +5,7 @@
 #   scripts/test.sh [ctest options]        both suites: Qt 5, then Qt 6 (what CI runs)
 #   scripts/test.sh qt5|qt6 [ctest options]  one suite
 # Each Qt has its own build folder: build/test for the default one (cmake/QtVersion.cmake),
-# build/test-qt5 or build/test-qt6 for the other.
+# build/test-qt5 or build/test-qt6 for the other. JOBS sets the build's parallel jobs (all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -30,7 +30,7 @@ for v in "${versions[@]}"; do
   echo "=== Qt $qt: $build"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKORVISA_SANITIZE=ON -DKORVISA_BENCH=OFF \
     -DKORVISA_QT="$qt" >/dev/null
-  if ! cmake --build "$build" -j "$(nproc)"; then
+  if ! cmake --build "$build" -j "${JOBS:-$(nproc)}"; then
     status=1
     continue
   fi
