@@ -71,6 +71,42 @@ private slots:
         QCOMPARE(Saved.Values.value(QStringLiteral("CAB-1")), QStringLiteral("\"*100#\""));
         QCOMPARE(Device->Mistakes(), QStringList());
     }
+
+    void replyThatNeverEndsSkipsOnlyItsParameter()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+        Device->SetParam(QStringLiteral("ZNM-2"), QStringLiteral("\"Офис\""));
+        TPtyServer Server(Device);
+        QVERIFY(Server.Start());
+        TFaultProxy Proxy(Server.PortName());
+        QString Error;
+        QVERIFY2(Proxy.Start(&Error), qPrintable(Error));
+        // Every reply to this one read stops before its line end; its tail comes too late.
+        Proxy.AddFault(TProxyFault::Tear("#R ZNM-2\r", 3, kLostPauseMs).Times(-1));
+
+        QTemporaryDir Dir;
+        QVERIFY(Dir.isValid());
+        const QString File = Dir.filePath(QStringLiteral("pelkan.json"));
+        QProcessEnvironment Env = HeadlessEnvironment(false);
+        Env.insert(QStringLiteral("KORVISA_PASSWORD"), kPassword);
+        const TProcessRun Run = RunToEnd(QStringLiteral(KORVISA_DEVICE_PATH),
+                                         {QStringLiteral("--port"), Proxy.PortName(), QStringLiteral("--save"), File},
+                                         kRunMs, Env);
+        QVERIFY2(Run.Code == 1, Run.Err.constData());
+        QVERIFY2(Run.Out.contains("ZNM-2"), Run.Out.constData());
+
+        TConfigFile Saved;
+        QVERIFY2(TConfigFile::Load(File, Saved, &Error), qPrintable(Error));
+        QVERIFY(!Saved.Values.contains(QStringLiteral("ZNM-2")));
+        QStringList Wrong;
+        for (auto It = Saved.Values.begin(); It != Saved.Values.end(); ++It) {
+            if (Unquote(It.value()) != Unquote(Device->Param(It.key())))
+                Wrong << It.key() + QLatin1Char('=') + It.value();
+        }
+        QVERIFY2(Wrong.isEmpty(), qPrintable(Wrong.join(QLatin1Char(' '))));
+        QVERIFY(Saved.Values.contains(QStringLiteral("ZNM-1")));
+        QVERIFY(Saved.Values.contains(QStringLiteral("ZNM-3")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TBatchFaultsTest)
