@@ -13,6 +13,7 @@ class QMenu;
 class QStackedLayout;
 class QToolButton;
 class TConfigActions;
+class TFileSession;
 class TJrnWidget;
 class TLinkHub;
 class TPanelTools;
@@ -37,6 +38,8 @@ public:
 
     static constexpr int kLampPx = 192;         ///< size of the lamp, menu and back images
     static constexpr int kBalloonMs = 3000;     ///< how long a lamp balloon stays
+    /// What the lamp shows while the panel shows a configuration file.
+    static constexpr int kFileLamp = 1000;
 
     /// Hub: the links its work screens talk to the device through.
     explicit TDvcWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
@@ -52,12 +55,20 @@ public:
     TProgressStrip *Progress() const { return Strip; }
     /// The file entries of the menu: saving, loading, comparing, the report, the journal.
     TConfigActions *FileActions() const { return Config; }
+    /// The configuration kept without a device that the panel can show as one.
+    TFileSession *Files() const { return FileSession; }
+    /// The panel shows a configuration file, not a connected device.
+    bool ShowsFile() const;
+    /// Gives the keyboard focus to the first control of the work screen shown.
+    void FocusWork();
 
 signals:
     /// The installer disconnects.
     void SignDisconnectCmd();
     /// Back pressed while the parameters screen is shown; that screen decides what it means.
     void SignBack();
+    /// The file the panel showed is left or closed: back to the selection.
+    void SignFileLeft();
 
 public slots:
     void UnLink();
@@ -81,6 +92,11 @@ private:
     void showSysIcon();
     void rebuildMenu();
     static bool hasJournal();
+    void createFiles();
+    void onFileShown();
+    void showFileCaption();
+    /// A menu entry that needs a connected device: with a file shown, disabled and saying so.
+    void liveOnly(QAction *Action, const QString &Text, bool File);
 
     // What drives the work screens; each call is in one of these.
     void resetJournal();
@@ -89,6 +105,7 @@ private:
 
     TLinkHub &Hub;
     QIcon LampIcon;
+    QIcon FileIcon;
     QIcon MenuIcon;
     QIcon BackIcon;
     QFrame *Header = nullptr;
@@ -106,9 +123,11 @@ private:
     QAction *ReadAllAction = nullptr;
     QAction *FindAction = nullptr;
     QAction *HistoryAction = nullptr;
+    QAction *BackKeys = nullptr; ///< Escape and Alt+Left, enabled while the back button shows
     TProgressStrip *Strip = nullptr;
     TPanelTools *PanelTools = nullptr;
     TConfigActions *Config = nullptr;
+    TFileSession *FileSession = nullptr;
     TSysMenuMode Mode = SysMenuOpen;
     int LastState = DvcStat::Reset;
 };

@@ -81,6 +81,14 @@ void TPanelTools::OnSetDvcConnect(TDvcSelInfo DI)
     Store->Open(Model->DvcType(), DI.Number);
 }
 
+void TPanelTools::OnShowFile()
+{
+    Presence->Stop();
+    Store->Close();
+    if (!IsBusy())
+        Strip->hide();
+}
+
 void TPanelTools::OnRestore(int Session)
 {
     const QList<THistorySession> Sessions = Store->Sessions();

@@ -49,6 +49,8 @@ signals:
 public slots:
     /// A connection starts: the history of that device is opened.
     void OnSetDvcConnect(TDvcSelInfo DI);
+    /// A configuration file is shown as the device: it has no history of its own.
+    void OnShowFile();
     void OnRestore(int Session);
     /// A link announces a device; the connected one gone, and not back within a few probes,
     /// ends a run (a link that lost it over one unreadable reply finds it again at once).

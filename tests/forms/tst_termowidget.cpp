@@ -1,8 +1,10 @@
 // The thermo sensor binding screen against a simulated Pelkan on the USB link: the "TS"
 // list, the chip names, binding through the parameter model, and lists that do not read.
+#include "ui/KeyboardUse.h"
 #include "forms/TermoWidget.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/SimBench.h"
 
 #include <QLabel>
@@ -112,6 +114,37 @@ private slots:
         QVERIFY(startListed(QStringLiteral("203")));
         QCOMPARE(message()->text(), kNoneFound);
         QVERIFY(radios().isEmpty());
+    }
+
+    void bindByKeys()
+    {
+        TKeyboardUse Keys(qApp);
+        // Two sensors no earlier case has bound.
+        const quint64 First = 0x0000ABCDEF012328ULL;
+        const quint64 Second = 0x0000123456789A22ULL;
+        Bench->Device->AddThermoSensor(First);
+        Bench->Device->AddThermoSensor(Second);
+        QVERIFY(QTest::qWaitForWindowActive(Form->window()));
+        // The form has the keys while it asks (the parameters screen gives them to it).
+        Form->setFocus();
+        QVERIFY(startListed(QStringLiteral("204")));
+        // Once listed, the keys move on to the first sensor. The sensors are one stop (the
+        // arrows go among them), and "Привязать" none until one is chosen.
+        QTRY_COMPARE(QApplication::focusWidget(), radios().first());
+        QCOMPARE(KeyboardDrive::TabRound(), QStringList{radioTexts().first()});
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Space));
+        QVERIFY(radios().first()->isChecked());
+        QVERIFY(bindButton()->isEnabled());
+        // The arrows take the next one.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QVERIFY(radios().at(1)->isChecked());
+        QCOMPARE(KeyboardDrive::TabRound(), (QStringList{radioTexts().at(1), kBind}));
+        QVERIFY(KeyboardDrive::TabTo(kBind));
+        QSignalSpy Back(Form, &TTermoWidget::SignBack);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Back.count(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Param(QStringLiteral("TMC-204")) == QString::number(Second); },
+                                TSimBench::kWaitMs));
     }
 
     void chipNames_data()

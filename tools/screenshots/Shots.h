@@ -49,6 +49,11 @@ bool ConfigScreens(const QString &Serial, const QString &Dir);
 /// waiting.png (a value saved while the device is unplugged) and password-again.png (the
 /// password asked again over the panel after the device refused the key of a save).
 bool Pending(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// offline-new.png (the model of a new configuration), offline-panel.png (it open as a
+/// device, a changed row marked), offline-disabled.png (a binding without a device) and
+/// template-save.png (a template's rows); from the connected device's panel, to the
+/// selection screen.
+bool Offline(const QString &Dir);
 /// journal.png, journal-open.png (a long record opened by a tap) and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 

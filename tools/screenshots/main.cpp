@@ -74,8 +74,9 @@ int main(int argc, char **argv)
         All = Shots::WholeDevice(Dir) && All;
         All = Shots::Forms(Device, Screen, Dir) && All;
         All = Shots::ConfigScreens(Device.Serial(), Dir) && All;
-        // Last: it leaves the device on another password.
-        return Shots::Pending(Device, Screen, Dir) && All;
+        All = Shots::Pending(Device, Screen, Dir) && All;
+        // Last: it leaves the device, for a file.
+        return Shots::Offline(Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));
