@@ -120,7 +120,7 @@ int msUntilExpired(const QElapsedTimer &Timer, int Ms)
 {
     if (!Timer.isValid())
         return 0;
-    return int(qBound<qint64>(0, qint64(Ms) + 1 - Timer.elapsed(), INT_MAX));
+    return int(qBound(qint64(0), qint64(Ms) + 1 - Timer.elapsed(), qint64(INT_MAX)));
 }
 
 } // namespace
