@@ -76,8 +76,13 @@ if(KORVISA_PROJECT_URL)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVISA_PROJECT_URL}")
 endif()
 # The libraries the program links, as Debian names them (dpkg-shlibdeps), and what Qt loads
-# at run time without linking it: the audio output plugins and Qt's own Russian texts.
+# at run time without linking it: the audio output plugins (within Qt 6's multimedia library
+# itself) and Qt's own Russian texts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins, qttranslations5-l10n")
+if(KORVISA_QT STREQUAL "6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins, qttranslations5-l10n")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, bluez")
 include(CPack)
