@@ -2,14 +2,17 @@
 
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
+#include "sites/SitesWidget.h"
 #include "link/LinkHub.h"
 #include "model/Catalogues.h"
+#include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "ui/Balloons.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QStackedLayout>
 
 TMainWin *MainWin = nullptr;
@@ -42,11 +45,24 @@ TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
     Pages->insertWidget(PanelPage, Panel);
     connect(Panel, &TDvcWidget::SignDisconnectCmd, this, &TMainWin::OnDisconnectCmd);
 
+    Sites = new TSitesWidget(DvcParamsModel, this);
+    Pages->insertWidget(SitesPage, Sites);
+    connect(SelDvc, &TSelDvcWidget::SignShowSites, this, [this] {
+        Pages->setCurrentIndex(SitesPage);
+        Sites->Open();
+    });
+    connect(Sites, &TSitesWidget::SignBack, this, [this] {
+        Pages->setCurrentIndex(SelectionPage);
+        SelDvc->SitesButton()->setFocus();
+    });
+
     OnDisconnectCmd();
     MainWin = this;
 
     connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
     connect(&Hub, &TLinkHub::SignCmdResult, this, &TMainWin::OnCmdResult);
+    if (DvcParamsModel)
+        connect(DvcParamsModel, &TDvcParamsModel::SignWriteCheckFailed, this, &TMainWin::OnWriteCheckFailed);
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
 }
@@ -89,6 +105,8 @@ void TMainWin::OnCmdResult(TCmdData C)
         QString Version;
         const int Model = DeviceTypeFromName(C.Answer, &Version);
         Panel->SetHeaderText(DeviceCaption(Model, Version, *DI));
+        // Recorded in the register; the caption then names the device's site.
+        Panel->OnIdentified(*DI, Version);
         SelDvc->SetConnected();
         Pages->setCurrentIndex(PanelPage);
         return;
@@ -98,6 +116,26 @@ void TMainWin::OnCmdResult(TCmdData C)
         ShowBalloon(Icon, QStringLiteral("Ошибка записи"), ErrorText(unsigned(C.Error)),
                     Qt::AlignTop | Qt::AlignHCenter, kBalloonMs, this);
     }
+}
+
+QString TMainWin::CheckFailedText(const TParamChange &Change)
+{
+    const TParamNode *N = DvcParamsModel ? DvcParamsModel->FindByCmd(Change.Cmd) : nullptr;
+    const QString Where = N ? ParamPath(*N) : Change.Cmd;
+    if (Change.Check == TWriteCheck::Unverified)
+        return QStringLiteral("%1: устройство подтвердило запись, но не дало её проверить (%2)")
+            .arg(Where, ErrorText(unsigned(Change.Error)));
+    if (Change.Secret)
+        return QStringLiteral("%1: в устройстве не то значение, что записано").arg(Where);
+    const auto shown = [N](const QString &V) { return N ? ShownValue(*N, V) : V; };
+    return QStringLiteral("%1: записано «%2», а в устройстве «%3»").arg(Where, shown(Change.NewValue), shown(Change.DeviceValue));
+}
+
+void TMainWin::OnWriteCheckFailed(TParamChange Change)
+{
+    const QIcon Icon = ScreenParams ? ScreenParams->ErrorIcon : QIcon();
+    ShowBalloon(Icon, QStringLiteral("Ошибка записи"), CheckFailedText(Change), Qt::AlignTop | Qt::AlignHCenter,
+                kBalloonMs, this);
 }
 
 void TMainWin::showSelection()

@@ -11,6 +11,7 @@
 #include "link/MetaTypes.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "register/Register.h"
 #include "settings/AppParams.h"
 #include "ui/AppStyle.h"
 #include "ui/ScreenParams.h"
@@ -28,6 +29,10 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     const TCommandLine Early = TCommandLine::ParseEarly(TCommandLine::Arguments(argc, argv));
     if (Early.Report())
         return Early.ExitCode;
+    // These name the settings store and the data folder, the register's, of both kinds of run.
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvisa"));
+    QCoreApplication::setApplicationName(QStringLiteral("KorvisaDevice"));
+
     // Saving, loading and comparing from a script run without a window or a display.
     if (TCommandLine::IsBatch(TCommandLine::Arguments(argc, argv)))
         return RunBatch(argc, argv, Seams.MakePort);
@@ -37,10 +42,6 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 
     // Must be set before the application object exists.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-
-    // These name the settings store.
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvisa"));
-    QCoreApplication::setApplicationName(QStringLiteral("KorvisaDevice"));
 
     auto *App = new QApplication(argc, argv);
     // Qt has taken its own options out of the arguments by now.
@@ -57,6 +58,9 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     // read the user's filters from the application parameters; the hub owns them, and the
     // model and every screen talk to devices through it.
     new TAppParams(Seams.KeyringService);
+    // The register opens before any screen: the selection screen tells what it found.
+    auto *Reg = new TRegister;
+    OpenRunRegister(*Reg, Seams.RegisterPath.isEmpty() ? Args.RegisterFile : Seams.RegisterPath, [](const QString &) {});
     new TSound;
     new TScreenParams;
     auto *Hub = new TLinkHub;
@@ -102,6 +106,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 
     // These outlive the window and the links, so late results and destructors find them.
     delete DvcParamsModel;
+    delete Reg;
     delete Sound;
     delete AppParams;
     delete ScreenParams;

@@ -16,6 +16,8 @@ struct TProgramSeams {
     TBTThread::TBackendFactory MakeBackend;
     /// Names the keyring entries of the application parameters; empty: the program's own.
     QString KeyringService;
+    /// The register file; empty: --register, else the one in the data folder.
+    QString RegisterPath;
     /// Runs once everything has started, just before the event loop.
     std::function<void()> OnStarted;
 };

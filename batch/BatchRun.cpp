@@ -8,6 +8,9 @@
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamsJob.h"
+#include "register/HistoryImport.h"
+#include "register/Register.h"
+#include "register/SessionRecorder.h"
 #include "settings/PasswordRules.h"
 
 #include <QCoreApplication>
@@ -43,8 +46,9 @@ void out(const QString &Line)
 
 TBatchRun::TBatchRun(const TCommandLine &Args, TLinkHub &Hub, TDvcParamsModel *Model, TPasswordSource Password)
     : Args(Args), Hub(Hub), Model(Model), Password(std::move(Password)), Job(new TParamsJob(Model, this)),
-      Timer(new QTimer(this))
+      Recorder(new TSessionRecorder(Model, nullptr, this)), Timer(new QTimer(this))
 {
+    connect(Model, &TDvcParamsModel::SignWriteConfirmed, Recorder, &TSessionRecorder::OnWriteConfirmed);
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TBatchRun::OnTimeout);
     connect(&Hub, &TLinkHub::SignAddDevice, this, &TBatchRun::OnAddDevice);
@@ -115,6 +119,9 @@ void TBatchRun::OnCmdResult(TCmdData C)
     if (Stage == Connecting && C.Cmd == QLatin1String("V") && C.Error == 0) {
         DeviceTypeFromName(C.Answer, &Firmware);
         Timer->stop();
+        Recorder->Begin(Device, Firmware);
+        if (!Recorder->Problem().isEmpty())
+            err(QStringLiteral("реестр: ") + Recorder->Problem());
         startReading();
         return;
     }
@@ -189,6 +196,9 @@ void TBatchRun::saveFile()
         return;
     }
     out(QStringLiteral("Сохранено параметров: %1 в %2").arg(F.Values.size()).arg(Args.File));
+    // Everything was read: the register keeps the device's whole configuration, and the file.
+    Recorder->TakeSnapshot(SnapshotReason::BatchSave);
+    Recorder->FileWritten(FileKind::Config, Args.File);
     if (!F.Omitted.isEmpty())
         out(QStringLiteral("Без паролей и ключей: %1").arg(F.Omitted.size()));
     for (const QString &N : Unread)
@@ -225,9 +235,17 @@ void TBatchRun::compare(bool Write)
 void TBatchRun::onWritten()
 {
     const TSweepResult &R = Job->Result();
-    out(QStringLiteral("Записано: %1, не записано: %2").arg(R.Done).arg(R.Total - R.Done));
+    out(QStringLiteral("Записано и проверено: %1, не записано: %2, не совпало: %3")
+            .arg(R.Done)
+            .arg(R.Total - R.Done - R.Mismatched)
+            .arg(R.Mismatched));
     for (const QString &N : Job->NotDone())
         out(QStringLiteral("Не записано: ") + N);
+    // The device confirmed these but holds another value: what it holds is told.
+    for (const QString &N : R.MismatchNames) {
+        const TParamNode *Node = Model->FindByCmd(N);
+        out(QStringLiteral("Не совпало: %1\tв устройстве: %2").arg(N, Node ? ShownValue(*Node) : QString()));
+    }
     if (R.Interrupted) {
         lost();
         return;
@@ -269,6 +287,37 @@ void TBatchRun::end(int Status, const QString &Message)
     QCoreApplication::exit(Status);
 }
 
+void OpenRunRegister(TRegister &Register, const QString &File, const std::function<void(const QString &)> &Tell)
+{
+    Register.Open(File.isEmpty() ? TRegister::DefaultPath() : File);
+    for (const QString &N : ImportHistoryOnce(Register, LegacyHistoryFolder()))
+        Register.Note(N);
+    for (const QString &N : Register.Notices())
+        Tell(N);
+    if (!Register.Problem().isEmpty())
+        Tell(Register.Problem());
+}
+
+namespace {
+
+/// --export-register: the device list with its site cards, no device needed.
+int exportRegister(const TCommandLine &Args)
+{
+    TRegister Reg;
+    OpenRunRegister(Reg, Args.RegisterFile, [](const QString &Line) { err(QStringLiteral("реестр: ") + Line); });
+    if (!Reg.IsOpen())
+        return BatchExit::Usage;
+    QString Error;
+    if (!Reg.ExportCsv(Args.File, &Error)) {
+        err(Args.File + QStringLiteral(": ") + Error);
+        return BatchExit::Usage;
+    }
+    out(QStringLiteral("Устройств в списке: %1, файл %2").arg(Reg.DeviceCount()).arg(Args.File));
+    return BatchExit::Done;
+}
+
+} // namespace
+
 int RunBatch(int &argc, char **argv, TUSBThread::TPortFactory MakePort)
 {
     RegisterMetaTypes();
@@ -277,6 +326,10 @@ int RunBatch(int &argc, char **argv, TUSBThread::TPortFactory MakePort)
     const TCommandLine Args = TCommandLine::Parse(QCoreApplication::arguments());
     if (Args.Report())
         return Args.ExitCode;
+    if (Args.Batch == TCommandLine::BatchExportRegister)
+        return exportRegister(Args);
+    TRegister Reg;
+    OpenRunRegister(Reg, Args.RegisterFile, [](const QString &Line) { err(QStringLiteral("реестр: ") + Line); });
     if (!MakePort && !Args.Ports.isEmpty())
         MakePort = [Ports = Args.Ports] { return std::make_unique<TComPortWin>(Ports, true); };
 

@@ -15,6 +15,8 @@ class QTimer;
 class TDvcParamsModel;
 class TLinkHub;
 class TParamsJob;
+class TRegister;
+class TSessionRecorder;
 
 /// Exit statuses of the batch modes.
 namespace BatchExit {
@@ -26,9 +28,10 @@ constexpr int NoDevice = 3; ///< no device found, or it stopped answering
 
 /// One batch run without a window: finds the device on the USB link, connects with the
 /// installer password, reads what it needs through the parameter model, then saves the
-/// device to a file, compares it with one or loads one onto it. Progress goes to standard
-/// error, the comparison or the result to standard output; the event loop ends with one of
-/// the BatchExit statuses.
+/// device to a file, compares it with one or loads one onto it (every row written is read
+/// back; one that holds another value fails the run). The register keeps the device, its
+/// writes and, for a save, a snapshot. Progress goes to standard error, the comparison or
+/// the result to standard output; the event loop ends with one of the BatchExit statuses.
 class TBatchRun : public QObject {
     Q_OBJECT
 public:
@@ -75,6 +78,7 @@ private:
     TDvcParamsModel *const Model;
     const TPasswordSource Password;
     TParamsJob *Job;
+    TSessionRecorder *Recorder;
     QTimer *Timer;
     TConfigFile File;
     TDvcSelInfo Device;
@@ -85,5 +89,10 @@ private:
     int LastPercent = -1;
 };
 
-/// The program in a batch mode: core application, USB link and parameter model only.
+/// The program in a batch mode: core application, register, USB link and parameter model only.
 int RunBatch(int &argc, char **argv, TUSBThread::TPortFactory MakePort = TUSBThread::TPortFactory());
+
+/// Opens the register of a run: the file given, else the one in the data folder; the history
+/// files of earlier versions are taken in the first time. What the installer should know
+/// (a file moved aside, what is not recorded) goes to Tell, one line each.
+void OpenRunRegister(TRegister &Register, const QString &File, const std::function<void(const QString &)> &Tell);

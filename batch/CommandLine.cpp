@@ -19,6 +19,8 @@ struct TParser {
     QCommandLineOption Load{QStringLiteral("load"), QString(), QStringLiteral("file")};
     QCommandLineOption Diff{QStringLiteral("diff"), QString(), QStringLiteral("file")};
     QCommandLineOption Secrets{QStringLiteral("with-secrets"), QString()};
+    QCommandLineOption Register{QStringLiteral("register"), QString(), QStringLiteral("file")};
+    QCommandLineOption Export{QStringLiteral("export-register"), QString(), QStringLiteral("file")};
 
     TParser()
     {
@@ -32,9 +34,14 @@ struct TParser {
         P.addOption(Load);
         P.addOption(Diff);
         P.addOption(Secrets);
+        P.addOption(Register);
+        P.addOption(Export);
     }
 
-    int BatchCount() const { return int(P.isSet(Save)) + int(P.isSet(Load)) + int(P.isSet(Diff)); }
+    int BatchCount() const
+    {
+        return int(P.isSet(Save)) + int(P.isSet(Load)) + int(P.isSet(Diff)) + int(P.isSet(Export));
+    }
 };
 
 TCommandLine finished(int Code, const QString &Output, const QString &Error = QString())
@@ -91,6 +98,13 @@ QString TCommandLine::HelpText()
         "  --with-secrets  при --save сохранить и пароли и ключи\n"
         "  --load <файл>   записать в устройство параметры файла, отличные от его\n"
         "  --diff <файл>   показать параметры, которые отличаются от файла\n"
+        "\n"
+        "Реестр устройств и объектов (для окна и для сценариев):\n"
+        "  --register <файл>         другой файл реестра вместо register.sqlite в\n"
+        "                            папке данных программы\n"
+        "  --export-register <файл>  записать список устройств с карточками объектов\n"
+        "                            в файл CSV (UTF-8, разделитель \";\")\n"
+        "\n"
         "Пароль устройства берётся из переменной окружения KORVISA_PASSWORD или\n"
         "читается со стандартного ввода. Ход работы выводится в stderr, результат в\n"
         "stdout. Код завершения: 0 готово, 1 устройство отказало или не все параметры\n"
@@ -116,6 +130,8 @@ TCommandLine TCommandLine::Parse(const QStringList &Args)
         }
         if (T.P.errorText().contains(QStringLiteral("--port")))
             return usageError(QStringLiteral("после --port не указан путь к порту"));
+        if (T.P.errorText().contains(QStringLiteral("--register")) || T.P.errorText().contains(QStringLiteral("--export-register")))
+            return usageError(QStringLiteral("не указан файл реестра"));
         return usageError(QStringLiteral("не указан файл настроек"));
     }
     const TCommandLine Early = helpOrVersion(T);
@@ -126,16 +142,22 @@ TCommandLine TCommandLine::Parse(const QStringList &Args)
 
     TCommandLine C;
     if (T.BatchCount() > 1)
-        return usageError(QStringLiteral("укажите только одно из --save, --load, --diff"));
+        return usageError(QStringLiteral("укажите только одно из --save, --load, --diff, --export-register"));
     const std::pair<const QCommandLineOption *, TBatchMode> Modes[] = {
-        {&T.Save, BatchSave}, {&T.Load, BatchLoad}, {&T.Diff, BatchDiff}};
+        {&T.Save, BatchSave}, {&T.Load, BatchLoad}, {&T.Diff, BatchDiff}, {&T.Export, BatchExportRegister}};
     for (const auto &M : Modes) {
         if (!T.P.isSet(*M.first))
             continue;
         C.Batch = M.second;
         C.File = T.P.value(*M.first);
         if (C.File.isEmpty())
-            return usageError(QStringLiteral("не указан файл настроек"));
+            return usageError(M.second == BatchExportRegister ? QStringLiteral("не указан файл для списка устройств")
+                                                              : QStringLiteral("не указан файл настроек"));
+    }
+    if (T.P.isSet(T.Register)) {
+        C.RegisterFile = T.P.value(T.Register);
+        if (C.RegisterFile.isEmpty())
+            return usageError(QStringLiteral("не указан файл реестра"));
     }
     C.WithSecrets = T.P.isSet(T.Secrets);
     if (C.WithSecrets && C.Batch != BatchSave)

@@ -14,11 +14,12 @@ struct TCommandLine {
     QStringList Ports;  ///< serial ports the USB link probes besides the system's own
 
     /// Work without a window on the device at --port: save it to, load it from or compare
-    /// it with a configuration file.
-    enum TBatchMode { NoBatch, BatchSave, BatchLoad, BatchDiff };
+    /// it with a configuration file; or write the register's device list as CSV.
+    enum TBatchMode { NoBatch, BatchSave, BatchLoad, BatchDiff, BatchExportRegister };
     TBatchMode Batch = NoBatch;
-    QString File;               ///< the configuration file of the batch mode
+    QString File;               ///< the configuration file of the batch mode (the CSV of an export)
     bool WithSecrets = false;   ///< a save keeps passwords and keys
+    QString RegisterFile;       ///< --register: the register to use instead of the data folder's
 
     /// Whether the arguments ask for a batch mode, which needs no display.
     static bool IsBatch(const QStringList &Args);

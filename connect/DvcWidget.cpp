@@ -2,6 +2,7 @@
 
 #include "connect/PanelEventFilter.h"
 #include "connect/StateDvcWidget.h"
+#include "journal/JrnRecord.h"
 #include "journal/JrnWidget.h"
 #include "link/LinkHub.h"
 #include "model/DvcParamsModel.h"
@@ -12,10 +13,14 @@
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
+#include "register/Register.h"
+#include "register/SessionRecorder.h"
+#include "sites/SitePage.h"
 #include "ui/Balloons.h"
 #include "ui/MediaResources.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QAction>
 #include <QFrame>
@@ -25,12 +30,12 @@
 #include <QMenu>
 #include <QPalette>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kHeaderColour(200, 230, 250);
 constexpr int kSysButtonStretch = 128;
 constexpr double kSysIconShare = 0.7;
 
@@ -111,6 +116,7 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
+    SiteAction = new QAction(QStringLiteral("Объект…"), this);
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
@@ -131,8 +137,8 @@ QFrame *TDvcWidget::createHeader()
     Header->setAutoFillBackground(true);
     QPalette P = Header->palette();
     for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        P.setColor(G, QPalette::Window, kHeaderColour);
-        P.setColor(G, QPalette::Button, kHeaderColour);
+        P.setColor(G, QPalette::Window, HeaderColour());
+        P.setColor(G, QPalette::Button, HeaderColour());
     }
     Header->setPalette(P);
 
@@ -195,6 +201,31 @@ void TDvcWidget::createTools(TViewParamWidget *ParamsView)
     Pages->insertWidget(SearchPage, Search);
     Pages->insertWidget(HistoryPage, History);
     PanelTools = new TPanelTools(DvcParamsModel, Strip, Search, History, ParamsView, this);
+    Site = new TSitePage(DvcParamsModel, this);
+    Site->SetBackShown(false);
+    Pages->insertWidget(SitePage, Site);
+    Config->SetRecorder(PanelTools->Recorder());
+    // The connected device's snapshot compared with it, a session of its history put back.
+    connect(Site, &TSitePage::SignCompare, this, [this](const TConfigFile &Snapshot) { Config->CompareWith(Snapshot, true); });
+    connect(Site, &TSitePage::SignRestore, PanelTools, &TPanelTools::RestoreSession);
+    connect(Site, &TSitePage::SignBack, this, [this] {
+        OnSetSysMenu(SysMenuOpen);
+        Pages->setCurrentIndex(ParamsPage);
+    });
+    // Every journal the Tivor-II sends goes to its archive.
+    connect(JrnScreen, &TJrnWidget::SignRecordsRead, this, [this](const QStringList &Texts) {
+        QList<TJournalEntry> Records;
+        for (const QString &T : Texts)
+            Records << TJournalEntry{TJrnRecord::Decode(T).Time, T};
+        PanelTools->Recorder()->JournalRead(Records);
+    });
+    if (Register)
+        connect(Register, &TRegister::SignDeviceChanged, this, [this](qint64 Id) {
+            if (Id != 0 && Id == PanelTools->Recorder()->DeviceId()) {
+                SiteName = PanelTools->Recorder()->Site().Name;
+                showHeader();
+            }
+        });
     Config->SetReadAll(PanelTools->ReadAll(), [this] {
         if (PanelTools->IsBusy())
             return false;
@@ -237,7 +268,36 @@ void TDvcWidget::connectLinks()
 
 void TDvcWidget::SetHeaderText(const QString &Text)
 {
-    HeaderLabel->setText(Text);
+    DeviceText = Text;
+    SiteName.clear();
+    showHeader();
+}
+
+QString TDvcWidget::HeaderText() const
+{
+    return HeaderLabel->text();
+}
+
+void TDvcWidget::showHeader()
+{
+    // The site's name is the installer's text: shown as text, never as markup.
+    HeaderLabel->setText(SiteName.isEmpty() ? DeviceText
+                                            : QStringLiteral("<B>%1</B><BR>%2").arg(SiteName.toHtmlEscaped(), DeviceText));
+}
+
+void TDvcWidget::OnIdentified(const TDvcSelInfo &DI, const QString &Firmware)
+{
+    PanelTools->OnIdentified(DI, Firmware);
+    SiteName = PanelTools->Recorder()->Site().Name;
+    showHeader();
+}
+
+void TDvcWidget::showSitePage()
+{
+    showToolPage(SitePage);
+    Site->SetConnected(PanelTools->Recorder()->IsRecording());
+    Site->ShowDevice(PanelTools->Recorder()->DeviceId());
+    Site->Tabs()->setFocus();
 }
 
 int TDvcWidget::CurrentPage() const
@@ -283,7 +343,7 @@ void TDvcWidget::rebuildMenu()
     }
     // The whole-device work comes after what every panel offers.
     SysMenu->addSeparator();
-    SysMenu->addActions({ReadAllAction, FindAction, HistoryAction});
+    SysMenu->addActions({ReadAllAction, FindAction, HistoryAction, SiteAction});
     Config->AddTo(SysMenu, hasJournal());
 }
 
@@ -340,6 +400,7 @@ void TDvcWidget::OnSysButtonClick()
         break;
     case SearchPage:
     case HistoryPage:
+    case SitePage:
         break;
     default:
         return;
@@ -367,6 +428,10 @@ void TDvcWidget::OnMenuTriggered(QAction *action)
     if (action == HistoryAction) {
         showToolPage(HistoryPage);
         PanelTools->OpenHistory();
+        return;
+    }
+    if (action == SiteAction) {
+        showSitePage();
         return;
     }
     if (!hasJournal())

@@ -5,6 +5,7 @@
 #include "link/LinkHub.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "register/Register.h"
 #include "settings/AppParams.h"
 #include "settings/PasswordRules.h"
 #include "ui/Balloons.h"
@@ -156,10 +157,43 @@ void TSelDvcWidget::buildLayout()
     Layout->addWidget(StatusLabel);
     Layout->addStretch();
 
+    // What the register told as the program started: shown until the program ends.
+    Notice = new QLabel(this);
+    Notice->setObjectName(QStringLiteral("RegisterNotice"));
+    Notice->setWordWrap(true);
+    Notice->setTextFormat(Qt::PlainText);
+    Notice->setAlignment(Qt::AlignCenter);
+    Notice->setStyleSheet(QStringLiteral("color: #A00000;"));
+    QFont Small = Notice->font();
+    Small.setPixelSize(SP.SmallFontPx());
+    Notice->setFont(Small);
+    QStringList Told = Register ? Register->Notices() : QStringList();
+    if (Register && !Register->Problem().isEmpty())
+        Told << Register->Problem();
+    Notice->setText(Told.join(QLatin1Char('\n')));
+    Notice->setVisible(!Told.isEmpty());
+    Layout->addWidget(Notice);
+    Layout->addSpacing(m);
+
     Button = new QPushButton(this);
     Button->setFixedSize(TScreenParams::Scaled(W, kButtonShare), U);
     Layout->addWidget(Button, 0, Qt::AlignHCenter);
-    Layout->addSpacing(2 * U);
+    Layout->addSpacing(U / 2);
+    Sites = new QPushButton(QStringLiteral("Объекты"), this);
+    Sites->setAccessibleName(QStringLiteral("Объекты"));
+    Sites->setToolTip(QStringLiteral("Известные устройства и их объекты"));
+    Sites->setFixedSize(TScreenParams::Scaled(W, kButtonShare), U);
+    Layout->addWidget(Sites, 0, Qt::AlignHCenter);
+    Layout->addSpacing(U);
+    connect(Sites, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        emit SignShowSites();
+    });
+}
+
+QString TSelDvcWidget::RegisterNotice() const
+{
+    return Notice->isVisible() ? Notice->text() : QString();
 }
 
 void TSelDvcWidget::connectLinks()
@@ -238,6 +272,7 @@ void TSelDvcWidget::OnUpdateControls()
     Button->setAccessibleName(Text);
     Button->setEnabled(State == Idle ? D.has_value() && !Busy : !Busy);
     List->setEnabled(State == Idle);
+    Sites->setEnabled(State == Idle);
     StatusLabel->setText(statusText());
     updateWaitIndicator();
 }

@@ -50,6 +50,10 @@ public:
     void SetConnected();
     /// Ends the session: closing command, empty tree, links back to discovery.
     void ResetConnection();
+    /// What the register told at start-up (a file moved aside, what is not recorded);
+    /// empty when nothing.
+    QString RegisterNotice() const;
+    QPushButton *SitesButton() const { return Sites; }
 
 signals:
     void SignSetDvcConnect(TDvcSelInfo DI);
@@ -58,6 +62,8 @@ signals:
     void SignClearDvcConnect();
     /// The device refused the password; the connection has been reset already.
     void SignWrongPassword();
+    /// "Объекты": the devices of the register.
+    void SignShowSites();
 
 public slots:
     void OnConnectClick();
@@ -97,4 +103,6 @@ private:
     QMovie *WaitMovie = nullptr;
     QLabel *StatusLabel = nullptr;
     QPushButton *Button = nullptr;
+    QPushButton *Sites = nullptr;
+    QLabel *Notice = nullptr;
 };

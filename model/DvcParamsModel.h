@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QTimer;
 
 /// Data roles of the parameter tree model beyond the display role.
@@ -99,8 +101,12 @@ signals:
     void SignRefreshData(QModelIndex index);
     /// A read or write result of a node of the tree, after the model has taken it.
     void SignParamResult(TCmdData C);
-    /// The device confirmed a write; secrets come without their values.
+    /// A write of a parameter is settled: the device confirmed it and the row was read back
+    /// (`Check` says what that showed). Secrets come without their values.
     void SignWriteConfirmed(TParamChange Change);
+    /// The row read back after a confirmed write holds another value, or could not be
+    /// read: the write is shown as failed.
+    void SignWriteCheckFailed(TParamChange Change);
 
 public slots:
     void OnCmdResult(TCmdData C);
@@ -120,7 +126,9 @@ private:
     void write(TParamNode *Node);
     void notifyChanged(TParamNode *Node);
     void stopReRead();
-    void takeWriteResult(TParamNode *Node, const TCmdData &C);
+    std::optional<TParamChange> takeWriteResult(TParamNode *Node, const TCmdData &C);
+    std::optional<TParamChange> takeReadBack(TParamNode *Node, const TCmdData &C);
+    void notifyFolders(const TParamNode *Node);
     int rowMark(const TParamNode *Node) const;
 
     int CurDvcType = 0;
@@ -133,6 +141,12 @@ private:
     QHash<const TParamNode *, QString> DeviceValues;      ///< what the device is known to hold
     QHash<const TParamNode *, QStringList> PendingWrites; ///< values sent, oldest first
     QHash<const TParamNode *, int> Marks;                 ///< `TWriteMark` of written nodes
+    /// A confirmed write waiting for its read-back: what it changed and the value written.
+    struct TCheck {
+        TParamChange Change;
+        QString Written;
+    };
+    QHash<const TParamNode *, TCheck> Checking;
 };
 
 /// The one parameter model of the program; set by its constructor, cleared by its destructor.

@@ -27,6 +27,7 @@ TParamSweep::TParamSweep(TDvcParamsModel *Model, QObject *Parent)
     if (!Model)
         return;
     connect(Model, &TDvcParamsModel::SignParamResult, this, &TParamSweep::onResult);
+    connect(Model, &TDvcParamsModel::SignWriteConfirmed, this, &TParamSweep::onWriteSettled);
     connect(Model, &TDvcParamsModel::SignSendCmd, this, [this](const TCmdData &C) {
         if (Issuing && Pos < Steps.size() && C.Cmd == Steps.at(Pos).Cmd)
             SentInIssue = true;
@@ -94,15 +95,43 @@ void TParamSweep::onResult(const TCmdData &C)
     const TStep &Step = Steps.at(Pos);
     if (C.Cmd != Step.Cmd || C.Prm != Step.Prm)
         return;
+    // A write the device confirmed waits for its read-back, which the model reports.
+    if (C.Cmd == QLatin1String("W") && C.Error == 0) {
+        StepTimer->start();
+        return;
+    }
+    settle(C.Error == 0 ? DoneNow : C.Error == DvcErr::NotAllowed ? RefusedNow : FailedNow, C.Error);
+}
+
+void TParamSweep::onWriteSettled(const TParamChange &Change)
+{
+    if (!Running || !Waiting)
+        return;
+    const TStep &Step = Steps.at(Pos);
+    if (Step.Cmd != QLatin1String("W") || Change.Cmd != Step.Prm)
+        return;
+    switch (Change.Check) {
+    case TWriteCheck::Mismatch:
+        settle(MismatchNow, 0);
+        return;
+    case TWriteCheck::Unverified:
+        settle(FailedNow, Change.Error);
+        return;
+    default:
+        settle(DoneNow, 0);
+    }
+}
+
+void TParamSweep::settle(TIssue Outcome, int Error)
+{
     Waiting = false;
     StepTimer->stop();
-    if (endsSession(C.Error)) {
+    if (endsSession(Error)) {
         count(FailedNow, Steps.at(Pos++));
-        Counts.LastError = C.Error;
+        Counts.LastError = Error;
         finish(false, true);
         return;
     }
-    const TIssue Outcome = C.Error == 0 ? DoneNow : C.Error == DvcErr::NotAllowed ? RefusedNow : FailedNow;
     count(Outcome, Steps.at(Pos++));
     next();
 }
@@ -128,6 +157,11 @@ void TParamSweep::count(TIssue Outcome, const TStep &Step)
         ++Counts.Refused;
         Counts.RefusedRows << Step.Path;
         Counts.RefusedNames << Step.Prm;
+        break;
+    case MismatchNow:
+        ++Counts.Mismatched;
+        Counts.MismatchRows << Step.Path;
+        Counts.MismatchNames << Step.Prm;
         break;
     default:
         ++Counts.Skipped;

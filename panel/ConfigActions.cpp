@@ -10,6 +10,8 @@
 #include "model/ReadAllDriver.h"
 #include "panel/ConfigDiffDialog.h"
 #include "panel/ConfigReport.h"
+#include "register/RegisterRecords.h"
+#include "register/SessionRecorder.h"
 #include "ui/MessageBox.h"
 
 #include <QAbstractItemModel>
@@ -129,6 +131,11 @@ void TConfigActions::SetReadAll(TReadAllDriver *Driver, std::function<bool()> St
     connect(Driver, &TReadAllDriver::SignFinished, this, &TConfigActions::onReadAllFinished);
 }
 
+void TConfigActions::SetRecorder(TSessionRecorder *R)
+{
+    Recorder = R;
+}
+
 void TConfigActions::readAllThen(const std::function<void()> &Then)
 {
     if (!ReadAll) {
@@ -197,6 +204,10 @@ void TConfigActions::OnSave()
             Prompts.Tell(Panel, Error, true);
             return;
         }
+        if (Recorder) {
+            Recorder->TakeSnapshot(SnapshotReason::SavedFile);
+            Recorder->FileWritten(FileKind::Config, Path);
+        }
         QString Text = QStringLiteral("Сохранено параметров: %1").arg(F.Values.size());
         if (!F.Omitted.isEmpty())
             Text += QStringLiteral("\nБез паролей и ключей: %1").arg(F.Omitted.size());
@@ -232,16 +243,24 @@ void TConfigActions::loadOrCompare(bool Write)
         Prompts.Tell(Panel, Error, true);
         return;
     }
+    CompareWith(File, Write);
+}
+
+bool TConfigActions::CompareWith(const TConfigFile &File, bool Write)
+{
+    if (busy() || Diff)
+        return false;
     const QString Mismatch = FileMismatch(File, Model->DvcType());
     if (!Mismatch.isEmpty()) {
         Prompts.Tell(Panel, Mismatch, true);
-        return;
+        return false;
     }
     readThen(NamesToRead(*Model, File), [this, File, Write] {
         const QStringList Warnings = FileWarnings(File, Serial, Firmware);
         Diff = new TConfigDiffDialog(Model, CompareConfig(*Model, File), Warnings, Write, Panel->window());
         Diff->show();
     });
+    return true;
 }
 
 void TConfigActions::OnReport()
@@ -256,10 +275,15 @@ void TConfigActions::OnReport()
     readAllThen([this, Path] {
         QString Error;
         const TReportInfo Info{Model->DvcType(), Serial, Firmware, QDateTime::currentDateTimeUtc()};
-        if (!SaveConfigReport(Path, Model->RootNode(), Info, &Error))
+        if (!SaveConfigReport(Path, Model->RootNode(), Info, &Error)) {
             Prompts.Tell(Panel, Error, true);
-        else
-            Prompts.Tell(Panel, QStringLiteral("Отчёт сохранён"), false);
+            return;
+        }
+        if (Recorder) {
+            Recorder->TakeSnapshot(SnapshotReason::Report);
+            Recorder->FileWritten(FileKind::Report, Path);
+        }
+        Prompts.Tell(Panel, QStringLiteral("Отчёт сохранён"), false);
     });
 }
 
@@ -277,10 +301,13 @@ void TConfigActions::OnSaveJournal()
     if (Path.isEmpty())
         return;
     QString Error;
-    if (!SaveJournalCsv(Path, *Journal, &Error))
+    if (!SaveJournalCsv(Path, *Journal, &Error)) {
         Prompts.Tell(Panel, Error, true);
-    else
-        Prompts.Tell(Panel, QStringLiteral("Журнал сохранён: записей %1").arg(Journal->rowCount()), false);
+        return;
+    }
+    if (Recorder)
+        Recorder->FileWritten(FileKind::Journal, Path);
+    Prompts.Tell(Panel, QStringLiteral("Журнал сохранён: записей %1").arg(Journal->rowCount()), false);
 }
 
 void TConfigActions::readThen(const QStringList &Names, const std::function<void()> &Then)

@@ -2,6 +2,7 @@
 
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
+#include "model/ConfigFile.h"
 #include "panel/ConfigDiffDialog.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@ class TLinkHub;
 class TDvcParamsModel;
 class TParamsJob;
 class TReadAllDriver;
+class TSessionRecorder;
 struct TSweepResult;
 
 /// The device panel's file work, in its own block of the system menu: save the device to a
@@ -54,6 +56,12 @@ public:
     /// report run first; Start starts it and is false while the panel is busy. Without
     /// one they read with a progress dialog of their own.
     void SetReadAll(TReadAllDriver *Driver, std::function<bool()> Start);
+    /// Where the files written and the whole configurations read for them are recorded.
+    void SetRecorder(TSessionRecorder *Recorder);
+    /// The comparison list of a configuration with the device (what the device does not hold
+    /// yet read first); with Write the ticked rows can be written. False when busy, or when
+    /// the configuration is of another model (told).
+    bool CompareWith(const TConfigFile &File, bool Write);
 
     TPrompts Prompts;
     QAction *SaveAction;
@@ -92,6 +100,7 @@ private:
     QPointer<TConfigDiffDialog> Diff;
     std::function<void()> AfterRead;
     TReadAllDriver *ReadAll = nullptr;
+    TSessionRecorder *Recorder = nullptr;
     std::function<bool()> StartReadAll;
     std::function<void()> AfterReadAll;
     int DvcType = 0;

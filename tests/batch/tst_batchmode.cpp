@@ -115,7 +115,7 @@ private slots:
         // Loading puts both back and has the device keep them.
         const TRun Load = B.Run({QStringLiteral("--load"), File});
         QCOMPARE(Load.Code, 0);
-        QVERIFY2(Load.Out.contains(QStringLiteral("Записано: 2, не записано: 0")), qPrintable(Load.Out));
+        QVERIFY2(Load.Out.contains(QStringLiteral("Записано и проверено: 2, не записано: 0, не совпало: 0")), qPrintable(Load.Out));
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-7")), Zone);
         QCOMPARE(B.Device->SaveCount(), 1);
         QVERIFY(!B.Device->HasUnsavedWrites());

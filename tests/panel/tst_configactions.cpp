@@ -115,7 +115,7 @@ private slots:
         QVERIFY(Write && Write->isEnabled());
         QTest::mouseClick(Write, Qt::LeftButton);
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
-        QCOMPARE(D->StatusText(), QStringLiteral("Записано: 1, не записано: 0"));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано и проверено: 1, не записано: 0, не совпало: 0"));
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZNM-8")});
         QVERIFY(B.Rig.Close());
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-4")), Zone);
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(D->findChild<QLabel *>()->text().contains(QStringLiteral("00077")));
         QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
-        QCOMPARE(D->StatusText(), QStringLiteral("Записано: 0, не записано: 1"));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано и проверено: 0, не записано: 1, не совпало: 0"));
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-1")});
     }
 

@@ -2,7 +2,8 @@
 // on the USB link: "Прочитать все" with its progress strip, "Найти", the marks of written
 // rows, and "История изменений" across runs of the program with "Вернуть".
 
-#include "model/ChangeHistory.h"
+#include "model/HistorySession.h"
+#include "register/HistoryImport.h"
 #include "model/ConfigFile.h"
 #include "model/DvcParamsModel.h"
 #include "panel/ConfigActions.h"
@@ -222,11 +223,13 @@ private slots:
 
     void historyOfTwoRunsIsListedAndTheFirstPutBack()
     {
-        QDir(TChangeHistory::Folder()).removeRecursively();
+        QTemporaryDir Data;
         auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        TProgramSeams Seams = UsbSeams(Device);
+        Seams.RegisterPath = Data.filePath(QStringLiteral("register.sqlite"));
         const QString I01Before = Device->Param(QStringLiteral("I01"));
         const QString M02Before = Device->Param(QStringLiteral("M02"));
-        Run(UsbSeams(Device), [&] {
+        Run(Seams, [&] {
             connectTivor();
             readAll();
             write(Device.get(), QStringLiteral("I01"), QStringLiteral("1234"));
@@ -235,7 +238,7 @@ private slots:
         });
         const QString I01First = Device->Param(QStringLiteral("I01"));
         QVERIFY(I01First != I01Before);
-        Run(UsbSeams(Device), [&] {
+        Run(Seams, [&] {
             connectTivor();
             readAll();
             write(Device.get(), QStringLiteral("I01"), QStringLiteral("4321"));
@@ -245,7 +248,7 @@ private slots:
         const QString B04Second = Device->Param(QStringLiteral("B04"));
         QCOMPARE(Device->SaveCount(), 2);
 
-        Run(UsbSeams(Device), [&] {
+        Run(Seams, [&] {
             connectTivor();
             QVERIFY(Ui.ChooseMenu(QStringLiteral("История изменений")));
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::HistoryPage));
@@ -275,24 +278,34 @@ private slots:
         QCOMPARE(Device->Mistakes(), QStringList());
     }
 
-    void damagedHistoryIsShownAndKept()
+    // The history files of earlier versions are taken into a new register: a damaged line is
+    // named where the program starts, the rest is listed, and the file stays as it was.
+    void historyFilesOfEarlierVersionsAreTakenIn()
     {
+        QTemporaryDir Data;
         auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
-        const QString Path = QDir(TChangeHistory::Folder()).filePath(TChangeHistory::FileName(DvcModel::TivorII, Device->Serial()));
-        QDir().mkpath(TChangeHistory::Folder());
-        const QByteArray Bytes("{\"format\":\"korvisa-history\",\"version\":1}\n{\"session\":\"2026-12-");
+        const QString Folder = LegacyHistoryFolder();
+        QDir(Folder).removeRecursively();
+        QVERIFY(QDir().mkpath(Folder));
+        const QString Path = QDir(Folder).filePath(QStringLiteral("Tivor-II-.jsonl"));
+        const QByteArray Bytes("{\"format\":\"korvisa-history\",\"version\":1,\"model\":\"Tivor-II\",\"serial\":\"\"}\n"
+                               "{\"session\":\"2026-12-20T10:00:00.000Z\",\"time\":\"2026-12-20T10:00:05.000Z\",\"cmd\":\"B04\",\"old\":\"0\",\"new\":\"12\"}\n"
+                               "{\"session\":\"2026-12-");
         {
             QFile F(Path);
             QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
             F.write(Bytes);
         }
-        Run(UsbSeams(Device), [&] {
+        TProgramSeams Seams = UsbSeams(Device);
+        Seams.RegisterPath = Data.filePath(QStringLiteral("register.sqlite"));
+        Run(Seams, [&] {
+            QVERIFY(Ui.Selection()->RegisterNotice().contains(QStringLiteral("Tivor-II-.jsonl: не прочитаны и не перенесены строки 3")));
             connectTivor();
-            write(Device.get(), QStringLiteral("B04"), QStringLiteral("12"));
             QVERIFY(Ui.ChooseMenu(QStringLiteral("История изменений")));
             auto *History = Ui.Panel()->findChild<THistoryWidget *>();
-            QVERIFY(History->ProblemText().startsWith(QStringLiteral("Файл истории изменений повреждён (строка 2).")));
-            QCOMPARE(History->SessionList()->count(), 0);
+            QCOMPARE(History->ProblemText(), QString());
+            QCOMPARE(History->SessionList()->count(), 1);
+            QCOMPARE(History->ChangeList()->item(0)->text(), QStringLiteral("Связь › Баланс SIM › Порог баланса, руб.: Нет → 12"));
             disconnect();
         });
         QFile F(Path);

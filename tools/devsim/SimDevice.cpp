@@ -504,6 +504,18 @@ void TSimDevice::SetRefusedParam(const QString &Name, bool On)
         RefusedParams.remove(Name);
 }
 
+void TSimDevice::SetStoresOther(const QString &Name, const QString &Value)
+{
+    QMutexLocker Lock(&Mutex);
+    StoresOther.insert(Name, Value);
+}
+
+void TSimDevice::ClearStoresOther(const QString &Name)
+{
+    QMutexLocker Lock(&Mutex);
+    StoresOther.remove(Name);
+}
+
 void TSimDevice::SetRefused(const QString &Cmd, bool On)
 {
     QMutexLocker L(&Mutex);
@@ -526,6 +538,7 @@ void TSimDevice::ClearFaults()
     BusyFor.clear();
     RefusedCmds.clear();
     RefusedParams.clear();
+    StoresOther.clear();
     ByteFault = TSimByteFault();
     ByteFault.Replies = 0;
     Plugged = true;
