@@ -4,10 +4,12 @@
 #include "connect/SelDvcWidget.h"
 #include "sites/SitesWidget.h"
 #include "link/LinkHub.h"
+#include "link/LinkTypes.h"
 #include "model/Catalogues.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "ui/Balloons.h"
+#include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -63,6 +65,7 @@ TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
     connect(&Hub, &TLinkHub::SignCmdResult, this, &TMainWin::OnCmdResult);
     if (DvcParamsModel)
         connect(DvcParamsModel, &TDvcParamsModel::SignWriteCheckFailed, this, &TMainWin::OnWriteCheckFailed);
+    connect(&Hub, &TLinkHub::SignOtherDevice, this, &TMainWin::OnOtherDevice);
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
 }
@@ -111,7 +114,9 @@ void TMainWin::OnCmdResult(TCmdData C)
         Pages->setCurrentIndex(PanelPage);
         return;
     }
-    if ((C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS")) && C.Error != 0) {
+    // A key refused on the panel is asked for again there; that says it already.
+    const bool AskedAgain = IsKeyRefusal(C.Error) && SelDvc->ConnState() == TSelDvcWidget::Connected;
+    if ((C.Cmd == QLatin1String("W") || C.Cmd == QLatin1String("GS")) && C.Error != 0 && !AskedAgain) {
         const QIcon Icon = ScreenParams ? ScreenParams->ErrorIcon : QIcon();
         ShowBalloon(Icon, QStringLiteral("Ошибка записи"), ErrorText(unsigned(C.Error)),
                     Qt::AlignTop | Qt::AlignHCenter, kBalloonMs, this);
@@ -154,6 +159,24 @@ void TMainWin::OnDisconnectCmd()
 void TMainWin::OnWrongPassword()
 {
     showSelection();
+}
+
+QString TMainWin::OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now)
+{
+    return QStringLiteral("Вместо %1 на связи другое устройство: %2.\nСеанс завершён, другому устройству ничего не отправлено.")
+        .arg(DeviceNumberedName(unsigned(Was.DvcType), Was.Number), DeviceNumberedName(unsigned(Now.DvcType), Now.Number));
+}
+
+void TMainWin::OnOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now)
+{
+    // Only the session under way: a report that comes after it ended concerns no one.
+    const std::optional<TDvcSelInfo> DI = SelDvc->ConnectingDevice();
+    if (!DI || DI->DvcType != Was.DvcType || DI->Link != Was.Link || DI->Number != Was.Number)
+        return;
+    showSelection();
+    SelDvc->ResetConnection();
+    PlaySound(TSound::Error);
+    ShowMessageBox(this, QMessageBox::Critical, OtherDeviceText(Was, Now));
 }
 
 void TMainWin::OnAboutToQuit()

@@ -42,12 +42,17 @@ public:
     static QString DeviceCaption(int Model, const QString &Version, const TDvcSelInfo &DI);
     /// The balloon's text of a write whose row read back another value, or could not be read.
     static QString CheckFailedText(const TParamChange &Change);
+    /// What the installer is told when another device answered in place of the connected one.
+    static QString OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now);
 
 public slots:
     void OnCmdResult(TCmdData C);
     void OnDisconnectCmd();
     /// The device refused the password: back to the selection, which tells it.
     void OnWrongPassword();
+    /// A link reached another device than the connected one: the session has ended, back
+    /// to the selection with a message naming both.
+    void OnOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now);
     /// The program ends: what was written in this session is saved on the device first.
     void OnAboutToQuit();
     /// A confirmed write read back with another value (or not at all): a balloon names both.

@@ -8,12 +8,16 @@
 #include "link/BTThread.h"
 #include "link/ComPortWin.h"
 #include "link/LinkHub.h"
+#include "link/LinkLog.h"
 #include "link/MetaTypes.h"
+#include "link/Secrets.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
 #include "register/Register.h"
+#include "model/ParamRows.h"
 #include "settings/AppParams.h"
 #include "ui/AppStyle.h"
+#include "ui/DesktopIntegration.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -23,33 +27,71 @@
 #include <QFont>
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kApplicationName = QStringLiteral("KorvisaDevice");
+
+/// The link log the command line asks for; false when it cannot be written (told on
+/// standard error).
+bool openLinkLog(const TCommandLine &Args, std::unique_ptr<TLinkLog> &Log)
+{
+    if (Args.LinkLog.isEmpty())
+        return true;
+    QString Error;
+    // Read once: the names of every secret the built-in schemas mark.
+    Log = TLinkLog::Open(Args.LinkLog, [Secrets = SecretParamNames()](const QString &Name) {
+        return Secrets.contains(Name);
+    }, &Error);
+    if (Log)
+        return true;
+    std::fprintf(stderr, "%s: журнал связи: %s (--help: справка)\n", Args.Program.toLocal8Bit().constData(),
+                 Error.toLocal8Bit().constData());
+    return false;
+}
+
+} // namespace
+
 int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 {
-    // Help and version need no display, so they are answered before the application exists.
-    const TCommandLine Early = TCommandLine::ParseEarly(TCommandLine::Arguments(argc, argv));
-    if (Early.Report())
-        return Early.ExitCode;
-    // These name the settings store and the data folder, the register's, of both kinds of run.
+    // Taken out of the environment first thing, before any thread could look at it or any
+    // child inherit it. Only a batch run uses it.
+    QString EnvPassword = TBatchRun::TakePasswordVariable();
+    // The whole command line is checked before anything needs a display.
+    const TCommandLine Args = TCommandLine::Parse(TCommandLine::Arguments(argc, argv));
+    if (Args.Exit || Args.Batch == TCommandLine::NoBatch)
+        WipeText(EnvPassword);
+    if (Args.Report())
+        return Args.ExitCode;
+    std::unique_ptr<TLinkLog> Log;
+    if (!openLinkLog(Args, Log))
+        return TCommandLine::kUsageError;
+
+    // These name the settings store and the data folder (the register).
+    const QString AppName = Seams.ApplicationName.isEmpty() ? kApplicationName : Seams.ApplicationName;
     QCoreApplication::setOrganizationName(QStringLiteral("Korvisa"));
-    QCoreApplication::setApplicationName(QStringLiteral("KorvisaDevice"));
+    QCoreApplication::setApplicationName(AppName);
 
     // Saving, loading and comparing from a script run without a window or a display.
-    if (TCommandLine::IsBatch(TCommandLine::Arguments(argc, argv)))
-        return RunBatch(argc, argv, Seams.MakePort);
+    if (Args.Batch != TCommandLine::NoBatch)
+        return RunBatch(argc, argv, std::move(EnvPassword), Seams.MakePort);
 
     // Every cross-thread connection carries one of these, so they come first.
     RegisterMetaTypes();
 
-    // Must be set before the application object exists.
+    // Must be set before the application object exists: sizes are in logical pixels, and a
+    // screen of twice the density draws everything (images too) at twice the pixels.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 
+    // Files the program writes say which version wrote them.
+    QCoreApplication::setApplicationVersion(ProgramVersion());
     auto *App = new QApplication(argc, argv);
-    // Qt has taken its own options out of the arguments by now.
-    const TCommandLine Args = TCommandLine::Parse(QCoreApplication::arguments());
-    if (Args.Report()) {
-        delete App;
-        return Args.ExitCode;
-    }
+    InstallQtTranslations(App);
+    SetDesktopIdentity();
     TUSBThread::TPortFactory MakePort = Seams.MakePort;
     if (!MakePort && !Args.Ports.isEmpty())
         MakePort = [Ports = Args.Ports] { return std::make_unique<TComPortWin>(Ports, true); };
@@ -57,7 +99,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     // The process-wide objects, in this order; each publishes its own pointer. The links
     // read the user's filters from the application parameters; the hub owns them, and the
     // model and every screen talk to devices through it.
-    new TAppParams(Seams.KeyringService);
+    new TAppParams(Seams.KeyringService, nullptr, AppName + QStringLiteral("Settings"));
     // The register opens before any screen: the selection screen tells what it found.
     auto *Reg = new TRegister;
     OpenRunRegister(*Reg, Seams.RegisterPath.isEmpty() ? Args.RegisterFile : Seams.RegisterPath, [](const QString &) {});
@@ -110,5 +152,6 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     delete Sound;
     delete AppParams;
     delete ScreenParams;
+    Log.reset();
     return ExitCode;
 }

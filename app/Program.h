@@ -18,6 +18,9 @@ struct TProgramSeams {
     QString KeyringService;
     /// The register file; empty: --register, else the one in the data folder.
     QString RegisterPath;
+    /// Names the settings store ("<name>Settings") and the data folder; empty: the program's
+    /// own, "KorvisaDevice".
+    QString ApplicationName;
     /// Runs once everything has started, just before the event loop.
     std::function<void()> OnStarted;
 };

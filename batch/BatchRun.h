@@ -3,6 +3,7 @@
 #include "batch/CommandLine.h"
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
 #include "link/USBThread.h"
 #include "model/ConfigFile.h"
 
@@ -12,8 +13,10 @@
 #include <functional>
 
 class QTimer;
+class TDeviceWatch;
 class TDvcParamsModel;
 class TLinkHub;
+struct TConfigComparison;
 class TParamsJob;
 class TRegister;
 class TSessionRecorder;
@@ -22,6 +25,7 @@ class TSessionRecorder;
 namespace BatchExit {
 constexpr int Done = 0;
 constexpr int Refused = 1;  ///< the device refused the password or some rows
+constexpr int Differs = 1;  ///< --diff: the device does not hold what the file does
 constexpr int Usage = 2;    ///< bad command line or bad file
 constexpr int NoDevice = 3; ///< no device found, or it stopped answering
 } // namespace BatchExit
@@ -50,13 +54,19 @@ public:
     bool Start();
     int ExitCode() const { return Code; }
 
-    /// The password from KORVISA_PASSWORD, else a line read from standard input.
-    static QString ReadPassword();
+    /// KORVISA_PASSWORD, taken out of the environment: read once as the program starts and
+    /// overwritten where the process's environment block holds it, so that no other process
+    /// reads it from /proc for as long as the run lasts.
+    static QString TakePasswordVariable();
+    /// The password from the environment's value, else a line read from standard input;
+    /// handed out once.
+    static TPasswordSource PasswordSource(QString FromEnvironment);
 
 private slots:
     void OnAddDevice(TDvcSelInfo DI);
     void OnCmdResult(TCmdData C);
     void OnDvcStateChanged(int DvcStat);
+    void OnPortFaults(QList<TPortFault> Faults);
     void OnTimeout();
 
 private:
@@ -68,10 +78,13 @@ private:
     void onWritten();
     void saveFile();
     void compare(bool Write);
+    void reportDiff(const TConfigComparison &C);
     void lost();
     void close(int Status);
     void end(int Status, const QString &Message = QString());
     void progress(const char *What, int Done, int Total);
+    /// Why a row of the last run was not done, as " — reason"; empty if it was.
+    QString failureOf(const QString &Name) const;
 
     const TCommandLine Args;
     TLinkHub &Hub;
@@ -80,6 +93,8 @@ private:
     TParamsJob *Job;
     TSessionRecorder *Recorder;
     QTimer *Timer;
+    TDeviceWatch *Presence;
+    QList<TPortFault> Faults; ///< ports that would not open, as the link last told
     TConfigFile File;
     TDvcSelInfo Device;
     QString Firmware;
@@ -87,10 +102,13 @@ private:
     int Code = BatchExit::Done;
     int Pending = BatchExit::Done; ///< the status once the session is closed
     int LastPercent = -1;
+    int Skipped = 0; ///< rows of the file a load cannot write (unknown, invalid, unread)
 };
 
 /// The program in a batch mode: core application, register, USB link and parameter model only.
-int RunBatch(int &argc, char **argv, TUSBThread::TPortFactory MakePort = TUSBThread::TPortFactory());
+/// EnvPassword: what TakePasswordVariable took as the program started.
+int RunBatch(int &argc, char **argv, QString EnvPassword,
+             TUSBThread::TPortFactory MakePort = TUSBThread::TPortFactory());
 
 /// Opens the register of a run: the file given, else the one in the data folder; the history
 /// files of earlier versions are taken in the first time. What the installer should know

@@ -1,14 +1,28 @@
 #include "batch/CommandLine.h"
 
+#include "link/DeviceText.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const char kProgram[] = "korvisa-device";
+
+// Qt's own options, taken by the application object: checked here only so that they pass.
+// Those with a value, then those without.
+const char *const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                       "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                       "style", "stylesheet", "display", "geometry", "title", "icon",
+                                       "name", "qmljsdebugger", "dialogs", "fontengine"};
+const char *const kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
 
 struct TParser {
     QCommandLineParser P;
@@ -19,6 +33,7 @@ struct TParser {
     QCommandLineOption Load{QStringLiteral("load"), QString(), QStringLiteral("file")};
     QCommandLineOption Diff{QStringLiteral("diff"), QString(), QStringLiteral("file")};
     QCommandLineOption Secrets{QStringLiteral("with-secrets"), QString()};
+    QCommandLineOption Log{QStringLiteral("log"), QString(), QStringLiteral("file")};
     QCommandLineOption Register{QStringLiteral("register"), QString(), QStringLiteral("file")};
     QCommandLineOption Export{QStringLiteral("export-register"), QString(), QStringLiteral("file")};
 
@@ -34,6 +49,11 @@ struct TParser {
         P.addOption(Load);
         P.addOption(Diff);
         P.addOption(Secrets);
+        P.addOption(Log);
+        for (const char *Name : kQtValueOptions)
+            P.addOption(QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("value")));
+        for (const char *Name : kQtFlags)
+            P.addOption(QCommandLineOption(QLatin1String(Name)));
         P.addOption(Register);
         P.addOption(Export);
     }
@@ -44,9 +64,16 @@ struct TParser {
     }
 };
 
-TCommandLine finished(int Code, const QString &Output, const QString &Error = QString())
+QString programName(const QStringList &Args)
+{
+    const QString Name = Args.isEmpty() ? QString() : QFileInfo(Args.first()).fileName();
+    return Name.isEmpty() ? QLatin1String(kProgram) : Name;
+}
+
+TCommandLine finished(const QString &Program, int Code, const QString &Output, const QString &Error = QString())
 {
     TCommandLine C;
+    C.Program = Program;
     C.Exit = true;
     C.ExitCode = Code;
     C.Output = Output;
@@ -54,36 +81,49 @@ TCommandLine finished(int Code, const QString &Output, const QString &Error = QS
     return C;
 }
 
-TCommandLine usageError(const QString &What)
+TCommandLine usageError(const QString &Program, const QString &What)
 {
-    return finished(TCommandLine::kUsageError, QString(),
-                    QLatin1String(kProgram) + QStringLiteral(": ") + What + QStringLiteral(" (--help: справка)"));
+    return finished(Program, TCommandLine::kUsageError, QString(),
+                    Program + QStringLiteral(": ") + What + QStringLiteral(" (--help: справка)"));
 }
 
 /// A port given by name only ("ttyUSB0") is looked for in /dev, as the serial library does.
-bool portExists(const QString &Port)
+QString portPath(const QString &Port)
 {
-    if (Port.contains(QLatin1Char('/')))
-        return QFileInfo::exists(Port);
-    return QFileInfo::exists(QStringLiteral("/dev/") + Port);
+    return Port.contains(QLatin1Char('/')) ? Port : QStringLiteral("/dev/") + Port;
 }
 
-TCommandLine helpOrVersion(const TParser &T)
+/// Why a port cannot be a serial port; empty when it may be one. A serial port is a
+/// character device (a terminal is one too); a plain file or a folder is a mistake.
+QString portProblem(const QString &Port)
+{
+    const QString Path = portPath(Port);
+    if (Port.isEmpty() || !QFileInfo::exists(Path))
+        return QStringLiteral("нет такого порта: ") + Port;
+#ifdef Q_OS_UNIX
+    struct stat St {};
+    if (::stat(QFile::encodeName(Path).constData(), &St) != 0 || !S_ISCHR(St.st_mode))
+        return QStringLiteral("не последовательный порт (не символьное устройство): ") + Port;
+#endif
+    return QString();
+}
+
+TCommandLine helpOrVersion(const TParser &T, const QString &Program)
 {
     if (T.P.isSet(T.Help))
-        return finished(0, TCommandLine::HelpText());
+        return finished(Program, 0, TCommandLine::HelpText(Program));
     if (T.P.isSet(T.Version))
-        return finished(0, QLatin1String(kProgram) + QStringLiteral(" ") + QStringLiteral(KORVISA_VERSION) +
-                               QLatin1Char('\n'));
+        return finished(Program, 0, Program + QStringLiteral(" ") + QStringLiteral(KORVISA_VERSION) + QLatin1Char('\n'));
     return TCommandLine();
 }
 
 } // namespace
 
-QString TCommandLine::HelpText()
+QString TCommandLine::HelpText(const QString &Program)
 {
-    return QStringLiteral(
-        "Использование: korvisa-device [параметры]\n"
+    const QString Name = Program.isEmpty() ? QLatin1String(kProgram) : Program;
+    return QStringLiteral("Использование: ") + Name + QStringLiteral(
+        " [параметры]\n"
         "Конфигуратор устройств Korvisa: Рамсел, Пелкан, Тивор-II, Немба-III.\n"
         "\n"
         "Параметры:\n"
@@ -92,57 +132,78 @@ QString TCommandLine::HelpText()
         "  --port <путь>   ещё один последовательный порт для поиска устройства, кроме\n"
         "                  USB-портов системы (можно указать несколько раз), например\n"
         "                  терминал имитатора devsim: --port /dev/pts/3\n"
+        "  --log <файл>    журнал связи для поддержки: каждый запрос и ответ со временем,\n"
+        "                  пароли, ключи и зашифрованные данные скрыты; \"-\" - в stderr.\n"
+        "                  То же задаёт переменная окружения KORVISA_LINK_LOG. Без них\n"
+        "                  журнал не ведётся.\n"
         "\n"
         "Без окна, для подготовки устройств из сценария (с --port):\n"
         "  --save <файл>   прочитать устройство и сохранить его настройки в файл\n"
         "  --with-secrets  при --save сохранить и пароли и ключи\n"
         "  --load <файл>   записать в устройство параметры файла, отличные от его\n"
-        "  --diff <файл>   показать параметры, которые отличаются от файла\n"
+        "  --diff <файл>   сравнить устройство с файлом: отличающиеся параметры в stdout,\n"
+        "                  по одному в строке (код, путь, в устройстве, в файле через\n"
+        "                  табуляцию); код завершения 0 - совпадает, 1 - отличается\n"
         "\n"
         "Реестр устройств и объектов (для окна и для сценариев):\n"
         "  --register <файл>         другой файл реестра вместо register.sqlite в\n"
         "                            папке данных программы\n"
         "  --export-register <файл>  записать список устройств с карточками объектов\n"
-        "                            в файл CSV (UTF-8, разделитель \";\")\n"
+        "                            в файл CSV (UTF-8, разделитель \";\"); устройство\n"
+        "                            для этого не нужно\n"
         "\n"
         "Пароль устройства берётся из переменной окружения KORVISA_PASSWORD или\n"
-        "читается со стандартного ввода. Ход работы выводится в stderr, результат в\n"
-        "stdout. Код завершения: 0 готово, 1 устройство отказало или не все параметры\n"
-        "записаны, 2 неверный вызов или файл, 3 нет устройства.\n");
-}
-
-TCommandLine TCommandLine::ParseEarly(const QStringList &Args)
-{
-    TParser T;
-    T.P.parse(Args);
-    return helpOrVersion(T);
+        "читается со стандартного ввода. Устройство проверяет пароль только при записи:\n"
+        "--save и --diff только читают, поэтому неверный пароль они не обнаружат\n"
+        "(Рамсел и Пелкан отвечают на чтение и без него). Ход работы выводится в\n"
+        "stderr, результат в stdout. Код завершения: 0 готово; 1 устройство отказало\n"
+        "или не все параметры прочитаны, записаны или сохранены, каждый назван с\n"
+        "причиной (при --diff: есть отличия); 2 неверный вызов или файл, файл не\n"
+        "обычный или папка недоступна для записи; 3 нет устройства, нет доступа к\n"
+        "порту или связь с устройством потеряна.\n");
 }
 
 TCommandLine TCommandLine::Parse(const QStringList &Args)
 {
+    const QString Program = programName(Args);
     TParser T;
     if (!T.P.parse(Args)) {
         const QStringList Unknown = T.P.unknownOptionNames();
         if (!Unknown.isEmpty()) {
             const QString Name = Unknown.first();
-            return usageError(QStringLiteral("неизвестный параметр ") +
-                              (Name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + Name);
+            return usageError(Program, QStringLiteral("неизвестный параметр ") +
+                                           (Name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + Name);
         }
-        if (T.P.errorText().contains(QStringLiteral("--port")))
-            return usageError(QStringLiteral("после --port не указан путь к порту"));
-        if (T.P.errorText().contains(QStringLiteral("--register")) || T.P.errorText().contains(QStringLiteral("--export-register")))
-            return usageError(QStringLiteral("не указан файл реестра"));
-        return usageError(QStringLiteral("не указан файл настроек"));
+        // The only other failure: an option that takes a value came last ("Missing value
+        // after '--port'.").
+        const QString Text = T.P.errorText();
+        const int Open = Text.indexOf(QLatin1Char('\''));
+        const QString Option = Text.mid(Open + 1, Text.lastIndexOf(QLatin1Char('\'')) - Open - 1);
+        QString Name = Option;
+        while (Name.startsWith(QLatin1Char('-')))
+            Name.remove(0, 1);
+        if (Name == QLatin1String("port"))
+            return usageError(Program, QStringLiteral("после --port не указан путь к порту"));
+        if (Name == QLatin1String("log"))
+            return usageError(Program, QStringLiteral("после --log не указан файл журнала"));
+        if (Name == QLatin1String("register"))
+            return usageError(Program, QStringLiteral("после --register не указан файл реестра"));
+        if (Name == QLatin1String("export-register"))
+            return usageError(Program, QStringLiteral("после --export-register не указан файл для списка устройств"));
+        if (Name != QLatin1String("save") && Name != QLatin1String("load") && Name != QLatin1String("diff"))
+            return usageError(Program, QStringLiteral("после %1 не указано значение").arg(Option));
+        return usageError(Program, QStringLiteral("не указан файл настроек"));
     }
-    const TCommandLine Early = helpOrVersion(T);
+    const TCommandLine Early = helpOrVersion(T, Program);
     if (Early.Exit)
         return Early;
     if (!T.P.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("лишний аргумент ") + T.P.positionalArguments().first());
+        return usageError(Program, QStringLiteral("лишний аргумент ") + T.P.positionalArguments().first());
 
     TCommandLine C;
+    C.Program = Program;
     if (T.BatchCount() > 1)
-        return usageError(QStringLiteral("укажите только одно из --save, --load, --diff, --export-register"));
+        return usageError(Program, QStringLiteral("укажите только одно из --save, --load, --diff, --export-register"));
     const std::pair<const QCommandLineOption *, TBatchMode> Modes[] = {
         {&T.Save, BatchSave}, {&T.Load, BatchLoad}, {&T.Diff, BatchDiff}, {&T.Export, BatchExportRegister}};
     for (const auto &M : Modes) {
@@ -151,38 +212,40 @@ TCommandLine TCommandLine::Parse(const QStringList &Args)
         C.Batch = M.second;
         C.File = T.P.value(*M.first);
         if (C.File.isEmpty())
-            return usageError(M.second == BatchExportRegister ? QStringLiteral("не указан файл для списка устройств")
-                                                              : QStringLiteral("не указан файл настроек"));
+            return usageError(Program, M.second == BatchExportRegister ? QStringLiteral("не указан файл для списка устройств")
+                                                                       : QStringLiteral("не указан файл настроек"));
     }
     if (T.P.isSet(T.Register)) {
         C.RegisterFile = T.P.value(T.Register);
         if (C.RegisterFile.isEmpty())
-            return usageError(QStringLiteral("не указан файл реестра"));
+            return usageError(Program, QStringLiteral("не указан файл реестра"));
     }
     C.WithSecrets = T.P.isSet(T.Secrets);
     if (C.WithSecrets && C.Batch != BatchSave)
-        return usageError(QStringLiteral("--with-secrets относится только к --save"));
+        return usageError(Program, QStringLiteral("--with-secrets относится только к --save"));
     for (const QString &Port : T.P.values(T.Port)) {
-        if (Port.isEmpty() || !portExists(Port))
-            return usageError(QStringLiteral("нет такого порта: ") + Port);
+        const QString Problem = portProblem(Port);
+        if (!Problem.isEmpty())
+            return usageError(Program, Problem);
         C.Ports << Port;
     }
+    if (T.P.isSet(T.Log)) {
+        C.LinkLog = T.P.value(T.Log);
+        if (C.LinkLog.isEmpty())
+            return usageError(Program, QStringLiteral("после --log не указан файл журнала"));
+    } else {
+        C.LinkLog = qEnvironmentVariable(kLinkLogVariable);
+    }
     return C;
-}
-
-bool TCommandLine::IsBatch(const QStringList &Args)
-{
-    TParser T;
-    T.P.parse(Args);
-    return T.BatchCount() > 0;
 }
 
 bool TCommandLine::Report() const
 {
     if (!Output.isEmpty())
         std::fputs(Output.toLocal8Bit().constData(), stdout);
+    // The line may repeat what was typed: a control character in it is shown, not obeyed.
     if (!Error.isEmpty())
-        std::fprintf(stderr, "%s\n", Error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", ControlCharsVisible(Error).toLocal8Bit().constData());
     return Exit;
 }
 

@@ -11,7 +11,9 @@ struct TCommandLine {
     int ExitCode = 0;
     QString Output;     ///< for standard output: the help or the version
     QString Error;      ///< one line for standard error
+    QString Program;    ///< the name messages begin with: the program's own file name
     QStringList Ports;  ///< serial ports the USB link probes besides the system's own
+    QString LinkLog;    ///< where the link log goes (--log, else KORVISA_LINK_LOG); empty: none
 
     /// Work without a window on the device at --port: save it to, load it from or compare
     /// it with a configuration file; or write the register's device list as CSV.
@@ -21,20 +23,19 @@ struct TCommandLine {
     bool WithSecrets = false;   ///< a save keeps passwords and keys
     QString RegisterFile;       ///< --register: the register to use instead of the data folder's
 
-    /// Whether the arguments ask for a batch mode, which needs no display.
-    static bool IsBatch(const QStringList &Args);
+    /// The environment variable that asks for the link log, as --log does.
+    static constexpr char kLinkLogVariable[] = "KORVISA_LINK_LOG";
 
-    /// Help and version only, before the application object exists: they need no display.
-    /// Everything else is left to Parse, once Qt has taken its own options out.
-    static TCommandLine ParseEarly(const QStringList &Args);
-    /// The whole command line, without Qt's own options: unknown options, stray arguments
-    /// and ports that do not exist end the program with kUsageError.
+    /// The whole command line, before the application object exists, so that nothing of it
+    /// needs a display: Qt's own options (-platform, -style, ...) are let through for Qt;
+    /// unknown options, stray arguments and ports that are not serial devices end the
+    /// program with kUsageError. Messages name the program by the file name of Args[0].
     static TCommandLine Parse(const QStringList &Args);
 
     /// Prints Output and Error; true when the program ends here.
     bool Report() const;
     static QStringList Arguments(int argc, char **argv);
 
-    /// The text of --help.
-    static QString HelpText();
+    /// The text of --help, for the program of that name.
+    static QString HelpText(const QString &Program = QString());
 };

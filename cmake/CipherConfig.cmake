@@ -12,6 +12,7 @@ set(KORVISA_CIPHER_CHECKSUM_SEED "0x5A" CACHE STRING
 
 set(KORVISA_CIPHER_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/CipherConfig.h.in)
 
+
 function(korvisa_cipher_config dir)
   set(iv "${KORVISA_CIPHER_IV}")
   if(NOT iv MATCHES "^[0-9A-Fa-f]+$")
@@ -40,6 +41,15 @@ function(korvisa_cipher_config dir)
     set(KORVISA_CIPHER_SEED_CODE "${seed}")
   else()
     message(FATAL_ERROR "KORVISA_CIPHER_CHECKSUM_SEED must be one byte, 0 to 255 in decimal or 0x00 to 0xFF; got \"${seed}\"")
+  endif()
+
+  # The defaults are the project's own placeholders, which no firmware shares.
+  string(TOUPPER "${iv}" iv_upper)
+  math(EXPR seed_value "${KORVISA_CIPHER_SEED_CODE}")
+  if(iv_upper STREQUAL "4B6F72766973612D49562D3132382107" AND filler STREQUAL "*" AND seed_value EQUAL 90)
+    set(KORVISA_CIPHER_BUILT_IN true)
+  else()
+    set(KORVISA_CIPHER_BUILT_IN false)
   endif()
 
   configure_file(${KORVISA_CIPHER_TEMPLATE} ${dir}/link/CipherConfig.h @ONLY)

@@ -14,10 +14,8 @@ QVariant TDvcListModel::data(const QModelIndex &index, int role) const
     if (DI == nullptr)
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole: {
-        const QString Name = DeviceFullName(unsigned(DI->DvcType));
-        return DI->Number.isEmpty() ? Name : Name + QStringLiteral(" № ") + DI->Number;
-    }
+    case Qt::DisplayRole:
+        return DeviceNumberedName(unsigned(DI->DvcType), DI->Number);
     case LinkNameRole:
         return LinkName(DI->Link);
     case StateRole:

@@ -349,6 +349,9 @@ void TDvcWidget::rebuildMenu()
 
 void TDvcWidget::OnDvcStateChanged(int DvcStat)
 {
+    // What is saved while the device is away is shown as waiting for it.
+    if (DvcParamsModel)
+        DvcParamsModel->SetLinkState(DvcStat);
     if (DvcStat == LastState)
         return;
     LastState = DvcStat;

@@ -33,7 +33,7 @@ void TPairingPrompt::OnPairingConfirmRequest(QString Address, QString Pin)
         return;
     }
     Asking = true;
-    const QMessageBox::StandardButton B = ShowMessageBox(DialogParent, QMessageBox::Question, QuestionText(Address, Pin));
+    const QMessageBox::StandardButton B = ShowMessageBox(DialogParent, QMessageBox::Question, QuestionText(Address, Pin), Qt::RichText);
     Asking = false;
     emit SignPairingAnswer(Address, B == QMessageBox::Yes);
 }

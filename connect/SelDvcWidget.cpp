@@ -1,8 +1,10 @@
 #include "connect/SelDvcWidget.h"
 
+#include "connect/AboutDialog.h"
 #include "connect/DvcListDelegate.h"
 #include "connect/DvcListModel.h"
 #include "link/LinkHub.h"
+#include "link/Secrets.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "register/Register.h"
@@ -16,11 +18,14 @@
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMovie>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <type_traits>
@@ -30,6 +35,9 @@ namespace {
 constexpr int kFilterFontWeight = 57;
 constexpr double kWaitShare = 1 / 4.5;
 constexpr double kButtonShare = 0.7;
+constexpr double kMenuIconShare = 0.7;
+// What the status line tells of a port that would not open.
+const char kFaultColour[] = "#A00000";
 
 enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2 };
 
@@ -80,12 +88,21 @@ TSelDvcWidget::TSelDvcWidget(TLinkHub &Hub, QWidget *Parent)
     OnUpdateControls();
 }
 
-QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption, const QString &Purpose)
+QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption, const QString &Purpose,
+                                    QWidget *Lead)
 {
-    const int m = ScreenParams->ControlPx() / 4;
+    const int U = ScreenParams->ControlPx();
+    const int m = U / 4;
     auto *Row = new QHBoxLayout;
     Row->setContentsMargins(0, m, 0, m);
     Row->setSpacing(m);
+    // The menu button stands at the start of the first row; every row keeps its room at both
+    // ends, so that the captions stay centred as they were.
+    if (!Lead) {
+        Lead = new QWidget(this);
+        Lead->setFixedSize(U, 1);
+    }
+    Row->addWidget(Lead);
     auto *Name = new QLabel(Caption, this);
     Name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *Link = new QLabel(this);
@@ -97,8 +114,38 @@ QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption,
     Link->setFont(F);
     Row->addWidget(Name, 1);
     Row->addWidget(Link, 1);
+    auto *End = new QWidget(this);
+    End->setFixedSize(U, 1);
+    Row->addWidget(End);
     Layout->addLayout(Row);
     return Link;
+}
+
+QToolButton *TSelDvcWidget::createMenuButton()
+{
+    const int U = ScreenParams->ControlPx();
+    auto *B = new QToolButton(this);
+    B->setObjectName(QStringLiteral("MenuButton"));
+    B->setFixedSize(U, U);
+    QIcon Icon;
+    Icon.addFile(QStringLiteral(":/Resource/Images/BtMenu.png"));
+    B->setIcon(Icon);
+    const int IconPx = TScreenParams::Scaled(U, kMenuIconShare);
+    B->setIconSize(QSize(IconPx, IconPx));
+    B->setAccessibleName(QStringLiteral("Меню"));
+    B->setToolTip(QStringLiteral("Меню"));
+    // The menu button's blue of the panel's header, so the white lines show.
+    B->setStyleSheet(QStringLiteral("QToolButton { background-color: #5A9BD0; border-radius: %1px; }").arg(U / 6));
+
+    Menu = new QMenu(this);
+    Menu->setAccessibleName(QStringLiteral("Меню"));
+    QAction *AboutAction = Menu->addAction(QStringLiteral("О программе"));
+    connect(AboutAction, &QAction::triggered, this, &TSelDvcWidget::OnAbout);
+    connect(B, &QToolButton::pressed, this, [this] {
+        PlaySound(TSound::Switch);
+        Menu->popup(MenuButton->mapToGlobal(QPoint(0, MenuButton->height())));
+    });
+    return B;
 }
 
 void TSelDvcWidget::buildLayout()
@@ -115,7 +162,8 @@ void TSelDvcWidget::buildLayout()
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(m, m, m, m);
     Layout->setSpacing(0);
-    DvcTypeLabel = addFilterRow(Layout, QStringLiteral("Тип устройства: "), QStringLiteral("Тип устройства"));
+    MenuButton = createMenuButton();
+    DvcTypeLabel = addFilterRow(Layout, QStringLiteral("Тип устройства: "), QStringLiteral("Тип устройства"), MenuButton);
     DvcLinkLabel = addFilterRow(Layout, QStringLiteral("Интерфейс: "), QStringLiteral("Интерфейс"));
     Layout->addSpacing(m);
 
@@ -205,6 +253,8 @@ void TSelDvcWidget::connectLinks()
     connect(&Hub, &TLinkHub::SignDiscoveryState, this, &TSelDvcWidget::OnDiscoveryState);
     connect(this, &TSelDvcWidget::SignSetDvcConnect, &Hub, &TLinkHub::OnSetDvcConnect);
     connect(this, &TSelDvcWidget::SignClearDvcConnect, &Hub, &TLinkHub::OnClearDvcConnect);
+    connect(this, &TSelDvcWidget::SignNewKey, &Hub, &TLinkHub::OnNewKey);
+    connect(&Hub, &TLinkHub::SignPortFaults, this, &TSelDvcWidget::OnPortFaults);
 }
 
 std::optional<TDvcSelInfo> TSelDvcWidget::SelectedDevice()
@@ -237,6 +287,10 @@ void TSelDvcWidget::SetConnected()
 
 void TSelDvcWidget::ResetConnection()
 {
+    // A password asked again belongs to the session that ends here.
+    State = Idle;
+    if (RetryDialog)
+        RetryDialog->close();
     if (DvcParamsModel) {
         DvcParamsModel->CloseSession();
         DvcParamsModel->LoadSchema(DvcModel::None);
@@ -313,9 +367,16 @@ QString TSelDvcWidget::discoverySummary() const
 
     QString Text;
     if (!Searching.isEmpty())
-        Text = QStringLiteral("Поиск устройств ") + Searching.join(QLatin1Char(',')) + QStringLiteral(" ...");
+        Text = QStringLiteral("Поиск устройств ") + Searching.join(QStringLiteral(", ")) + QStringLiteral(" ...");
     if (!Unavailable.isEmpty())
-        Text += QStringLiteral("<BR>") + Unavailable.join(QLatin1Char(',')) + QStringLiteral(" недоступен");
+        Text += QStringLiteral("<BR>") + Unavailable.join(QStringLiteral(", "))
+            + (Unavailable.size() > 1 ? QStringLiteral(" недоступны") : QStringLiteral(" недоступен"));
+    // A port that exists but would not open is why its device is not listed.
+    if (Link != DvcLinkBT) {
+        for (const TPortFault &F : PortFaults)
+            Text += QStringLiteral("<BR><FONT COLOR=%1>").arg(QLatin1String(kFaultColour)) +
+                    PortFaultText(F).toHtmlEscaped() + QStringLiteral("</FONT>");
+    }
     return Text;
 }
 
@@ -424,6 +485,45 @@ void TSelDvcWidget::askPassword(const TDvcSelInfo &D)
     Dialog->show();
 }
 
+void TSelDvcWidget::askPasswordAgain()
+{
+    if (DvcParamsModel)
+        DvcParamsModel->TakeKeyRefusal();
+    if (PwdDialog != nullptr)
+        return;
+    // This screen is hidden under the device panel: the dialog and its shadow lie over the
+    // whole window.
+    QWidget *Win = window();
+    ShowScreenShadow(Win);
+    const int Mode = ConnDvc.DvcType == DvcModel::NembaIII ? TPwdDialog::TextPwdMode : TPwdDialog::DigitsPwdMode;
+    auto *Dialog = new TPwdDialog(Win, Mode, QStringLiteral("Неверный пароль. Введите пароль ещё раз"));
+    PwdDialog = Dialog;
+    RetryDialog = Dialog;
+    connect(Dialog, &TPwdDialog::SignFinish, this, &TSelDvcWidget::OnRetryPwdFinish);
+    Dialog->show();
+}
+
+void TSelDvcWidget::OnRetryPwdFinish(bool ok, const QString &R, bool Save)
+{
+    HideScreenShadow();
+    if (State != Connected || !DvcParamsModel)
+        return;
+    TDvcSelInfo DI = ConnDvc;
+    if (!ok || R.isEmpty()) {
+        // No new key: the edits stay shown as not written, and the session goes on under
+        // the old one, so that values can still be read.
+        emit SignNewKey(DI);
+        DvcParamsModel->KeepUnwritten();
+        return;
+    }
+    if (Save && AppParams)
+        AppParams->SetPassword(PasswordKey(ConnDvc), R);
+    DI.Password = R;
+    // Queued to the links ahead of the writes sent again.
+    emit SignNewKey(DI);
+    DvcParamsModel->ResendUnwritten();
+}
+
 void TSelDvcWidget::OnPwdFinish(bool ok, const QString &R, bool Save)
 {
     HideScreenShadow();
@@ -447,7 +547,7 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
     C.Password = Password;
     WrongPwd = false;
     if (DvcParamsModel)
-        DvcParamsModel->LoadSchema(C.DvcType);
+        DvcParamsModel->LoadSchema(C.DvcType, C.Link);
     State = Connecting;
     ConnDvc = D;
     ConnDvc.Password.clear();
@@ -456,6 +556,8 @@ void TSelDvcWidget::startConnect(const TDvcSelInfo &D, const QString &Password)
         AppParams->AddBTDevice(C);
     OnUpdateControls();
     emit SignSetDvcConnect(C);
+    // The links keep the password for the session and wipe it as it ends.
+    WipeText(C.Password);
 }
 
 void TSelDvcWidget::OnDvcStateChanged(int stat)
@@ -486,6 +588,10 @@ void TSelDvcWidget::OnDvcStateChanged(int stat)
             break;
         if (AppParams)
             AppParams->SetPassword(PasswordKey(ConnDvc), QString());
+        if (State == Connected) {
+            askPasswordAgain();
+            break;
+        }
         WrongPwd = true;
         State = Idle;
         ResetConnection();
@@ -495,6 +601,23 @@ void TSelDvcWidget::OnDvcStateChanged(int stat)
         break;
     }
     OnUpdateControls();
+}
+
+void TSelDvcWidget::OnPortFaults(QList<TPortFault> Faults)
+{
+    PortFaults = Faults;
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::OnAbout()
+{
+    if (About)
+        return;
+    PlaySound(TSound::Switch);
+    ShowScreenShadow(this);
+    About = new TAboutDialog(this);
+    connect(About, &QObject::destroyed, this, [] { HideScreenShadow(); });
+    About->show();
 }
 
 void TSelDvcWidget::OnDiscoveryState(int S)

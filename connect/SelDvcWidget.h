@@ -1,19 +1,26 @@
 #pragma once
 
 #include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
 
 #include <QElapsedTimer>
 #include <QItemSelection>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
 class QListView;
+class QMenu;
+class QToolButton;
+class TAboutDialog;
 class QMovie;
 class QPushButton;
 class TDvcListModel;
 class TLinkHub;
+class TPwdDialog;
 
 /// The first page of the main window: the installer picks the kind of device and the
 /// interface to look on, sees the devices the links report (and the remembered Bluetooth
@@ -64,6 +71,9 @@ signals:
     void SignWrongPassword();
     /// "Объекты": the devices of the register.
     void SignShowSites();
+    /// The connected device refused the key and the installer answered: DI with the new
+    /// password, or with none to go on under the one held. Queued to both links.
+    void SignNewKey(TDvcSelInfo DI);
 
 public slots:
     void OnConnectClick();
@@ -74,13 +84,24 @@ public slots:
     void OnSelLinkActivated(const QString &link);
     void OnSelectFinish(bool ok, int val);
     void OnDiscoveryState(int S);
+    /// The installer answered the password asked again on the device panel.
+    void OnRetryPwdFinish(bool ok, const QString &R, bool Save);
+    /// The USB link's ports that would not open, told on the status line.
+    void OnPortFaults(QList<TPortFault> Faults);
+    /// "О программе" from the screen's menu.
+    void OnAbout();
 
 private:
     void buildLayout();
-    QLabel *addFilterRow(class QVBoxLayout *Layout, const QString &Caption, const QString &Purpose);
+    QLabel *addFilterRow(class QVBoxLayout *Layout, const QString &Caption, const QString &Purpose,
+                         QWidget *Lead = nullptr);
+    QToolButton *createMenuButton();
     void connectLinks();
     void startConnect(const TDvcSelInfo &D, const QString &Password);
     void askPassword(const TDvcSelInfo &D);
+    /// The connected device refused the key: the panel stays, its edits are kept, and the
+    /// password is asked again over it.
+    void askPasswordAgain();
     void updateWaitIndicator();
     QString statusText() const;
     QString discoverySummary() const;
@@ -93,6 +114,8 @@ private:
     QElapsedTimer Clock;
     TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password
     TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
+    QPointer<TPwdDialog> RetryDialog; ///< the password asked again while connected
+    QList<TPortFault> PortFaults;
 
     TLinkHub &Hub;
     TDvcListModel *Model = nullptr;
@@ -105,4 +128,7 @@ private:
     QPushButton *Button = nullptr;
     QPushButton *Sites = nullptr;
     QLabel *Notice = nullptr;
+    QToolButton *MenuButton = nullptr;
+    QMenu *Menu = nullptr;
+    QPointer<TAboutDialog> About;
 };

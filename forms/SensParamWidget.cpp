@@ -26,6 +26,13 @@ constexpr int kWriteMode = 6;
 constexpr int kCaptionStretch = 5;
 const QColor kSeparator(220, 200, 200);
 
+/// The item an option byte chooses; a byte above 127 reads as below zero and shows the
+/// first item.
+QString optionItem(const QStringList &Option, int Byte)
+{
+    return ItemText(qint8(quint8(Byte)), Option.mid(1));
+}
+
 QString heading(const QString &Zone)
 {
     return QStringLiteral("<U><FONT COLOR=#00A000>Параметры зоны ") + Zone + QStringLiteral("<FONT COLOR=BLACK></U><BR>");
@@ -70,6 +77,7 @@ void TSensParamWidget::Start(QString Number)
 {
     Zone = Number;
     Sensor = TSensorStatus();
+    Reported.clear();
     Editing = -1;
     setTitleBody(QStringLiteral("Ожидание сообщения от датчика..."));
     SaveButton->hide();
@@ -127,6 +135,7 @@ void TSensParamWidget::onStatus(const TSensorStatus &S)
     const bool ModeChanged = InBindingMode(S) != InBindingMode(Sensor);
     // Values the installer is editing are not overwritten by the sensor's own.
     const QList<int> Kept = Sensor.Options;
+    Reported = S.Options;
     Sensor = S;
     if (WasShown)
         Sensor.Options = Kept;
@@ -165,15 +174,22 @@ void TSensParamWidget::rebuildOptions()
     }
 }
 
+QString TSensParamWidget::optionsText(const QList<int> &Values, const QList<int> &Other) const
+{
+    const QList<QStringList> Table = SensorOptions(Sensor.Type);
+    QStringList Parts;
+    for (int I = 0; I < Table.size() && I < Values.size(); ++I)
+        if (Values.at(I) != Other.value(I, -1))
+            Parts << Table.at(I).value(0) + QLatin1Char(' ') + optionItem(Table.at(I), Values.at(I));
+    return Parts.join(QStringLiteral("; "));
+}
+
 QString TSensParamWidget::valueText(int I) const
 {
     const QList<QStringList> Table = SensorOptions(Sensor.Type);
     if (I < 0 || I >= Table.size() || I >= Sensor.Options.size())
         return QString();
-    const QStringList Items = Table.at(I).mid(1);
-    // An option byte above 127 reads as below zero and shows the first item.
-    const int Value = qint8(quint8(Sensor.Options.at(I)));
-    const QString Item = ItemText(Value, Items).toHtmlEscaped();
+    const QString Item = optionItem(Table.at(I), Sensor.Options.at(I)).toHtmlEscaped();
     if (FormState == Shown && InBindingMode(Sensor))
         return QStringLiteral("<a href=%1 style=text-decoration:none;>").arg(I) + QStringLiteral("<FONT COLOR=#0000FF>")
             + Item + QStringLiteral("</a>");
@@ -269,4 +285,12 @@ void TSensParamWidget::OnSaveClick()
     TCmdData C(Cmd);
     C.Number = kWriteMode;
     emit SignSendCmd(C);
+    // What changes is what the installer chose over what the sensor reported.
+    TParamChange Change;
+    Change.Cmd = ChangeName::SensorOptions(Zone);
+    Change.NewValue = optionsText(Sensor.Options, Reported);
+    Change.OldValue = optionsText(Reported, Sensor.Options);
+    Change.OldKnown = true;
+    if (!Change.NewValue.isEmpty())
+        emit SignChangeSent(C, {Change});
 }

@@ -2,7 +2,9 @@
 
 #include "link/CmdData.h"
 #include "model/MonitoringReplies.h"
+#include "model/ParamChange.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +34,8 @@ public:
 signals:
     void SignSendCmd(TCmdData C);
     void SignBack();
+    /// What a write of the options changes once the device confirms it (for the history).
+    void SignChangeSent(TCmdData C, QList<TParamChange> Changes);
 
 public slots:
     void OnCmdResult(TCmdData C);
@@ -46,12 +50,15 @@ private:
     void addOptionRow(int I, const QStringList &Option);
     void addSeparator();
     QString valueText(int I) const;
+    /// The options whose value differs between the two lists, as "Мощность: -3дБ" each.
+    QString optionsText(const QList<int> &Values, const QList<int> &Other) const;
     void requestStatus();
     QWidget *dialogParent();
 
     int FormState = Idle;
     QString Zone;
     TSensorStatus Sensor;
+    QList<int> Reported; ///< the options as the sensor last reported them
     int Editing = -1;
     QLabel *Title;
     QLabel *Waiter;

@@ -70,7 +70,7 @@ QString SensorReportText(const TSensorStatus &S)
     if (S.Type == 0)
         return QString();
     QString T = QStringLiteral("Датчик <FONT COLOR=#0000A0>") + RadioSensorName(S.Type)
-        + QStringLiteral("<FONT COLOR=BLACK> ver ") + S.Version.toHtmlEscaped() + QStringLiteral(", сн <FONT COLOR=#0000A0>")
+        + QStringLiteral("<FONT COLOR=BLACK> версия ") + S.Version.toHtmlEscaped() + QStringLiteral(", сн <FONT COLOR=#0000A0>")
         + SensorSerialText(S.Serial) + QStringLiteral("<FONT COLOR=BLACK><BR>");
     T += QStringLiteral("Батарея ") + QStringLiteral("%1 В").arg(S.BatteryMv / 1000.0, 0, 'f', 3)
         + ((S.Status & kBatteryLow) ? QStringLiteral(" <FONT COLOR=#FF0000>(разряд)<FONT COLOR=BLACK>")

@@ -87,7 +87,7 @@ void TTermoWidget::OnCmdResult(TCmdData C)
         Radios->addWidget(Radio);
     }
     Message->setText(kMessageColour + (Codes.isEmpty() ? QStringLiteral("Непривязанных термодатчиков не обнаружено")
-                                                       : QStringLiteral("Обнаруженые датчики:")));
+                                                       : QStringLiteral("Обнаруженные датчики:")));
 }
 
 int TTermoWidget::selectedIndex() const

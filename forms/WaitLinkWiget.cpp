@@ -64,10 +64,11 @@ QString warningText(const TDetection &D)
                           "в зоне %1 он будет стерт").arg(O);
 }
 
-TCmdData readResult(const QString &Prm, const QString &Answer)
+TParamChange rowChange(const QString &Cmd, const QString &Value)
 {
-    TCmdData C(QStringLiteral("R"), Prm);
-    C.Answer = Answer;
+    TParamChange C;
+    C.Cmd = Cmd;
+    C.NewValue = Value;
     return C;
 }
 } // namespace
@@ -137,7 +138,7 @@ QString TWaitLinkWiget::prompt() const
     case WaitFob:
         return kPromptColour + QStringLiteral("Нажмите любую кнопку брелока...");
     case WaitRadioSensor:
-        return kPromptColour + QStringLiteral("Вызовите срабатывание датчика. Датчик должен находится в режиме "
+        return kPromptColour + QStringLiteral("Вызовите срабатывание датчика. Датчик должен находиться в режиме "
                                               "привязки (джампер установлен)...");
     default:
         return QString();
@@ -158,6 +159,7 @@ void TWaitLinkWiget::startDetection()
     SkipButton->hide();
     SaveButton->hide();
     Owner.clear();
+    BoundValue.clear();
     RunWaiter(Waiter, true);
     Prompt->setText(prompt());
     Prompt->setFixedWidth(FormWidth(this));
@@ -181,6 +183,8 @@ void TWaitLinkWiget::OnCmdResult(TCmdData C)
     if (!ParseDetection(C.Answer, D))
         return;
     Owner = D.Owner;
+    // A zone holds its sensor's serial number; a key or fob row only that one is bound.
+    BoundValue = Mode == WaitRadioSensor ? D.Id : QStringLiteral("1");
     QString Text = kPromptColour + detectionLine(D);
     if (IsOtherHolder(Owner, NumberText))
         Text += kWarningColour + warningText(D);
@@ -212,9 +216,12 @@ void TWaitLinkWiget::OnSaveClick()
     emit SignSendCmd(Save);
     if (Sound)
         Sound->Play(TSound::Switch);
+    // The previous holder loses it, this user or zone has it, once the device says so.
+    QList<TParamChange> Changes;
     if (IsOtherHolder(Owner, NumberText))
-        emit SignCmdResult(readResult(ParamCode + QLatin1Char('-') + QString::number(Owner.toUInt()), QStringLiteral("0")));
-    emit SignCmdResult(readResult(ParamCode + QLatin1Char('-') + NumberText, QStringLiteral("1")));
+        Changes << rowChange(ParamCode + QLatin1Char('-') + QString::number(Owner.toUInt()), QStringLiteral("0"));
+    Changes << rowChange(ParamCode + QLatin1Char('-') + NumberText, BoundValue);
+    emit SignChangeSent(Save, Changes);
     emit SignBack();
 }
 

@@ -2,7 +2,9 @@
 
 #include "link/CmdData.h"
 #include "link/LinkTypes.h"
+#include "model/ParamChange.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +13,8 @@ class QPushButton;
 
 /// Binds an electronic key, a key fob or a radio sensor to a user or zone: puts the device
 /// into the detection mode of the parameter, shows what it detected (and whose it already
-/// is) and on save has the device store it, telling the parameter model the new values.
+/// is) and on save has the device store it, telling the parameter model which rows change
+/// once the device confirms it.
 class TWaitLinkWiget : public QWidget
 {
     Q_OBJECT
@@ -27,8 +30,8 @@ public:
 signals:
     void SignSendCmd(TCmdData C);
     void SignBack();
-    /// Values the parameter model takes as if read from the device.
-    void SignCmdResult(TCmdData C);
+    /// The rows a command sent changes once the device confirms it (for the parameter model).
+    void SignChangeSent(TCmdData C, QList<TParamChange> Changes);
 
 public slots:
     void OnCmdResult(TCmdData C);
@@ -45,6 +48,7 @@ private:
     QString ParamCode;
     QString NumberText;
     QString Owner;
+    QString BoundValue; ///< what the row of the user or zone holds once the detection is stored
     bool Waiting = false;
     QLabel *Title;
     QLabel *Prompt;

@@ -5,13 +5,12 @@
 #include "link/CmdData.h"
 #include "link/DeviceText.h"
 
-#include <QTextCodec>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TFuzzInput In(Data, Size);
     const int Max = 1 + In.Pick(TJrnModel::kMaxRecords);
-    const QString Answer = DeviceCodec()->toUnicode(In.Rest());
+    const QString Answer = DeviceString(In.Rest());
 
     const QStringList Records = SplitJrnReply(Answer, Max);
     FUZZ_CHECK(Records.size() <= Max);

@@ -3,13 +3,12 @@
 #include "link/DeviceText.h"
 #include "model/ModuleState.h"
 
-#include <QTextCodec>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TFuzzInput In(Data, Size);
     const bool Gsm = In.Pick(2) != 0;
-    const QString Answer = DeviceCodec()->toUnicode(In.Rest());
+    const QString Answer = DeviceString(In.Rest());
     if (Gsm) {
         const TGsmState S = ParseGsmState(Answer);
         FUZZ_CHECK(!S.Balance.isEmpty());

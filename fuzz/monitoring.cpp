@@ -3,15 +3,19 @@
 // lines and "BW" states.
 #include "fuzz/FuzzInput.h"
 #include "link/DeviceText.h"
+#include "link/PacketParser.h"
 #include "model/MonitoringReplies.h"
 #include "model/WiFiReplies.h"
-
-#include <QTextCodec>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TFuzzInput In(Data, Size);
-    const QString Answer = In.Pick(2) ? DeviceCodec()->toUnicode(In.Rest()) : QString::fromLatin1(In.Rest());
+    // Both text links read the one code page; half the inputs come as the reply road leaves
+    // them, cleaned.
+    const bool Cleaned = In.Pick(2) != 0;
+    QString Answer = DeviceString(In.Rest());
+    if (Cleaned)
+        TPacketParser::CleanReply(Answer);
 
     TDetection D;
     if (ParseDetection(Answer, D)) {

@@ -9,7 +9,6 @@
 #include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
 
-#include <QTextCodec>
 #include <QVector>
 
 #include <functional>
@@ -67,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     TSchemas &S = schemas();
     TParamNode &Node = *S.Nodes.at((In.Pick(256) << 8 | In.Pick(256)) % S.Nodes.size());
     const QByteArray Payload = In.Rest();
-    const QString Answer = DeviceCodec()->toUnicode(Payload);
+    const QString Answer = DeviceString(Payload);
 
     // A read reply, as the model takes it, and everything that follows from the value.
     const QString SavedValue = Node.Value;

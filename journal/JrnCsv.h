@@ -11,5 +11,5 @@ class QAbstractItemModel;
 /// The records of a journal model (rows as `TJrnModel` hands them) as CSV, header first.
 QByteArray JournalCsv(const QAbstractItemModel &Journal);
 
-/// Writes the CSV whole or not at all; false with a message in Error.
+/// Writes the CSV whole or not at all, only over a regular file; false with a message in Error.
 bool SaveJournalCsv(const QString &Path, const QAbstractItemModel &Journal, QString *Error);

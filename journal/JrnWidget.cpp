@@ -32,7 +32,10 @@ TJrnWidget::TJrnWidget(TLinkHub &Hub, QWidget *Parent)
 
     View->setModel(Model);
     View->setAutoFillBackground(true);
-    View->setItemDelegate(new TProtDelegate(View));
+    auto *Rows = new TProtDelegate(View);
+    View->setItemDelegate(Rows);
+    // A tap on a record shows its whole text, another closes it.
+    connect(View, &QListView::clicked, Rows, &TProtDelegate::ToggleOpen);
     View->setContentsMargins(0, 0, 0, 0);
     View->setSpacing(0);
     View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -2,11 +2,15 @@
 
 #include "ui/ScreenParams.h"
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QToolTip>
 #include <QVariantList>
 
 namespace {
@@ -32,6 +36,17 @@ constexpr int kMarginDivisor = 80;      ///< the text margin is this part of the
 int smallTextPx()
 {
     return ScreenParams ? ScreenParams->SmallFontPx() : 0;
+}
+
+int bandHeight()
+{
+    return TScreenParams::Scaled(smallTextPx(), kBandFactor);
+}
+
+QString eventText(const QModelIndex &Index)
+{
+    const QVariantList V = Index.data(Qt::DisplayRole).toList();
+    return V.size() == FieldCount ? V.at(FieldText).toString() : QString();
 }
 
 void paintBackground(QPainter *P, const QRect &R, bool HasFocus)
@@ -70,9 +85,46 @@ void paintBand(QPainter *P, QRect B, const QVariantList &V)
 
 } // namespace
 
-TProtDelegate::TProtDelegate(QObject *Parent)
-    : QStyledItemDelegate(Parent)
+TProtDelegate::TProtDelegate(QAbstractItemView *View)
+    : QStyledItemDelegate(View), View(View)
 {
+}
+
+int TProtDelegate::textWidth() const
+{
+    const int W = View ? View->viewport()->width() : 0;
+    return W - 2 * (W / kMarginDivisor);
+}
+
+void TProtDelegate::ToggleOpen(const QModelIndex &Index)
+{
+    const QModelIndex Was = Open;
+    Open = Index == Was ? QPersistentModelIndex() : QPersistentModelIndex(Index);
+    if (Was.isValid())
+        emit sizeHintChanged(Was);
+    if (Open.isValid())
+        emit sizeHintChanged(Open);
+}
+
+bool TProtDelegate::IsOpen(const QModelIndex &Index) const
+{
+    return Open.isValid() && Open == Index;
+}
+
+bool TProtDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                              const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // Only a text the row cuts short needs telling again.
+    const QString Text = eventText(index);
+    if (Text.isEmpty() || QFontMetrics(option.font).horizontalAdvance(Text) <= textWidth()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), Text, view);
+    return true;
 }
 
 QString TProtDelegate::DateText(const QDateTime &Time, const QDate &Today)
@@ -85,7 +137,8 @@ QString TProtDelegate::DateText(const QDateTime &Time, const QDate &Today)
         return Clock + QStringLiteral(" сегодня");
     if (Local.date().addDays(1) == Today)
         return Clock + QStringLiteral(" вчера");
-    return QLocale::system().toString(Local, QStringLiteral("HH:mm:ss d MMM yyyy"));
+    // The program speaks Russian, so its months do too.
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(Local, QStringLiteral("HH:mm:ss d MMM yyyy"));
 }
 
 int TProtDelegate::RowHeight()
@@ -94,9 +147,16 @@ int TProtDelegate::RowHeight()
     return static_cast<int>(kRowFontFactor * smallTextPx() + U);
 }
 
-QSize TProtDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize TProtDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QSize(option.rect.width(), RowHeight());
+    if (!IsOpen(index))
+        return QSize(option.rect.width(), RowHeight());
+    // The open row is as tall as its wrapped text over the small-print band.
+    const int Width = textWidth();
+    const QRect Text = QFontMetrics(option.font).boundingRect(QRect(0, 0, qMax(1, Width), 1 << 20),
+                                                              Qt::AlignLeft | Qt::TextWordWrap, eventText(index));
+    const int Margin = View ? View->viewport()->width() / kMarginDivisor : 0;
+    return QSize(option.rect.width(), qMax(RowHeight(), Text.height() + bandHeight() + Margin));
 }
 
 void TProtDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -115,16 +175,20 @@ void TProtDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const QRect A = R.adjusted(Margin, 0, -Margin, -Margin);
     painter->setFont(option.font);
     painter->setPen(kTextColour);
-    // A text wider than the row ends in an ellipsis rather than in half a letter.
-    const QString Text = painter->fontMetrics().elidedText(V.at(FieldText).toString(), Qt::ElideRight, A.width());
-    painter->drawText(A, Qt::AlignLeft | Qt::AlignTop, Text);
+    if (IsOpen(index)) {
+        painter->drawText(A, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, V.at(FieldText).toString());
+    } else {
+        // A text wider than the row ends in an ellipsis rather than in half a letter.
+        const QString Text = painter->fontMetrics().elidedText(V.at(FieldText).toString(), Qt::ElideRight, A.width());
+        painter->drawText(A, Qt::AlignLeft | Qt::AlignTop, Text);
+    }
 
     QFont Small = option.font;
     const int S = smallTextPx();
     if (S > 0)
         Small.setPixelSize(S);
     painter->setFont(Small);
-    const int BandHeight = TScreenParams::Scaled(S, kBandFactor);
+    const int BandHeight = bandHeight();
     paintBand(painter, QRect(A.left(), A.bottom() + 1 - BandHeight, A.width(), BandHeight), V);
     painter->restore();
 }

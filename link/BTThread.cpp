@@ -1,14 +1,20 @@
 #include "link/BTThread.h"
 
+#include "link/DeviceText.h"
 #include "link/LeMapping.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
 #include "link/QtBtBackend.h"
+#include "link/ReplyFrame.h"
+#include "link/Secrets.h"
 
 #include <QCoreApplication>
 
 TBTThread *BTThread = nullptr;
 
 namespace {
+
+const char kLogLink[] = "Bluetooth";
 
 // Errors after which the link is taken down and made again.
 bool dropsLink(int Error)
@@ -28,15 +34,6 @@ const TModelPrefix kPrefixes[] = {
     {"Pelkan", DvcModel::Pelkan},
 };
 
-// The whole frame when Bytes holds a "#" and later a carriage return; empty otherwise.
-QByteArray completeFrame(const QByteArray &Bytes)
-{
-    if (!Bytes.startsWith('#'))
-        return QByteArray();
-    const int End = Bytes.indexOf('\r', 1);
-    return End < 0 ? QByteArray() : Bytes.left(End + 1);
-}
-
 } // namespace
 
 TBTThread::TBTThread(const TDvcFilters *DvcFilters, TBackendFactory BackendFactory, const TTimings &Timings)
@@ -49,8 +46,7 @@ TBTThread::TBTThread(const TDvcFilters *DvcFilters, TBackendFactory BackendFacto
 
 TBTThread::~TBTThread()
 {
-    RunState = LinkState == kLinkReady ? kRunStopRequested : kRunFinish;
-    WakeUp();
+    RequestStop(LinkState == kLinkReady ? kRunStopRequested : kRunFinish);
     wait();
     if (BTThread == this)
         BTThread = nullptr;
@@ -131,7 +127,8 @@ void TBTThread::turn()
     // takes the queue away.
     if (RunState == kRunStopRequested && ClearRequested && btAllowed())
         clearWithFlush();
-    HandleStopRequest(accepts());
+    // Nothing, not even the closing "D", goes to another device than the selected one.
+    HandleStopRequest(accepts() && !OtherDevice);
 
     if (!btAllowed() || AdapterState != kAdapterPresent) {
         if (LinkState != kLinkNone)
@@ -154,7 +151,9 @@ void TBTThread::turn()
                 authenticate();
         }
         if (LinkState == kLinkReady) {
-            ExecuteOneCmd();
+            // With nothing left to run (no closing "D" may go to this device) a stop ends.
+            if (!ExecuteOneCmd() && RunState == kRunCloseQueued)
+                RunState = kRunFinish;
             keepAlive();
         }
         return;
@@ -169,6 +168,7 @@ void TBTThread::OnSetDvcConnect(TDvcSelInfo DI)
     if (LinkState != kLinkNone)
         LinkState = kLinkDropRequested;
     TakeSelection(DI);
+    IdentityUnanswered = false;
     DiscoveryTimer.invalidate();
     RetryTimer.invalidate();
     // A clear asked for before this selection concerned the previous device.
@@ -178,7 +178,7 @@ void TBTThread::OnSetDvcConnect(TDvcSelInfo DI)
 
 void TBTThread::OnSendCmd(TCmdData C)
 {
-    if (accepts() && !KeyRefused)
+    if (accepts() && !SessionRefused())
         Queue.append(C);
 }
 
@@ -235,9 +235,31 @@ void TBTThread::connectLink()
         connectFailed(!Abandoned);
         return;
     }
-    if (Queue.isEmpty())
-        Queue.append(TCmdData(QStringLiteral("V")));
+    identifyAfterConnect(Le);
     LinkState = kLinkConnected;
+}
+
+void TBTThread::identifyAfterConnect(bool Le)
+{
+    // Whoever answers now must be the selected device, also after a reconnect with a
+    // command still waiting for its retry: it names its model ("V") and, on the classic
+    // link, its serial number ("FR") before anything else is sent. One waiting for its own
+    // retry keeps its attempts, so a device that cannot answer them is not asked forever.
+    const auto takeQueued = [this](const QString &Cmd) {
+        TCmdData Found(Cmd);
+        for (int I = Queue.size() - 1; I >= 0; --I) {
+            if (Queue.at(I).Cmd == Cmd)
+                Found = Queue.takeAt(I);
+        }
+        return Found;
+    };
+    if (IdentityUnanswered && !Queue.isEmpty())
+        return;
+    const TCmdData Serial = takeQueued(QStringLiteral("FR"));
+    const TCmdData Model = takeQueued(QStringLiteral("V"));
+    if (!Le && !Selected.Number.isEmpty())
+        Queue.prepend(Serial);
+    Queue.prepend(Model);
 }
 
 bool TBTThread::transportUp(bool Le) const
@@ -279,7 +301,11 @@ void TBTThread::authenticate()
     if (LoginRefused)
         return;
     QByteArray Reply;
-    const bool Answered = leWrite(kLeCharLogin, LeLoginValue(Selected.Password)) && leRead(kLeCharLogin, Reply);
+    if (LinkLog)
+        LinkLog->Note(kLogLink, QStringLiteral("вход с паролем ") + QLatin1String(TLinkLog::kMasked));
+    QByteArray Login = LeLoginValue(Selected.Password);
+    const bool Answered = leWrite(kLeCharLogin, Login) && leRead(kLeCharLogin, Reply);
+    WipeBytes(Login);
     if (LinkState != kLinkConnected)
         return; // lost or dropped meanwhile
     if (!Answered) {
@@ -303,7 +329,7 @@ void TBTThread::authenticate()
 
 void TBTThread::keepAlive()
 {
-    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts() || KeyRefused)
+    if (LinkState != kLinkReady || !Queue.isEmpty() || !Parser->ProbeDue() || !accepts() || SessionRefused())
         return;
     if (Parser->PollNumber != 0) {
         TCmdData Poll(QStringLiteral("GR"));
@@ -353,10 +379,17 @@ void TBTThread::runDiscovery()
 
 void TBTThread::ExchangeCmd(TCmdData &C)
 {
-    if (isLe())
-        exchangeLe(C);
-    else
+    if (!isLe()) {
         exchangeStream(C);
+        return;
+    }
+    // Low Energy carries no frames: the log shows the command and its outcome.
+    if (LinkLog)
+        LinkLog->Sent(kLogLink, QStringLiteral("#%1 %2 %3").arg(C.Cmd, C.Prm, C.Value).trimmed());
+    exchangeLe(C);
+    if (LinkLog)
+        LinkLog->Received(kLogLink, C.Error != 0 ? QStringLiteral("ERROR %1").arg(C.Error) : QLatin1Char('#') + C.Answer,
+                          QStringLiteral("#%1 %2").arg(C.Cmd, C.Prm));
 }
 
 void TBTThread::exchangeStream(TCmdData &C)
@@ -366,41 +399,43 @@ void TBTThread::exchangeStream(TCmdData &C)
     QByteArray Stale;
     Backend->ReadStream(Stale);
 
-    const QByteArray Frame = Parser->BuildFrame(C).toLatin1();
+    const QByteArray Frame = DeviceBytes(Parser->BuildFrame(C));
     if (Backend->StreamState() != QBluetoothSocket::ConnectedState || Backend->WriteStream(Frame) != Frame.size()) {
         C.Error = LinkErr::NoReply;
         return;
     }
+    if (LinkLog)
+        LinkLog->Sent(kLogLink, DeviceString(Frame));
 
-    QByteArray Buffer;
-    QByteArray Reply;
+    TReplyFrame Reply(TReplyFrame::kBtEnd);
+    QByteArray Got;
     bool ReadFailed = false;
-    bool TooLong = false;
+    const auto Cut = CutShortCheck(IsClosingCmd(C.Cmd));
     OpTimer.start();
     for (;;) {
-        if (!Backend->ReadStream(Buffer)) {
+        Got.clear();
+        if (!Backend->ReadStream(Got)) {
             ReadFailed = true;
             break;
         }
-        const int Start = Buffer.indexOf('#');
-        if (Start < 0)
-            Buffer.clear();
-        else if (Start > 0)
-            Buffer.remove(0, Start);
-        Reply = completeFrame(Buffer);
-        if (!Reply.isEmpty() && Reply.size() <= kMaxFrameBytes)
+        if (Reply.Take(Got) || Reply.Bytes().size() > kMaxFrameBytes)
             break;
-        if (Buffer.size() > kMaxFrameBytes) {
-            TooLong = true;
-            break;
-        }
-        Reply.clear();
         if (Backend->StreamState() != QBluetoothSocket::ConnectedState || OpTimer.hasExpired(Times.WaitMs))
             break;
+        if (Cut()) {
+            C.Error = LinkErr::TimeOut;
+            break;
+        }
         QCoreApplication::processEvents();
         msleep(kWaitPollMs);
     }
 
+    const bool TooLong = Reply.Bytes().size() > kMaxFrameBytes;
+    if (LinkLog)
+        LinkLog->Received(kLogLink, ReadFailed || TooLong || !Reply.IsWhole() ? QString() : DeviceString(Reply.Bytes()),
+                          DeviceString(Frame));
+    if (C.Error == LinkErr::TimeOut)
+        return;
     if (ReadFailed) {
         C.Error = LinkErr::NoReply;
         return;
@@ -409,12 +444,13 @@ void TBTThread::exchangeStream(TCmdData &C)
         C.Error = LinkErr::TooLong;
         return;
     }
-    if (Reply.isEmpty()) {
+    if (!Reply.IsWhole()) {
         C.Error = LinkErr::BadReply;
         return;
     }
-    const int Zero = Reply.indexOf('\0');
-    Parser->ProcessReply(QString::fromLatin1(Zero < 0 ? Reply : Reply.left(Zero)), C);
+    const QByteArray &Bytes = Reply.Bytes();
+    const int Zero = Bytes.indexOf('\0');
+    Parser->ProcessReply(DeviceString(Zero < 0 ? Bytes : Bytes.left(Zero)), C);
 }
 
 void TBTThread::exchangeLe(TCmdData &C)
@@ -471,8 +507,9 @@ bool TBTThread::leRead(qint32 CharId, QByteArray &Value, bool *Asked)
     if (!Sent)
         return false;
     const int Link = LinkState;
-    waitFor(Times.WaitMs, [this, Link] {
-        return ReadDone || LeError != QLowEnergyService::NoError || LinkState != Link;
+    const auto Cut = CutShortCheck();
+    waitFor(Times.WaitMs, [this, Link, &Cut] {
+        return ReadDone || LeError != QLowEnergyService::NoError || LinkState != Link || Cut();
     });
     PendingCharId = -1;
     if (!ReadDone || LeError != QLowEnergyService::NoError)
@@ -489,15 +526,26 @@ bool TBTThread::leWrite(qint32 CharId, const QByteArray &Value)
     if (!Backend->WriteCharacteristic(CharId, Value))
         return false;
     const int Link = LinkState;
-    waitFor(Times.WaitMs, [this, Link] {
-        return Written || LeError != QLowEnergyService::NoError || LinkState != Link;
+    // A write is one of the closing commands a stop still lets finish.
+    const auto Cut = CutShortCheck(true);
+    waitFor(Times.WaitMs, [this, Link, &Cut] {
+        return Written || LeError != QLowEnergyService::NoError || LinkState != Link || Cut();
     });
     PendingCharId = -1;
     return Written && LeError == QLowEnergyService::NoError;
 }
 
-void TBTThread::AfterFailure(const TCmdData &C, bool)
+void TBTThread::AfterSuccess(const TCmdData &)
 {
+    IdentityUnanswered = false;
+}
+
+void TBTThread::AfterFailure(const TCmdData &C, bool Retried)
+{
+    // A device that gives no answer to being asked who it is would be asked again at every
+    // reconnect and nothing else would ever run: it is asked again once it answers.
+    if (!Retried && (C.Cmd == QLatin1String("V") || C.Cmd == QLatin1String("FR")) && C.Error >= LinkErr::NoReply)
+        IdentityUnanswered = true;
     if (!dropsLink(C.Error))
         return;
     disconnectLink();

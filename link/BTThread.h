@@ -99,6 +99,7 @@ public slots:
 protected:
     void run() override;
     void ExchangeCmd(TCmdData &C) override;
+    void AfterSuccess(const TCmdData &C) override;
     void AfterFailure(const TCmdData &C, bool Retried) override;
     bool RestartsTimer(const TCmdData &C) const override;
     void Pause(int Ms) override;
@@ -125,6 +126,7 @@ private:
     /// The connect attempt has ended one way or the other.
     bool transportSettled(bool Le) const;
     void connectFailed(bool RetryLater);
+    void identifyAfterConnect(bool Le);
     void authenticate();
     void keepAlive();
     void disconnectLink();
@@ -161,6 +163,9 @@ private:
     QByteArray ReadValue;
     int LeError = QLowEnergyService::NoError;
     bool LoginRefused = false;  ///< no new login until the selection changes
+    /// The device gave no answer to "V" or "FR": a reconnect does not ask again until
+    /// some command has been answered.
+    bool IdentityUnanswered = false;
 
     bool PairingPending = false;
     QString PairingAddress;

@@ -3,8 +3,10 @@
 #include "link/DeviceText.h"
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
+#include "link/ReplyFrame.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -12,9 +14,10 @@
 
 namespace {
 
-const char kReplyEnd[] = "\r\n";
 // Where a plugged-in serial device appears and goes.
 const char kDeviceFolder[] = "/dev";
+// Reads of left-over input before a request; each takes what has come so far.
+constexpr int kMaxDropReads = 16;
 
 } // namespace
 
@@ -27,7 +30,6 @@ TComPortWin::TComPortWin(const QStringList &PortNames, bool WithSystemPorts)
     : SystemPorts(WithSystemPorts)
     , Names(PortNames)
     , Port(new QSerialPort)
-    , Codec(DeviceCodec())
 {
     if (!SystemPorts)
         return;
@@ -98,12 +100,18 @@ QStringList TComPortWin::systemPorts() const
 
 bool TComPortWin::Open()
 {
+    const QList<TPortFault> Before = Faults;
+    Faults.clear();
     if (Port->isOpen())
         return true;
     const QStringList List = Candidates();
     for (const QString &Name : List) {
         Port->setPortName(Name);
         if (!Port->open(QIODevice::ReadWrite)) {
+            // The serial library tells a port held by another program (its lock, or the
+            // terminal's exclusive mode) and one the user may not open by the same error.
+            if (Port->error() == QSerialPort::PermissionError)
+                noteFault(Name, Before);
             Port->clearError();
             continue;
         }
@@ -116,6 +124,22 @@ bool TComPortWin::Open()
             Skipped << Name;
     }
     return false;
+}
+
+void TComPortWin::noteFault(const QString &Name, const QList<TPortFault> &Before)
+{
+    // Looking for the holder reads all of /proc: done once while the port stays held by the
+    // same program (or by one that cannot be found), not on every probe.
+    const QString Path = PortDevicePath(Name);
+    for (const TPortFault &F : Before) {
+        const bool HolderStays =
+            F.HolderPid == 0 || QFileInfo::exists(QStringLiteral("/proc/%1").arg(F.HolderPid));
+        if (F.Port == Path && F.Kind == TPortFault::Busy && HolderStays && PortAccessible(Name)) {
+            Faults << F;
+            return;
+        }
+    }
+    Faults << DiagnosePortFault(Name);
 }
 
 void TComPortWin::Close()
@@ -144,44 +168,57 @@ bool TComPortWin::identifies()
         != DvcModel::None;
 }
 
+void TComPortWin::dropPendingInput()
+{
+    // Whatever came after an earlier exchange gave up (the late tail of a torn reply)
+    // belongs to that one: read it off the line and drop it.
+    // Bounded: a line that chatters on is given up by the exchange's own limits.
+    Port->clearError();
+    for (int I = 0; I < kMaxDropReads && Port->waitForReadyRead(0); ++I)
+        Port->readAll();
+    Port->readAll();
+    Port->clear(QSerialPort::Input);
+    Port->clearError();
+}
+
 QString TComPortWin::Exchange(const QString &Text, bool ShortWait)
 {
     if (!Port->isOpen())
         return QString();
 
-    // Bytes that came after an earlier exchange gave up belong to that one, not to this.
-    Port->clear(QSerialPort::Input);
-    Port->clearError();
-    Port->write(Text.toLatin1());
+    dropPendingInput();
+    Port->write(DeviceBytes(Text));
 
     const int Limit = ShortWait ? kShortIdleMs : kLongIdleMs;
-    QString Reply;
+    TReplyFrame Frame(TReplyFrame::kUsbEnd);
     QElapsedTimer Quiet;
     QElapsedTimer Total;
     Quiet.start();
     Total.start();
     for (;;) {
-        // One wait for the rest of the silence allowed: it returns as soon as data comes.
+        if (CutShortNow())
+            return QString();
+        // Waits for the rest of the silence allowed, in slices so that a stop is seen.
         const qint64 Left = Limit - Quiet.elapsed();
         if (Left <= 0)
             break;
-        Port->waitForReadyRead(int(Left));
+        Port->waitForReadyRead(int(qMin<qint64>(Left, kCutShortSliceMs)));
         const QByteArray Got = Port->readAll();
         if (Got.isEmpty()) {
             // A line that hangs up before the reply's end (a plug pulled mid-reply) brought
             // a torn piece, not a value: "#12" cut from "#123\r\n" must not read as 12.
             if (hungUp())
                 return QString();
-            // Silence for the whole limit, or a port that can no longer be read.
-            break;
+            continue;
         }
-        Reply += Codec->toUnicode(Got);
-        if (Reply.endsWith(QLatin1String(kReplyEnd)))
-            break;
+        if (Frame.Take(Got))
+            return DeviceString(Frame.Bytes());
         // Endless chatter is no reply: the link then treats the device as silent.
-        if (Reply.size() >= MaxReplyChars || Total.hasExpired(MaxReplyMs))
+        if (Frame.Bytes().size() + Frame.Dropped() >= MaxReplyChars || Total.hasExpired(MaxReplyMs))
             return QString();
         Quiet.start();
     }
-    return Reply;
+    // Silence before the reply's end: the rest may still come, but too late to be this
+    // reply; the next exchange drops it.
+    return QString();
 }

@@ -10,13 +10,12 @@
 
 class QFileSystemWatcher;
 class QSerialPort;
-class QTextCodec;
 
 /// The USB link's port on a real serial device: tries the serial ports in turn and keeps
 /// the first whose device names a known model in reply to "#V\r\n". Of the system's ports
 /// only USB ones are tried (the devices are USB virtual ports; a modem or controller on a
-/// built-in port must not be sent requests). Replies are read as they come until they
-/// end with "\r\n" or the line stays quiet too long.
+/// built-in port must not be sent requests). Replies are read as they come until their
+/// "\r\n" (TReplyFrame); one the line stays quiet too long before is no reply.
 ///
 /// Listing the system's ports is costly (udev on Linux), so the list is kept and taken
 /// again only when the device folder changes; where the folder cannot be watched it is
@@ -40,6 +39,8 @@ public:
     /// After the device folder changes, the system's ports are listed again on every Open
     /// for this long: the system may describe a new device a moment after its node appears.
     static constexpr int kPortsSettleMs = 3000;
+    /// The longest a wait for reply bytes goes without asking whether to cut it short.
+    static constexpr int kCutShortSliceMs = 50;
 
     /// Tries the USB ports the system lists, in its order.
     TComPortWin();
@@ -56,6 +57,7 @@ public:
     bool IsReady() override { return true; }
     bool IsSupported() override { return true; }
     bool MayFind() override;
+    QList<TPortFault> OpenFaults() const override { return Faults; }
 
     /// The ports Open tries, in order.
     QStringList Candidates() const;
@@ -73,6 +75,8 @@ private:
     QStringList systemPorts() const;
     bool settling() const;
     bool hungUp() const;
+    void dropPendingInput();
+    void noteFault(const QString &Name, const QList<TPortFault> &Before);
 
     const bool SystemPorts;
     const QStringList Names;
@@ -82,7 +86,7 @@ private:
     mutable bool Listed = false;
     mutable QStringList SystemList;
     QStringList Skipped; ///< system ports that did not identify since the folder last changed
-    QTextCodec *Codec = nullptr;
+    QList<TPortFault> Faults; ///< of the last Open
     int MaxReplyMs = kMaxReplyMs;
     int MaxReplyChars = kMaxReplyChars;
 };

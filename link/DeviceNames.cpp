@@ -37,6 +37,12 @@ QString DeviceFullName(unsigned DvcType)
     return QString::fromUtf8(Names ? Names->Full : "Неизвестное устройство");
 }
 
+QString DeviceNumberedName(unsigned DvcType, const QString &Number)
+{
+    const QString Name = DeviceFullName(DvcType);
+    return Number.isEmpty() ? Name : Name + QStringLiteral(" № ") + Number;
+}
+
 QString DeviceLatinName(unsigned DvcType)
 {
     const TDeviceNames *Names = findDevice(DvcType);

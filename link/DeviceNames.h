@@ -8,6 +8,10 @@
 /// Russian full name of a device model ("УОО Рамсел"), or the unknown-device text.
 QString DeviceFullName(unsigned DvcType);
 
+/// A device as the installer names it: the full name and, when known, its serial number
+/// ("УОО Пелкан № 00042").
+QString DeviceNumberedName(unsigned DvcType, const QString &Number);
+
 /// Latin model name ("Ramsel"), as devices name themselves; "Unknown" for other codes.
 QString DeviceLatinName(unsigned DvcType);
 

@@ -15,12 +15,37 @@ bool nonEmptyAllOf(const QString &Text, bool (*Pred)(QChar))
     return true;
 }
 
-} // namespace
-
-QTextCodec *DeviceCodec()
+QTextCodec *deviceCodec()
 {
     QTextCodec *Codec = QTextCodec::codecForName("Windows-1251");
     return Codec ? Codec : QTextCodec::codecForName("ISO-8859-1");
+}
+
+} // namespace
+
+QByteArray DeviceBytes(const QString &Text)
+{
+    return deviceCodec()->fromUnicode(Text);
+}
+
+QString DeviceString(const QByteArray &Bytes)
+{
+    return deviceCodec()->toUnicode(Bytes);
+}
+
+QString CharsOutsideCodePage(const QString &Text)
+{
+    QTextCodec *Codec = deviceCodec();
+    QString Lacking;
+    for (int I = 0; I < Text.size(); ++I) {
+        // A character outside the basic plane is a surrogate pair: judged, and named, whole.
+        const int Len = Text.at(I).isHighSurrogate() && I + 1 < Text.size() ? 2 : 1;
+        const QString Ch = Text.mid(I, Len);
+        I += Len - 1;
+        if (!Codec->canEncode(Ch) && !Lacking.contains(Ch))
+            Lacking += Ch;
+    }
+    return Lacking;
 }
 
 bool IsControlChar(QChar C)
@@ -99,4 +124,22 @@ bool ReadAsciiNumber(const QString &Text, quint64 &Out)
     if (Ok)
         Out = V;
     return Ok;
+}
+
+QString ControlCharsVisible(const QString &Text)
+{
+    QString Out;
+    Out.reserve(Text.size());
+    for (const QChar Ch : Text) {
+        const ushort U = Ch.unicode();
+        if (U == '\r')
+            Out += QLatin1String("\\r");
+        else if (U == '\n')
+            Out += QLatin1String("\\n");
+        else if (IsControlChar(Ch))
+            Out += QStringLiteral("\\x%1").arg(U, 2, 16, QLatin1Char('0'));
+        else
+            Out += Ch;
+    }
+    return Out;
 }

@@ -2,15 +2,23 @@
 
 #include <QString>
 
-class QTextCodec;
-
 // Text as the devices send and take it: their code page, control characters, and the
 // plain ASCII digits their numbers are written in. One home for these checks, so that a
 // frame, a value and an edit all agree on what a digit or a control character is.
+//
+// The text links (USB and classic Bluetooth) carry one code page both ways, Windows-1251:
+// frames, replies and the plain text inside encrypted payloads all go through DeviceBytes
+// and DeviceString. Only the Low Energy link has its own encoding (UTF-8, see LeMapping).
 
-/// The code page of device replies, Windows-1251; Latin-1 (which keeps every byte) should
-/// the platform lack it.
-QTextCodec *DeviceCodec();
+/// Text as a text link carries it, in Windows-1251 (Latin-1, which keeps every byte, should
+/// the platform lack it). A character the code page lacks becomes "?": callers
+/// refuse such text before it gets here (CharsOutsideCodePage).
+QByteArray DeviceBytes(const QString &Text);
+/// Bytes of a text link as text.
+QString DeviceString(const QByteArray &Bytes);
+/// The characters of Text the code page cannot carry, each once, in order of appearance;
+/// empty when it carries them all.
+QString CharsOutsideCodePage(const QString &Text);
 
 /// A control character (Unicode category Cc: U+0000-U+001F, U+007F-U+009F).
 bool IsControlChar(QChar C);
@@ -20,6 +28,10 @@ QString WithoutControlChars(const QString &Text);
 /// Frame safety: each control character becomes "?", so that no value can end a frame
 /// early (a carriage return) and pass its rest as a command of its own.
 QString ControlCharsMarked(const QString &Text);
+/// For logs and terminals: line ends as "\r" and "\n", other control characters as "\xNN",
+/// so that one entry stays on one line and shows what came, and text from a device or a file
+/// cannot move the cursor, retitle the window or fake a line of output.
+QString ControlCharsVisible(const QString &Text);
 
 bool IsAsciiDigit(QChar C);
 /// The value of an ASCII hexadecimal digit (either case), -1 for anything else.

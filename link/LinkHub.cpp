@@ -28,6 +28,7 @@ TUSBThread &TLinkHub::AddLink(std::unique_ptr<TUSBThread> Link)
 {
     UsbLink = std::move(Link);
     wire(UsbLink.get());
+    connect(UsbLink.get(), &TUSBThread::SignPortFaults, this, &TLinkHub::SignPortFaults, Qt::QueuedConnection);
     return *UsbLink;
 }
 
@@ -37,9 +38,11 @@ template <typename TLink> void TLinkHub::wire(TLink *Link)
     connect(this, &TLinkHub::SignSendToLinks, Link, &TLink::OnSendCmd, Qt::QueuedConnection);
     connect(this, &TLinkHub::SignSelectOnLinks, Link, &TLink::OnSetDvcConnect, Qt::QueuedConnection);
     connect(this, &TLinkHub::SignClearOnLinks, Link, &TLink::OnClearDvcConnect, Qt::QueuedConnection);
+    connect(this, &TLinkHub::SignNewKeyOnLinks, Link, &TLink::OnNewKey, Qt::QueuedConnection);
     connect(Link, &TLink::SignCmdResult, this, &TLinkHub::SignCmdResult, Qt::QueuedConnection);
     connect(Link, &TLink::SignDvcStateChanged, this, &TLinkHub::SignDvcStateChanged, Qt::QueuedConnection);
     connect(Link, &TLink::SignAddDevice, this, &TLinkHub::SignAddDevice, Qt::QueuedConnection);
+    connect(Link, &TLink::SignOtherDevice, this, &TLinkHub::SignOtherDevice, Qt::QueuedConnection);
     connect(Link, &TLink::SignModuleChanged, this, &TLinkHub::SignModuleChanged, Qt::QueuedConnection);
 }
 
@@ -86,6 +89,11 @@ void TLinkHub::OnSetDvcConnect(TDvcSelInfo DI)
 void TLinkHub::OnClearDvcConnect()
 {
     emit SignClearOnLinks(QPrivateSignal());
+}
+
+void TLinkHub::OnNewKey(TDvcSelInfo DI)
+{
+    emit SignNewKeyOnLinks(DI, QPrivateSignal());
 }
 
 void TLinkHub::OnPairingAnswer(QString Address, bool Accept)

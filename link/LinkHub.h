@@ -2,6 +2,7 @@
 
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
+#include "link/PortFault.h"
 
 #include <QObject>
 #include <QString>
@@ -66,10 +67,15 @@ signals:
     void SignDvcStateChanged(int DvcStat);
     /// A link found, updated or lost a device.
     void SignAddDevice(TDvcSelInfo DI);
+    /// A link reached another device than the selected one (Was) and ended the session
+    /// with it; Now names what answered.
+    void SignOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now);
     /// A link's hardware support changed (read BluetoothSupport, UsbSupport).
     void SignModuleChanged();
     /// The Bluetooth link's discovery state.
     void SignDiscoveryState(int Stat);
+    /// The USB link's serial ports that exist but would not open, and why; empty once none fails.
+    void SignPortFaults(QList<TPortFault> Faults);
     /// The Bluetooth link asks the user to compare a pairing PIN; answer with OnPairingAnswer.
     void SignPairingConfirmRequest(QString Address, QString Pin);
 
@@ -77,6 +83,7 @@ signals:
     void SignSendToLinks(TCmdData C, QPrivateSignal);
     void SignSelectOnLinks(TDvcSelInfo DI, QPrivateSignal);
     void SignClearOnLinks(QPrivateSignal);
+    void SignNewKeyOnLinks(TDvcSelInfo DI, QPrivateSignal);
     void SignPairingAnswerToLink(QString Address, bool Accept, QPrivateSignal);
 
 public slots:
@@ -86,6 +93,10 @@ public slots:
     void OnSetDvcConnect(TDvcSelInfo DI);
     /// Drops the selection on both links; they go back to looking for devices.
     void OnClearDvcConnect();
+    /// The key of the selected device again after a refusal: DI with the new password, or
+    /// none to go on with the one held (TLinkThread::OnNewKey). Queued ahead of what is
+    /// sent after it.
+    void OnNewKey(TDvcSelInfo DI);
     /// The user's answer to SignPairingConfirmRequest.
     void OnPairingAnswer(QString Address, bool Accept);
 

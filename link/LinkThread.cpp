@@ -1,10 +1,15 @@
 #include "link/LinkThread.h"
 
 #include "link/LinkTypes.h"
+#include "link/DeviceNames.h"
+#include "link/PacketParser.h"
+#include "link/Secrets.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <chrono>
 
 namespace {
 
@@ -18,11 +23,22 @@ bool isClosingCmd(const QString &Cmd)
     return Cmd == QLatin1String("W") || Cmd == QLatin1String("S") || Cmd == QLatin1String("D");
 }
 
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
 TLinkThread::TLinkThread()
 {
     moveToThread(this);
+}
+
+TLinkThread::~TLinkThread()
+{
+    WipeText(Selected.Password);
 }
 
 bool TLinkThread::ExecuteOneCmd()
@@ -52,11 +68,19 @@ bool TLinkThread::ExecuteOneCmd()
     if (!isMonitoringCmd(C.Cmd) && C.Cmd != QLatin1String("GR") && C.Cmd != QLatin1String("V") && C.Number == 0)
         Parser->PollNumber = 0;
 
+    // The device names itself in the session: another model, or another serial number than
+    // the one selected, is another device, and what it answered is not the selected one's.
+    if (C.Error == 0 && C.Cmd == QLatin1String("V") && !CheckSameDevice(DeviceTypeFromName(C.Answer), QString()))
+        return true;
+    if (C.Error == 0 && C.Cmd == QLatin1String("FR") && !CheckSameDevice(DvcModel::None, C.Answer))
+        return true;
+
     if (C.Error == 0) {
         DvcState = DvcStat::Ok;
         if (isMonitoringCmd(C.Cmd))
             Parser->PollNumber = C.Number;
-        const bool Silent = C.Cmd == QLatin1String("Y") || (C.Cmd == QLatin1String("GR") && C.Answer.isEmpty());
+        const bool Silent = C.Cmd == QLatin1String("Y") || C.Cmd == QLatin1String("FR")
+            || (C.Cmd == QLatin1String("GR") && C.Answer.isEmpty());
         if (!Silent)
             emit SignCmdResult(C);
         AfterSuccess(C);
@@ -160,6 +184,56 @@ void TLinkThread::FlushQueue(const std::function<bool()> &StillLinked)
     }
 }
 
+void TLinkThread::RequestStop(int State)
+{
+    StopAtMs = steadyMs();
+    RunState = State;
+    WakeUp();
+}
+
+bool TLinkThread::stopGraceOver() const
+{
+    return steadyMs() - StopAtMs.load() >= kStopGraceMs;
+}
+
+std::function<bool()> TLinkThread::CutShortCheck(bool Closing) const
+{
+    const bool MayFinish = Closing || RunState != kRunActive;
+    return [this, MayFinish] { return RunState != kRunActive && (!MayFinish || stopGraceOver()); };
+}
+
+bool TLinkThread::IsClosingCmd(const QString &Cmd)
+{
+    return isClosingCmd(Cmd);
+}
+
+bool TLinkThread::CheckSameDevice(int Type, const QString &Number)
+{
+    if (Selected.DvcType == DvcModel::None)
+        return true;
+    const bool OtherModel = Type != DvcModel::None && Type != Selected.DvcType;
+    const bool OtherSerial = !Number.isEmpty() && !Selected.Number.isEmpty() && Number != Selected.Number;
+    if (!OtherModel && !OtherSerial)
+        return true;
+    if (!OtherDevice) {
+        // Whatever was queued for the selected device must not reach this one.
+        OtherDevice = true;
+        Queue.clear();
+        Parser->PollNumber = 0;
+        TDvcSelInfo Was = Selected;
+        Was.Password.clear();
+        TDvcSelInfo Now;
+        Now.DvcType = Type != DvcModel::None ? Type : Selected.DvcType;
+        Now.Link = Selected.Link;
+        Now.Number = Number;
+        Now.State = DvcPresence::Found;
+        DvcState = DvcStat::NoLink;
+        emit SignOtherDevice(Was, Now);
+        emit SignDvcStateChanged(DvcState);
+    }
+    return false;
+}
+
 void TLinkThread::refuseKey()
 {
     // Every further command would fail the same way and report the refusal again, late
@@ -173,11 +247,27 @@ void TLinkThread::TakeSelection(const TDvcSelInfo &DI)
     ++Generation;
     Queue.clear();
     KeyRefused = false;
+    OtherDevice = false;
+    WipeText(Selected.Password);
     Selected = DI;
     if (Parser) {
         Parser->SetDevice(Selected);
         Parser->PollNumber = 0;
     }
+}
+
+void TLinkThread::OnNewKey(TDvcSelInfo DI)
+{
+    const bool Same = Selected.DvcType != DvcModel::None && DI.DvcType == Selected.DvcType
+        && DI.Number == Selected.Number && DI.Link == Selected.Link && DI.Address == Selected.Address;
+    if (!Same)
+        return;
+    if (!DI.Password.isEmpty()) {
+        Selected.Password = DI.Password;
+        if (Parser)
+            Parser->SetDevice(Selected);
+    }
+    KeyRefused = false;
 }
 
 void TLinkThread::DropSelection()
@@ -188,16 +278,9 @@ void TLinkThread::DropSelection()
 
 int TLinkThread::stateForError(int Error)
 {
-    switch (Error) {
-    case DvcErr::Encryption:
-    case DvcErr::MustEncrypt:
-    case LinkErr::Decrypt:
+    if (IsKeyRefusal(Error))
         return DvcStat::WrongPwd;
-    case DvcErr::NotAllowed:
-        return DvcStat::Denied;
-    default:
-        return DvcStat::NoLink;
-    }
+    return Error == DvcErr::NotAllowed ? DvcStat::Denied : DvcStat::NoLink;
 }
 
 bool TLinkThread::isRetried(int Error, int Attempt)

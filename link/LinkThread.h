@@ -32,13 +32,27 @@ public:
     static constexpr int kBusyMaxAttempt = 8;   ///< error 21 is retried while Attempt is at most this
     static constexpr int kLinkErrMaxAttempt = 3; ///< link errors (100 and up) likewise
     static constexpr int kFlushPauseMs = 10;    ///< between the commands flushed at a clear
+    /// How long a stop waits for the device to answer its closing commands: the program
+    /// quits within 2 s even when the device drips, and says "D" when the device answers.
+    static constexpr int kStopGraceMs = 800;
 
     TLinkThread();
+    ~TLinkThread() override;
 
     /// Written by the destructor of a derived link from the main thread, read every turn.
     std::atomic<int> RunState{kRunActive};
 
+public slots:
+    /// The installer answered a refused key while the session goes on: DI is the selected
+    /// device with the new password, or with none to go on with the one held. Commands are
+    /// taken again; a record for another device changes nothing.
+    void OnNewKey(TDvcSelInfo DI);
+
 signals:
+    /// The link reached another device than the one selected (Was, without its password):
+    /// Now names what answered (model, and serial number when the device told it). The
+    /// session with Was has ended: its queue is gone and nothing more is sent for it.
+    void SignOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now);
     void SignAddDevice(TDvcSelInfo DI);
     void SignCmdResult(TCmdData C);
     void SignDvcStateChanged(int DvcStat);
@@ -74,6 +88,24 @@ protected:
     /// Shortens the busy pause, for tests that drive a whole link.
     void SetBusyPauseMs(int Ms) { BusyPauseMs = Ms; }
 
+    /// For the destructor, from the main thread: asks the loop to stop (kRunStopRequested,
+    /// or kRunFinish), noting when, and wakes it.
+    void RequestStop(int State);
+    /// For an exchange about to begin: whether a stop cuts it short now. A read or a poll
+    /// running when the stop came is cut at once; the closing commands (writes, saves,
+    /// closings: Closing) and whatever begins during the stop when its grace time is over.
+    std::function<bool()> CutShortCheck(bool Closing = false) const;
+    /// Whether the command is one a stop still sends: a write, a save or a closing.
+    static bool IsClosingCmd(const QString &Cmd);
+
+    /// Whether the device that answered is the selected one, by model (DvcModel, 0: it did
+    /// not say) and serial number (empty: it did not say). Another one ends the session
+    /// (SignOtherDevice, once) and false is returned.
+    bool CheckSameDevice(int Type, const QString &Number);
+    /// Nothing more goes to the device of this selection: it refused the key, or it is
+    /// another device than the one selected.
+    bool SessionRefused() const { return KeyRefused || OtherDevice; }
+
     /// Stop handling of a run-loop turn: on a stop request keep only the queued writes,
     /// saves and closings, queue the closing "D" when the link may still send them (else
     /// drop the whole queue), and mark it queued.
@@ -92,6 +124,8 @@ protected:
     /// The device refused the key of this selection: nothing more is queued for it, so no
     /// late report of it can reach the next connection attempt. A new selection clears it.
     bool KeyRefused = false;
+    /// Another device than the selected one answered; a new selection clears it.
+    bool OtherDevice = false;
     QList<TCmdData> Queue;          ///< pending commands, executed from the head
     int DvcState = DvcStat::Reset;  ///< current device-state code
     int Generation = 0;             ///< bumped whenever the selection is set or cleared
@@ -99,8 +133,10 @@ protected:
 
 private:
     void refuseKey();
+    bool stopGraceOver() const;
     static int stateForError(int Error);
     static bool isRetried(int Error, int Attempt);
 
     std::atomic<int> BusyPauseMs{kBusyPauseMs}; ///< tests shorten it while the link runs
+    std::atomic<qint64> StopAtMs{0}; ///< steady clock, when the stop was asked for
 };

@@ -85,6 +85,13 @@ constexpr int BadValue = 106;     ///< a Low Energy byte-list item out of range
 constexpr int WriteFailed = 107;  ///< a Low Energy write was not confirmed
 } // namespace LinkErr
 
+/// Errors that mean the device refused the key of the installer password (device state 3),
+/// not the command itself.
+inline bool IsKeyRefusal(int Error)
+{
+    return Error == DvcErr::Encryption || Error == DvcErr::MustEncrypt || Error == LinkErr::Decrypt;
+}
+
 Q_DECLARE_METATYPE(TDvcLink)
 Q_DECLARE_METATYPE(TSysMenuMode)
 Q_DECLARE_METATYPE(TPollsMode)

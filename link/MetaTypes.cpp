@@ -3,6 +3,7 @@
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
 #include "link/LinkTypes.h"
+#include "link/PortFault.h"
 
 #include <QBluetoothDeviceInfo>
 #include <QObject> // defines qt_getQtMetaObject, needed for Qt::ApplicationState
@@ -18,4 +19,6 @@ void RegisterMetaTypes()
     qRegisterMetaType<TSysMenuMode>("TSysMenuMode");
     qRegisterMetaType<TWaitMode>("TWaitMode");
     qRegisterMetaType<TPollsMode>("TPollsMode");
+    qRegisterMetaType<TPortFault>("TPortFault");
+    qRegisterMetaType<QList<TPortFault>>("QList<TPortFault>");
 }

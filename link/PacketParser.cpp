@@ -4,6 +4,7 @@
 #include "link/DeviceNames.h"
 #include "link/DeviceText.h"
 #include "link/LinkTypes.h"
+#include "link/Secrets.h"
 
 #include <QStringList>
 
@@ -19,9 +20,11 @@ bool encryptsWrites(qint32 DvcType)
     return DvcType == DvcModel::Ramsel || DvcType == DvcModel::Pelkan;
 }
 
-bool isPrintableAscii(QChar Ch)
+// What reply cleaning takes off the end: line ends, other control characters, blanks.
+// Letters of any script stay: a value may well end in a Cyrillic one.
+bool isReplyTail(QChar Ch)
 {
-    return Ch.unicode() >= 32 && Ch.unicode() <= 127;
+    return IsControlChar(Ch) || Ch.isSpace();
 }
 
 unsigned char checksum(const QByteArray &Bytes, int Count)
@@ -63,11 +66,20 @@ TPacketParser::TPacketParser(bool UsbMode, QObject *Parent)
 {
 }
 
+TPacketParser::~TPacketParser()
+{
+    WipeText(Password);
+}
+
 void TPacketParser::SetDevice(const TDvcSelInfo &DI)
 {
     DvcType = DI.DvcType;
+    // The password of the connection that ends does not stay behind in memory.
+    WipeText(Password);
     Password = DI.Password;
     Number = DI.Number;
+    if (!Password.isEmpty())
+        KeepSecretsOutOfDumps();
 }
 
 QString TPacketParser::BuildFrame(const TCmdData &C) const
@@ -95,7 +107,7 @@ void TPacketParser::CleanReply(QString &Reply)
 {
     if (Reply.startsWith(QLatin1Char('#')))
         Reply.remove(0, 1);
-    while (!Reply.isEmpty() && !isPrintableAscii(Reply.back()))
+    while (!Reply.isEmpty() && isReplyTail(Reply.back()))
         Reply.chop(1);
     Reply = Reply.trimmed();
 }
@@ -187,16 +199,21 @@ TAes128::TBlock TPacketParser::deriveKey(bool WithSerial) const
 {
     TAes128::TBlock K{};
     if (!Password.isEmpty()) {
+        // Built in one buffer of its final size and wiped after: every message derives the
+        // key afresh, and no copy of the password may be left behind each time.
         QString Repeated;
+        Repeated.reserve(TAes128::kKeySize);
         for (;;) {
-            Repeated += Password.left(TAes128::kKeySize - Repeated.size());
+            Repeated.append(Password.constData(), qMin(TAes128::kKeySize - Repeated.size(), Password.size()));
             if (Repeated.size() >= TAes128::kKeySize)
                 break;
             Repeated += QLatin1Char(CipherConfig::kKeyFiller);
         }
-        const QByteArray Utf8 = Repeated.toUtf8();
+        QByteArray Utf8 = Repeated.toUtf8();
         for (int I = 0; I < TAes128::kKeySize && I < Utf8.size(); ++I)
             K[I] = static_cast<std::uint8_t>(Utf8.at(I));
+        WipeBytes(Utf8);
+        WipeText(Repeated);
     }
     if (WithSerial) {
         bool Ok = false;
@@ -211,7 +228,7 @@ TAes128::TBlock TPacketParser::deriveKey(bool WithSerial) const
 
 QString TPacketParser::encryptText(const QString &Text, bool WithSerial) const
 {
-    QByteArray Buf = Text.toUtf8();
+    QByteArray Buf = DeviceBytes(Text);
     // Always at least one byte of padding: it carries the checksum.
     const int Padding = TAes128::kBlockSize - Buf.size() % TAes128::kBlockSize;
     Buf.append(Padding, ' ');
@@ -240,5 +257,5 @@ QString TPacketParser::decryptHex(const QString &Hex, bool WithSerial) const
     const int Zero = Buf.indexOf('\0');
     if (Zero >= 0)
         Buf.truncate(Zero);
-    return QString::fromLatin1(Buf).trimmed();
+    return DeviceString(Buf).trimmed();
 }

@@ -20,6 +20,7 @@ public:
     static constexpr int kProbePeriodBtMs = 60000;      ///< Bluetooth keep-alive
 
     explicit TPacketParser(bool UsbMode, QObject *Parent = nullptr);
+    ~TPacketParser() override;
 
     const bool UsbMode;    ///< USB link (true) or Bluetooth link (false); picks the probe period
     QElapsedTimer Timer;   ///< time since the last exchange or probe; the link restarts it
@@ -32,6 +33,7 @@ public:
     /// "#", Cmd, a space (not for the Tivor-II and Nemba-III), the text, "\r". The text is
     /// Prm and Value joined by a space, encrypted for writes to the Ramsel and Pelkan.
     /// Control characters in it become "?" so that no value can end the frame early.
+    /// A text link puts it on the wire as DeviceBytes.
     QString BuildFrame(const TCmdData &C) const;
 
     /// The USB probe's fixed frames, each ended by "\r\n".
@@ -42,7 +44,8 @@ public:
     /// and case-sensitive; 0 for none.
     static int IdentifiedModel(const QString &Reply);
 
-    /// Drops one leading "#", the non-printable tail and surrounding white space.
+    /// Drops one leading "#", trailing control characters and surrounding white space;
+    /// every letter, of any script, stays.
     static void CleanReply(QString &Reply);
     /// Removes the echoed request (Prefix = Cmd + Prm) from the reply of a model that
     /// echoes (Tivor-II, Nemba-III); other models' replies are left alone.
@@ -54,9 +57,10 @@ public:
     /// strip the echo, decrypt a "$" reply, parse. Fills Answer and Error of C.
     void ProcessReply(const QString &Reply, TCmdData &C) const;
 
-    /// "$" and the lower-case hexadecimal cipher text of Text.
+    /// "$" and the lower-case hexadecimal cipher text of Text, which is enciphered in the
+    /// code page of the text links (DeviceBytes), as a clear frame would carry it.
     QString Encrypt(const QString &Text, bool WithSerial);
-    /// Plain text of the hexadecimal after a reply's "$"; "ERROR 104" when it cannot be
+    /// Plain text (DeviceString) of the hexadecimal after a reply's "$"; "ERROR 104" when it cannot be
     /// decrypted (no whole number of blocks, or a bad checksum).
     QString Decrypt(const QString &Hex, bool WithSerial);
 

@@ -2,7 +2,9 @@
 
 #include "link/ComPortWin.h"
 #include "link/DeviceNames.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
+#include "link/LoggedPort.h"
 
 
 TUSBThread *USBThread = nullptr;
@@ -46,8 +48,7 @@ TUSBThread::TUSBThread(const TDvcFilters *DvcFilters, TPortFactory PortFactory)
 
 TUSBThread::~TUSBThread()
 {
-    RunState = Linked ? kRunStopRequested : kRunFinish;
-    WakeUp();
+    RequestStop(Linked ? kRunStopRequested : kRunFinish);
     wait();
     if (USBThread == this)
         USBThread = nullptr;
@@ -58,6 +59,10 @@ void TUSBThread::run()
     Parser = new TPacketParser(true, this);
     Parser->SetDevice(Selected);
     Port = MakePort ? MakePort() : std::make_unique<TComPortWin>();
+    // The port that waits for the bytes is the one a stop cuts short, logged or not.
+    Port->SetCutShort([this] { return ExchangeCut && ExchangeCut(); });
+    if (LinkLog)
+        Port = std::make_unique<TLoggedPort>(std::move(Port), LinkLog);
     Parser->Timer.start();
 
     while (!loopEnds()) {
@@ -76,6 +81,7 @@ void TUSBThread::run()
                 Linked = false;
             }
             UpdateFound(DvcModel::None, QString());
+            reportFaults({});
             continue;
         }
         if (Selected.Link == DvcLinkBT)
@@ -118,10 +124,22 @@ void TUSBThread::OnClearDvcConnect()
     UpdateFound(DvcModel::None, QString());
 }
 
+QString TUSBThread::exchange(const QString &Frame, bool ShortWait, bool Closing)
+{
+    ExchangeCut = CutShortCheck(Closing);
+    const QString Reply = Port->Exchange(Frame, ShortWait);
+    CutLast = Reply.isEmpty() && ExchangeCut();
+    ExchangeCut = nullptr;
+    return Reply;
+}
+
 void TUSBThread::ExchangeCmd(TCmdData &C)
 {
-    const QString Reply = Port->Exchange(Parser->BuildFrame(C), false);
+    const QString Reply = exchange(Parser->BuildFrame(C), false, IsClosingCmd(C.Cmd));
     Parser->ProcessReply(Reply, C);
+    // Cut short by a stop: the device is still there, only not waited for.
+    if (CutLast)
+        C.Error = LinkErr::TimeOut;
 }
 
 void TUSBThread::AfterSuccess(const TCmdData &)
@@ -153,8 +171,10 @@ void TUSBThread::probe()
     int Type = DvcModel::None;
     QString Number;
 
-    if (Port->Open() && Port->IsReady()) {
-        QString Reply = Port->Exchange(QLatin1String(kIdentifyFrame), true);
+    const bool Opened = Port->Open();
+    reportFaults(Port->OpenFaults());
+    if (Opened && Port->IsReady()) {
+        QString Reply = exchange(QLatin1String(kIdentifyFrame), true);
         if (Reply.isEmpty()) {
             Port->Close();
         } else {
@@ -162,7 +182,7 @@ void TUSBThread::probe()
             Ok = true;
         }
         if (Ok && reportsSerial(Type)) {
-            Number = Port->Exchange(QLatin1String(kSerialFrame), true);
+            Number = exchange(QLatin1String(kSerialFrame), true);
             if (Number.isEmpty()) {
                 Port->Close();
                 Ok = false;
@@ -173,6 +193,11 @@ void TUSBThread::probe()
         }
     }
 
+    // A device that answers on the port while one is selected must be that one: another
+    // model or serial number ends the session before anything more is sent.
+    if (Ok && Selected.Link == DvcLinkUSB)
+        CheckSameDevice(Type, Number);
+
     // The selected device is still there and nothing waits: keep its session alive.
     const bool SameDevice = Ok && Selected.Link == DvcLinkUSB && Selected.DvcType != DvcModel::None
         && Previous == Selected.DvcType && Type == Selected.DvcType && Number == Selected.Number;
@@ -182,7 +207,7 @@ void TUSBThread::probe()
             Poll.Number = Parser->PollNumber;
             enqueue(Poll);
         } else if (Type == DvcModel::Pelkan) {
-            Port->Exchange(QLatin1String(kKeepAliveFrame), true);
+            exchange(QLatin1String(kKeepAliveFrame), true);
         }
     }
 
@@ -191,9 +216,18 @@ void TUSBThread::probe()
     UpdateFound(Type, Number);
 }
 
+void TUSBThread::reportFaults(const QList<TPortFault> &Now)
+{
+    if (Now == Faults)
+        return;
+    Faults = Now;
+    emit SignPortFaults(Faults);
+}
+
 void TUSBThread::UpdateFound(int Type, const QString &Number)
 {
-    if (Type == FoundType)
+    // Another device of the same model (another serial number) is another device.
+    if (Type == FoundType && Number == FoundNumber)
         return;
 
     if (FoundType != DvcModel::None)
@@ -231,7 +265,7 @@ bool TUSBThread::loopEnds() const
 
 bool TUSBThread::accepts() const
 {
-    if (Selected.DvcType == DvcModel::None || KeyRefused)
+    if (Selected.DvcType == DvcModel::None || SessionRefused())
         return false;
     if (Linked && Selected.DvcType == FoundType)
         return RunState != kRunFinish;

@@ -3,6 +3,7 @@
 #include "link/ComPort.h"
 #include "link/DvcFilters.h"
 #include "link/LinkThread.h"
+#include "link/PortFault.h"
 
 #include <atomic>
 #include <functional>
@@ -41,6 +42,10 @@ public:
     /// Shortens the pause before a busy retry; to be called before start().
     using TLinkThread::SetBusyPauseMs;
 
+signals:
+    /// The ports that could not be opened changed (see TPortFault); empty once none fails.
+    void SignPortFaults(QList<TPortFault> Faults);
+
 public slots:
     void OnSetDvcConnect(TDvcSelInfo DI);
     void OnSendCmd(TCmdData C);
@@ -55,6 +60,9 @@ protected:
 private:
     /// Announces a change of the device found on the ports (type 0: none).
     void UpdateFound(int Type, const QString &Number);
+    /// One exchange on the port, which a stop may cut short (CutLast then tells).
+    QString exchange(const QString &Frame, bool ShortWait, bool Closing = false);
+    void reportFaults(const QList<TPortFault> &Now);
     void probe();
     void deviceLost();
     bool linkedToSelected() const;
@@ -74,6 +82,9 @@ private:
     std::unique_ptr<TComPort> Port;
     int FoundType = DvcModel::None;
     QString FoundNumber;
+    std::function<bool()> ExchangeCut; ///< of the exchange under way; the port asks it
+    bool CutLast = false;              ///< the last exchange was cut short by a stop
+    QList<TPortFault> Faults;          ///< as last reported
 };
 
 /// The program's USB link; null when there is none.

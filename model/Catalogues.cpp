@@ -1,6 +1,7 @@
 #include "model/Catalogues.h"
 
 #include "link/LinkTypes.h"
+#include "link/PortFault.h"
 
 
 namespace {
@@ -95,4 +96,24 @@ QString ThermoSensorName(quint64 RomCode)
 QString ErrorText(unsigned Error)
 {
     return lookUp(kErrors, Error, "Неизвестная ошибка");
+}
+
+QString PortFaultText(const TPortFault &Fault)
+{
+    if (Fault.Kind == TPortFault::NoPermission) {
+        const QString Group = Fault.Group.isEmpty() ? QStringLiteral("dialout") : Fault.Group;
+        return QStringLiteral("Нет доступа к порту %1: добавьте пользователя в группу %2 "
+                              "(sudo usermod -aG %2 $USER) и войдите в систему заново")
+            .arg(Fault.Port, Group);
+    }
+    if (Fault.Holder == QLatin1String("ModemManager"))
+        return QStringLiteral("Порт %1 занят службой ModemManager: подождите несколько секунд или "
+                              "остановите её (sudo systemctl stop ModemManager)")
+            .arg(Fault.Port);
+    if (!Fault.Holder.isEmpty())
+        return QStringLiteral("Порт %1 занят программой %2 (PID %3): закройте её").arg(Fault.Port, Fault.Holder)
+            .arg(Fault.HolderPid);
+    return QStringLiteral("Порт %1 занят другой программой (другой копией конфигуратора или "
+                          "терминальной программой): закройте её")
+        .arg(Fault.Port);
 }

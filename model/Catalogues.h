@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+struct TPortFault;
+
 // The fixed tables that turn the codes carried in the shared records into the texts the
 // user sees. Nothing else in the program gives a code its words; the device models' names
 // are the link's (link/DeviceNames.h), which reads them in identity replies.
@@ -24,3 +26,7 @@ QString ThermoSensorName(quint64 RomCode);
 
 /// Text of a device error (1-24) or link error (100-107); empty for 0.
 QString ErrorText(unsigned Error);
+
+/// What the user is told of a serial port that could not be opened, with the port's name
+/// and what to do about it; plain text.
+QString PortFaultText(const TPortFault &Fault);

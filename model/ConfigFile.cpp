@@ -1,17 +1,17 @@
 #include "model/ConfigFile.h"
 
 #include "link/DeviceText.h"
+#include "link/FileAccess.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace {
 
 const QString kMarker = QStringLiteral("korvisa-device-config");
+const QString kUnstorable = QStringLiteral("не сохранено, файл настроек не может хранить такой текст");
 constexpr int kMaxNameChars = 32;
 
 namespace Key {
@@ -48,21 +48,32 @@ bool isWholeNumber(const QJsonValue &V)
     return D >= 0 && D <= 1e9 && D == double(qint64(D));
 }
 
+// What the reader takes; a save keeps to the same, so that every file it writes loads.
+bool isStorableText(const QString &Text)
+{
+    return Text.size() <= TConfigFile::kMaxTextChars && !HasControlChars(Text);
+}
+
+bool isParamName(const QString &Name)
+{
+    return !Name.isEmpty() && Name.size() <= kMaxNameChars && !HasControlChars(Name);
+}
+
+bool isStorableValue(const QString &Value)
+{
+    return Value.size() <= TConfigFile::kMaxValueChars && !HasControlChars(Value);
+}
+
 /// A short text field: a string of bounded length without control characters.
 bool readText(const QJsonObject &O, const QString &Name, QString &Out, QString *Error, bool Required = true)
 {
     const QJsonValue V = O.value(Name);
     if (V.isUndefined() && !Required)
         return true;
-    if (!V.isString() || V.toString().size() > TConfigFile::kMaxTextChars || HasControlChars(V.toString()))
+    if (!V.isString() || !isStorableText(V.toString()))
         return fail(Error, badField(Name));
     Out = V.toString();
     return true;
-}
-
-bool isParamName(const QString &Name)
-{
-    return !Name.isEmpty() && Name.size() <= kMaxNameChars && !HasControlChars(Name);
 }
 
 bool readOmitted(const QJsonObject &O, QStringList &Out, QString *Error)
@@ -88,9 +99,9 @@ bool readValues(const QJsonObject &O, QMap<QString, QString> &Out, QString *Erro
     const QJsonObject Values = V.toObject();
     for (auto It = Values.begin(); It != Values.end(); ++It) {
         const QJsonValue Value = It.value();
-        if (!isParamName(It.key()) || !Value.isString() || Value.toString().size() > TConfigFile::kMaxValueChars
-            || HasControlChars(Value.toString()))
-            return fail(Error, QStringLiteral("Файл повреждён: неверное значение \"%1\"").arg(It.key().left(kMaxNameChars)));
+        if (!isParamName(It.key()) || !Value.isString() || !isStorableValue(Value.toString()))
+            return fail(Error, QStringLiteral("Файл повреждён: неверное значение \"%1\"")
+                                   .arg(ControlCharsVisible(It.key().left(kMaxNameChars))));
         Out.insert(It.key(), Value.toString());
     }
     return true;
@@ -157,25 +168,54 @@ bool TConfigFile::FromJson(const QByteArray &Bytes, TConfigFile &Out, QString *E
     return true;
 }
 
-bool TConfigFile::Save(const QString &Path, QString *Error) const
+QStringList TConfigFile::TakeOutUnstorable()
 {
-    QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly))
-        return fail(Error, QStringLiteral("Не удалось создать файл: ") + File.errorString());
-    const QByteArray Bytes = ToJson();
-    if (File.write(Bytes) != Bytes.size() || !File.commit())
-        return fail(Error, QStringLiteral("Не удалось записать файл: ") + File.errorString());
-    return true;
+    QStringList Out;
+    if (!isStorableText(Firmware)) {
+        Out << QStringLiteral("версия прошивки: ") + kUnstorable;
+        Firmware.clear();
+    }
+    if (!isStorableText(Serial)) {
+        Out << QStringLiteral("серийный номер: ") + kUnstorable;
+        Serial.clear();
+    }
+    for (auto It = Values.begin(); It != Values.end();) {
+        if (isParamName(It.key()) && isStorableValue(It.value())) {
+            ++It;
+            continue;
+        }
+        Out << ControlCharsVisible(It.key().left(kMaxNameChars)) + QStringLiteral(": ") + kUnstorable;
+        It = Values.erase(It);
+    }
+    for (int I = Omitted.size() - 1; I >= 0; --I)
+        if (!isParamName(Omitted.at(I)))
+            Omitted.removeAt(I);
+    // Within every bound a file could still outgrow the reader's limit: its longest values
+    // go first.
+    while (Values.size() > kMaxValues || (!Values.isEmpty() && ToJson().size() > kMaxFileBytes)) {
+        auto Longest = Values.begin();
+        for (auto It = Values.begin(); It != Values.end(); ++It)
+            if (It.value().size() > Longest.value().size())
+                Longest = It;
+        Out << Longest.key() + QStringLiteral(": файл настроек вышел бы слишком большим");
+        Values.erase(Longest);
+    }
+    return Out;
+}
+
+bool TConfigFile::Save(const QString &Path, QString *Error, QString *Notice) const
+{
+    return SaveFileWhole(Path, ToJson(), SecretsIncluded ? TFileSecrecy::OwnerOnly : TFileSecrecy::Ordinary, Error,
+                         Notice);
 }
 
 bool TConfigFile::Load(const QString &Path, TConfigFile &Out, QString *Error)
 {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return fail(Error, QStringLiteral("Не удалось открыть файл: ") + File.errorString());
-    // A special file reports no size; reading one byte past the limit tells either way.
-    const QByteArray Bytes = File.read(kMaxFileBytes + 1);
-    if (Bytes.size() > kMaxFileBytes)
+    QByteArray Bytes;
+    const TFileRead Read = ReadRegularFile(Path, kMaxFileBytes, Bytes, Error);
+    if (Read == TFileRead::TooLarge)
         return fail(Error, QStringLiteral("Файл слишком большой для файла настроек"));
+    if (Read != TFileRead::Read)
+        return false;
     return FromJson(Bytes, Out, Error);
 }

@@ -34,8 +34,15 @@ struct TConfigFile {
     /// is refused with a message for the installer in Error, and Out is left untouched.
     static bool FromJson(const QByteArray &Bytes, TConfigFile &Out, QString *Error);
 
-    /// Writes the whole file or nothing (QSaveFile).
-    bool Save(const QString &Path, QString *Error) const;
-    /// Reads a file, refusing one larger than kMaxFileBytes before reading it.
+    /// Takes out what the reader would refuse (a value too long or with control characters,
+    /// a firmware or serial text it cannot hold), so that a saved file always loads again;
+    /// what was taken out, one line each for the installer.
+    QStringList TakeOutUnstorable();
+
+    /// Writes the whole file or nothing, only over a regular file; a file with secrets is
+    /// readable by its owner only. Notice: what the installer should know of a save that
+    /// worked (a mode made tighter).
+    bool Save(const QString &Path, QString *Error, QString *Notice = nullptr) const;
+    /// Reads a regular file, refusing one larger than kMaxFileBytes before reading it.
     static bool Load(const QString &Path, TConfigFile &Out, QString *Error);
 };

@@ -206,7 +206,8 @@ TConfigComparison CompareConfig(const TDvcParamsModel &Model, const TConfigFile 
             return;
         Known.insert(Name);
         const QString Value = DecodeReadValue(N, It.value());
-        if (!IsAcceptableValue(N, Value)) {
+        // A text the device cannot be sent would reach it changed ("?" in place).
+        if (!IsAcceptableValue(N, Value) || !CharsDeviceLacks(Model.DvcType(), Model.DvcLink(), Value).isEmpty()) {
             C.Invalid << Name;
             return;
         }

@@ -1,6 +1,6 @@
 #include "model/CsvText.h"
 
-#include <QSaveFile>
+#include "link/FileAccess.h"
 
 namespace {
 
@@ -36,11 +36,5 @@ QByteArray CsvBytes(const QList<QStringList> &Rows)
 
 bool WriteCsvFile(const QString &Path, const QList<QStringList> &Rows, QString *Error)
 {
-    QSaveFile File(Path);
-    const QByteArray Bytes = CsvBytes(Rows);
-    if (File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit())
-        return true;
-    if (Error)
-        *Error = QStringLiteral("Не удалось записать файл: ") + File.errorString();
-    return false;
+    return SaveFileWhole(Path, CsvBytes(Rows), TFileSecrecy::Ordinary, Error);
 }

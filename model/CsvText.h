@@ -16,5 +16,6 @@ QString CsvField(QString Text);
 /// The rows, header first, as the bytes of a file.
 QByteArray CsvBytes(const QList<QStringList> &Rows);
 
-/// Writes the rows as a whole new file or not at all; false with a message in Error.
+/// Writes the rows as a whole new file or not at all (SaveFileWhole); false with a message
+/// in Error.
 bool WriteCsvFile(const QString &Path, const QList<QStringList> &Rows, QString *Error);

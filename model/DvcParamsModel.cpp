@@ -47,6 +47,38 @@ bool sameValue(TParamNode &Node, const QString &Written, const QString &Read)
     return ReadDecimal(Expected, A) && ReadDecimal(Read, B) && A == B;
 }
 
+/// What identifies a sent command again in its result.
+QString confirmKey(const TCmdData &C)
+{
+    return C.Cmd + QLatin1Char('\n') + C.Prm + QLatin1Char('\n') + C.Value;
+}
+
+/// How much a mark tells about a folder holding it: a failure outweighs what is still owed to
+/// the device, and that outweighs a success.
+int markRank(int Mark)
+{
+    switch (Mark) {
+    case FailedMark:
+        return 4;
+    case UnwrittenMark:
+        return 3;
+    case WaitingMark:
+        return 2;
+    case WrittenMark:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+template <typename Fn> void forEachNode(TParamNode *Node, const Fn &Do)
+{
+    for (TParamNode *Child : Node->Children) {
+        Do(Child);
+        forEachNode(Child, Do);
+    }
+}
+
 bool containsNode(const TParamNode *Tree, const TParamNode *Node)
 {
     if (Tree == Node)
@@ -149,6 +181,8 @@ QVariant TDvcParamsModel::data(const QModelIndex &index, int role) const
         return InstanceNumber(*N);
     case WriteMarkRole:
         return rowMark(N);
+    case ValueNotesRole:
+        return valueNotes(N);
     default:
         return QVariant();
     }
@@ -181,14 +215,21 @@ template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load
     PendingWrites.clear();
     Marks.clear();
     Checking.clear();
+    Waiting.clear();
+    Unwritten.clear();
+    Expected.clear();
+    DeviceAway = false;
+    KeyRefusedNow = false;
     CurDvcType = DvcType;
+    CurDvcLink = DvcLinkAuto;
     Load();
     endResetModel();
 }
 
-void TDvcParamsModel::LoadSchema(int DvcType)
+void TDvcParamsModel::LoadSchema(int DvcType, int Link)
 {
     reload(DvcType, [this, DvcType] { LoadDeviceSchema(Root, DvcType, &CmdIndex); });
+    CurDvcLink = Link;
 }
 
 void TDvcParamsModel::LoadSchemaFromFile(int DvcType, const QString &Path)
@@ -287,8 +328,124 @@ bool TDvcParamsModel::IsReReading() const
     return ReReadTimer->isActive();
 }
 
+void TDvcParamsModel::SetLinkState(int DvcStat)
+{
+    const bool Away = DvcStat == DvcStat::NoLink;
+    if (Away == DeviceAway)
+        return;
+    DeviceAway = Away;
+    // Back again: what waits goes out now, and each answer clears its mark.
+    if (!Away)
+        return;
+    const QList<const TParamNode *> Sent = PendingWrites.keys();
+    for (const TParamNode *N : Sent) {
+        if (Waiting.contains(N))
+            continue;
+        Waiting.insert(N);
+        notifyChanged(const_cast<TParamNode *>(N));
+        notifyMarks(N);
+    }
+}
+
+void TDvcParamsModel::TakeKeyRefusal()
+{
+    if (CurDvcType == DvcModel::None)
+        return;
+    KeyRefusedNow = true;
+    // The link has dropped what was queued behind the refused command.
+    const QList<const TParamNode *> Sent = PendingWrites.keys();
+    PendingWrites.clear();
+    for (const TParamNode *N : Sent)
+        markUnwritten(const_cast<TParamNode *>(N));
+    forEachNode(&Root, [](TParamNode *N) {
+        if (N->State == Requested)
+            N->State = NotRead;
+        else if (N->State == Refreshing)
+            N->State = Valid;
+    });
+}
+
+int TDvcParamsModel::ResendUnwritten()
+{
+    KeyRefusedNow = false;
+    const QList<TParamNode *> Nodes = Unwritten;
+    Unwritten.clear();
+    for (TParamNode *N : Nodes) {
+        write(N);
+        notifyMarks(N);
+    }
+    return Nodes.size();
+}
+
+void TDvcParamsModel::KeepUnwritten()
+{
+    KeyRefusedNow = false;
+}
+
+QStringList TDvcParamsModel::UnwrittenNames() const
+{
+    QStringList Names;
+    for (const TParamNode *N : Unwritten)
+        Names << CommandName(*N);
+    return Names;
+}
+
+void TDvcParamsModel::ExpectConfirm(const TCmdData &Sent, const QList<TParamChange> &Changes)
+{
+    if (CurDvcType == DvcModel::None || Changes.isEmpty())
+        return;
+    // The device changes by it: the session ends with "S", as after a write.
+    WriteFlag = true;
+    Expected << TExpected{confirmKey(Sent), Changes};
+}
+
+bool TDvcParamsModel::takeExpected(const TCmdData &C)
+{
+    const QString Key = confirmKey(C);
+    int At = -1;
+    for (int I = 0; I < Expected.size() && At < 0; ++I)
+        if (Expected.at(I).Key == Key)
+            At = I;
+    if (At < 0)
+        return false;
+    const QList<TParamChange> Changes = Expected.takeAt(At).Changes;
+    for (const TParamChange &Change : Changes) {
+        TParamNode *N = findNode(Change.Cmd);
+        if (C.Error != 0) {
+            if (N) {
+                Marks.insert(N, FailedMark);
+                notifyChanged(N);
+                notifyMarks(N);
+            }
+            continue;
+        }
+        TParamChange Done = Change;
+        if (N) {
+            Done.Cmd = CommandName(*N);
+            Done.Secret = IsSecretParam(*N);
+            Done.OldKnown = DeviceValues.contains(N);
+            Done.OldValue = DeviceValues.value(N);
+            N->Value = Change.NewValue;
+            N->State = Valid;
+            DeviceValues.insert(N, Change.NewValue);
+            Marks.insert(N, WrittenMark);
+            Unwritten.removeAll(N);
+            notifyChanged(N);
+            notifyMarks(N);
+        }
+        if (Done.Secret) {
+            Done.OldValue.clear();
+            Done.NewValue.clear();
+        }
+        emit SignWriteConfirmed(Done);
+    }
+    return true;
+}
+
 void TDvcParamsModel::OnCmdResult(TCmdData C)
 {
+    if (takeExpected(C))
+        return;
     const bool IsRead = C.Cmd == kReadCmd;
     if (!IsRead && C.Cmd != kWriteCmd)
         return;
@@ -299,9 +456,12 @@ void TDvcParamsModel::OnCmdResult(TCmdData C)
     std::optional<TParamChange> Done;
     if (IsRead) {
         if (C.Error == 0) {
-            N->Value = DecodeReadValue(*N, C.Answer);
+            const QString Read = DecodeReadValue(*N, C.Answer);
+            // An edit not written yet stays on show over what the device holds.
+            if (!Unwritten.contains(N))
+                N->Value = Read;
             N->State = Valid;
-            DeviceValues.insert(N, N->Value);
+            DeviceValues.insert(N, Read);
             notifyChanged(N);
         } else if (C.Error == DvcErr::NotAllowed) {
             N->State = NotRead;
@@ -330,8 +490,17 @@ std::optional<TParamChange> TDvcParamsModel::takeWriteResult(TParamNode *Node, c
     const bool MoreOnTheWay = !Sent.isEmpty();
     if (!MoreOnTheWay)
         PendingWrites.remove(Node);
-    const int OldMark = Marks.value(Node, NoWriteMark);
+    const int OldMark = ownMark(Node);
     const int OldState = Node->State;
+    if (!PendingWrites.contains(Node))
+        Waiting.remove(Node);
+    if (IsKeyRefusal(C.Error)) {
+        // The key was refused, not the value: the edit stays on show until it can be sent
+        // again with another one.
+        Checking.remove(Node);
+        markUnwritten(Node);
+        return std::nullopt;
+    }
     std::optional<TParamChange> Done;
     if (C.Error != 0) {
         Node->State = Failed;
@@ -358,10 +527,10 @@ std::optional<TParamChange> TDvcParamsModel::takeWriteResult(TParamNode *Node, c
             sendRead(Node);
         }
     }
-    if (Node->State != OldState || Marks.value(Node) != OldMark)
+    if (Node->State != OldState || ownMark(Node) != OldMark)
         notifyChanged(Node);
-    if (Marks.value(Node) != OldMark)
-        notifyFolders(Node);
+    if (ownMark(Node) != OldMark)
+        notifyMarks(Node);
     return Done;
 }
 
@@ -371,32 +540,42 @@ std::optional<TParamChange> TDvcParamsModel::takeReadBack(TParamNode *Node, cons
         return std::nullopt;
     const TCheck Check = Checking.take(Node);
     TParamChange Change = Check.Change;
-    const int OldMark = Marks.value(Node, NoWriteMark);
+    const int OldMark = ownMark(Node);
     if (C.Error != 0) {
         // The device confirmed the write but will not say what it holds: not done. The
         // value written stays on show.
         Change.Check = TWriteCheck::Unverified;
         Change.Error = C.Error;
-        Node->Value = Check.Written;
+        if (!Unwritten.contains(Node))
+            Node->Value = Check.Written;
         Node->State = Valid;
         Marks.insert(Node, FailedMark);
-    } else if (sameValue(*Node, Check.Written, Node->Value)) {
+    } else if (sameValue(*Node, Check.Written, DeviceValues.value(Node))) {
         Change.Check = TWriteCheck::Verified;
         Marks.insert(Node, WrittenMark);
     } else {
         // The row shows what the device holds, marked failed.
         Change.Check = TWriteCheck::Mismatch;
         if (!Change.Secret)
-            Change.DeviceValue = Node->Value;
+            Change.DeviceValue = DeviceValues.value(Node);
         Marks.insert(Node, FailedMark);
     }
     notifyChanged(Node);
-    if (Marks.value(Node) != OldMark)
-        notifyFolders(Node);
+    if (ownMark(Node) != OldMark)
+        notifyMarks(Node);
     return Change;
 }
 
-void TDvcParamsModel::notifyFolders(const TParamNode *Node)
+void TDvcParamsModel::markUnwritten(TParamNode *Node)
+{
+    Waiting.remove(Node);
+    if (!Unwritten.contains(Node))
+        Unwritten << Node;
+    notifyChanged(Node);
+    notifyMarks(Node);
+}
+
+void TDvcParamsModel::notifyMarks(const TParamNode *Node)
 {
     // The folders above show the mark too.
     for (const TParamNode *P = Node->Parent; P && P != &Root; P = P->Parent) {
@@ -407,17 +586,62 @@ void TDvcParamsModel::notifyFolders(const TParamNode *Node)
     }
 }
 
+int TDvcParamsModel::ownMark(const TParamNode *Node) const
+{
+    if (Unwritten.contains(const_cast<TParamNode *>(Node)))
+        return UnwrittenMark;
+    if (Waiting.contains(Node))
+        return WaitingMark;
+    return Marks.value(Node, NoWriteMark);
+}
 
 int TDvcParamsModel::rowMark(const TParamNode *Node) const
 {
     // A one-row group shows its values' marks, and a folder the marks of what is inside, so
-    // that a closed folder tells where the changes are. A failure outweighs a success.
-    int Mark = Marks.value(Node, NoWriteMark);
-    if (Marks.isEmpty() || (Node->Type != Group && Node->Type != GroupVal))
+    // that a closed folder tells where the changes are.
+    int Mark = ownMark(Node);
+    const bool NoMarks = Marks.isEmpty() && Waiting.isEmpty() && Unwritten.isEmpty();
+    if (NoMarks || (Node->Type != Group && Node->Type != GroupVal))
         return Mark;
-    for (const TParamNode *Child : Node->Children)
-        Mark = qMax(Mark, rowMark(Child));
+    for (const TParamNode *Child : Node->Children) {
+        const int Inner = rowMark(Child);
+        if (markRank(Inner) > markRank(Mark))
+            Mark = Inner;
+    }
     return Mark;
+}
+
+QString TDvcParamsModel::noteOf(const TParamNode *Node) const
+{
+    switch (ownMark(Node)) {
+    case UnwrittenMark:
+        return ValueText::Unwritten;
+    case WaitingMark:
+        return ValueText::Waiting;
+    default:
+        return QString();
+    }
+}
+
+QStringList TDvcParamsModel::valueNotes(const TParamNode *Node) const
+{
+    // One note beside each value text, in the order the texts are shown.
+    QStringList Notes;
+    if (Node->Type == Group || Node->Type == ButtonWiFi)
+        return Notes;
+    QList<const TParamNode *> Shown{Node};
+    if (Node->Type == GroupVal) {
+        Shown.clear();
+        for (const TParamNode *Child : Node->Children)
+            if (!IsButtonParam(*Child))
+                Shown << Child;
+    }
+    for (const TParamNode *N : qAsConst(Shown)) {
+        const QString Note = noteOf(N);
+        for (int I = DisplayTexts(*N).size(); I > 0; --I)
+            Notes << Note;
+    }
+    return Notes;
 }
 
 void TDvcParamsModel::OnReReadTimeout()
@@ -490,8 +714,9 @@ void TDvcParamsModel::armReRead(TParamNode *Node)
 void TDvcParamsModel::sendRead(TParamNode *Node)
 {
     TCmdData C(kReadCmd, CommandName(*Node));
-    // A node without a code has nothing to ask for.
-    if (C.Prm.isEmpty())
+    // A node without a code has nothing to ask for; with the key refused the link takes
+    // nothing, so the value is asked for once it does again.
+    if (C.Prm.isEmpty() || KeyRefusedNow)
         return;
     C.CharId = CharId(*Node);
     C.Format = ReadFormat(*Node);
@@ -506,7 +731,7 @@ bool TDvcParamsModel::storeAndWrite(TParamNode *Node, const QString &Value, bool
     if (Node->USBName.isEmpty() || Node->Type == Group || Node->Type == GroupVal
         || Node->Type == ButtonWiFi || Node->HasFlag(OnlyRead) || HasControlChars(Value))
         return false;
-    if (!EvenIfEqual && Node->Value == Value && holdsValue(*Node))
+    if (!EvenIfEqual && Node->Value == Value && holdsValue(*Node) && !Unwritten.contains(Node))
         return true;
     Node->Value = Value;
     write(Node);
@@ -515,8 +740,18 @@ bool TDvcParamsModel::storeAndWrite(TParamNode *Node, const QString &Value, bool
 
 void TDvcParamsModel::write(TParamNode *Node)
 {
+    // While the key is refused nothing would get through: the edit is kept for the next key.
+    if (KeyRefusedNow) {
+        markUnwritten(Node);
+        return;
+    }
+    const bool WasUnwritten = Unwritten.removeAll(Node) > 0;
+    if (DeviceAway)
+        Waiting.insert(Node);
     WriteFlag = true;
     notifyChanged(Node);
+    if (DeviceAway || WasUnwritten)
+        notifyMarks(Node);
     TCmdData C(kWriteCmd, CommandName(*Node));
     C.CharId = CharId(*Node);
     const TDeviceValue D = EncodeWriteValue(*Node);

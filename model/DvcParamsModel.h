@@ -8,6 +8,8 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,8 @@ enum TParamRole : int {
     ReadyRole = Qt::UserRole + 9,      ///< bool: every value of the row has arrived
     NumberRole = Qt::UserRole + 10,    ///< QString: instance number, empty when none
     WriteMarkRole = Qt::UserRole + 11, ///< int `TWriteMark`: what this session's writes did to the row
+    ValueNotesRole = Qt::UserRole + 12, ///< QStringList: beside each value text, what is still owed
+                                        ///< to the device ("ожидает связи", "не записано"), or empty
 };
 
 /// What the writes of this session did to a row; kept until the schema is loaded again.
@@ -33,6 +37,8 @@ enum TWriteMark : int {
     NoWriteMark = 0,
     WrittenMark = 1, ///< the device confirmed a write
     FailedMark = 2,  ///< the last write of a value of the row failed
+    WaitingMark = 3, ///< a value is on its way to a device that is away, and waits for it
+    UnwrittenMark = 4, ///< a value the device refused for the password; shown as edited, not written
 };
 
 /// The parameter tree of the connected device, kept in step with it. Values are read the
@@ -62,8 +68,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     /// Replaces the tree by the built-in schema of a device type; 0 (or a type without a
-    /// schema) leaves it empty.
-    void LoadSchema(int DvcType);
+    /// schema) leaves it empty. Link: the link the device is reached on (TDvcLink), which
+    /// decides what text the device can be sent (CharsDeviceLacks).
+    void LoadSchema(int DvcType, int Link = 0);
     /// As `LoadSchema`, from a schema file at `Path`.
     void LoadSchemaFromFile(int DvcType, const QString &Path);
     /// Ends the device session: "S" when something was written since the schema was
@@ -82,6 +89,8 @@ public:
     bool RequestValue(const TParamNode *Node);
 
     int DvcType() const { return CurDvcType; }
+    /// The link of the device (TDvcLink); 0 when not told.
+    int DvcLink() const { return CurDvcLink; }
     /// The node with that command name ("ZBR-5", "NAU-1"), or null.
     const TParamNode *FindByCmd(const QString &Name) const;
     /// The node of an index of this model, or null.
@@ -93,6 +102,30 @@ public:
     const TParamNode *Watched() const { return WatchedNode; }
     bool IsReReading() const;
     bool HasWrites() const { return WriteFlag; }
+
+    /// The device state the links report: writes sent while the device is away (2) are shown
+    /// as waiting for it until the device confirms or refuses them.
+    void SetLinkState(int DvcStat);
+    bool IsDeviceAway() const { return DeviceAway; }
+
+    /// The device refused the key of the password: every write not confirmed yet is kept as
+    /// edited and not written, reads on their way are asked again later, and nothing goes
+    /// out until `ResendUnwritten` or `KeepUnwritten`.
+    void TakeKeyRefusal();
+    /// A new key is in force: the writes not written go out again, in the order they were
+    /// made. Returns how many.
+    int ResendUnwritten();
+    /// No new key: the edits stay shown as not written, and commands go out again.
+    void KeepUnwritten();
+    bool IsKeyRefused() const { return KeyRefusedNow; }
+    /// Command names of the values shown as not written, in the order they were made.
+    QStringList UnwrittenNames() const;
+
+    /// A command that is no parameter write (a binding, a sensor's settings, a network)
+    /// has been sent: once the device confirms it, the rows named in Changes take their new
+    /// values, and every change is reported through `SignWriteConfirmed`. Old values of rows
+    /// are what the device was known to hold; a change naming no row is reported as given.
+    void ExpectConfirm(const TCmdData &Sent, const QList<TParamChange> &Changes);
 
 signals:
     void SignSendCmd(TCmdData C);
@@ -128,10 +161,16 @@ private:
     void stopReRead();
     std::optional<TParamChange> takeWriteResult(TParamNode *Node, const TCmdData &C);
     std::optional<TParamChange> takeReadBack(TParamNode *Node, const TCmdData &C);
-    void notifyFolders(const TParamNode *Node);
+    bool takeExpected(const TCmdData &C);
+    void markUnwritten(TParamNode *Node);
+    void notifyMarks(const TParamNode *Node);
+    int ownMark(const TParamNode *Node) const;
     int rowMark(const TParamNode *Node) const;
+    QString noteOf(const TParamNode *Node) const;
+    QStringList valueNotes(const TParamNode *Node) const;
 
     int CurDvcType = 0;
+    int CurDvcLink = 0;
     TParamNode Root;
     TCmdIndex CmdIndex; ///< every reply finds its node through it
     bool WriteFlag = false;
@@ -147,6 +186,16 @@ private:
         QString Written;
     };
     QHash<const TParamNode *, TCheck> Checking;
+    QSet<const TParamNode *> Waiting;  ///< written while the device was away, not answered yet
+    QList<TParamNode *> Unwritten;     ///< refused for the key; oldest edit first
+    bool DeviceAway = false;
+    bool KeyRefusedNow = false;
+    /// Commands sent by the screens whose confirmation changes rows, in the order sent.
+    struct TExpected {
+        QString Key;
+        QList<TParamChange> Changes;
+    };
+    QList<TExpected> Expected;
 };
 
 /// The one parameter model of the program; set by its constructor, cleared by its destructor.

@@ -1,6 +1,8 @@
 #include "model/ParamRows.h"
 
+#include "link/LinkTypes.h"
 #include "model/ParamNames.h"
+#include "model/SchemaLoader.h"
 
 namespace {
 
@@ -112,6 +114,30 @@ void appendItems(const TParamNode &Node, QList<TParamEditItem> &Items)
 bool IsSecretParam(const TParamNode &Node)
 {
     return Node.HasFlag(Pwd) || Node.HasFlag(BtLink);
+}
+
+namespace {
+
+void collectSecretNames(const TParamNode &Node, QSet<QString> &Out)
+{
+    const QString Name = CommandName(Node);
+    if (IsSecretParam(Node) && !Name.isEmpty())
+        Out.insert(Name);
+    for (const TParamNode *Child : Node.Children)
+        collectSecretNames(*Child, Out);
+}
+
+} // namespace
+
+QSet<QString> SecretParamNames()
+{
+    QSet<QString> Names;
+    for (const int Type : {DvcModel::Ramsel, DvcModel::TivorII, DvcModel::NembaIII, DvcModel::Pelkan}) {
+        TParamNode Root;
+        LoadDeviceSchema(Root, Type);
+        collectSecretNames(Root, Names);
+    }
+    return Names;
 }
 
 bool IsButtonParam(const TParamNode &Node)

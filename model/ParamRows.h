@@ -4,6 +4,7 @@
 #include "model/ParamNode.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 // What one row of the parameter tree offers besides its value texts: captions, readiness
@@ -16,6 +17,9 @@ bool IsButtonParam(const TParamNode &Node);
 /// True for values that are never kept or shown outside the device: passwords and codes
 /// (`Pwd`) and bound keys and fobs (`BtLink`).
 bool IsSecretParam(const TParamNode &Node);
+/// The command names ("UPW-2") of every secret parameter of the built-in schemas, of all
+/// models.
+QSet<QString> SecretParamNames();
 
 /// Captions of a row's values (`LabelsRole`).
 QStringList ParamLabels(const TParamNode &Node);

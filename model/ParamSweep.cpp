@@ -1,18 +1,25 @@
 #include "model/ParamSweep.h"
 
 #include "link/LinkTypes.h"
+#include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 
 #include <QTimer>
 
 namespace {
 
-/// Errors after which no further command can get through: the device is gone or does not
-/// answer in frames, or the key is wrong.
+/// Errors after which no further command can get through: the key is wrong.
 bool endsSession(int Error)
 {
-    return Error == LinkErr::NoReply || Error == LinkErr::TimeOut || Error == LinkErr::BadReply
-        || Error == LinkErr::Decrypt || Error == DvcErr::Encryption || Error == DvcErr::MustEncrypt;
+    return Error == LinkErr::Decrypt || Error == DvcErr::Encryption || Error == DvcErr::MustEncrypt;
+}
+
+/// The exchange of this one command failed (no reply, one too long or too slow to read).
+/// The device may well be there still: whether it is, its link tells by announcing it gone
+/// and not finding it again, and the run's owner then interrupts it.
+bool isLinkError(int Error)
+{
+    return Error >= LinkErr::NoReply;
 }
 
 } // namespace
@@ -45,6 +52,7 @@ bool TParamSweep::Run(const QList<TStep> &NewSteps)
         return false;
     Steps = NewSteps;
     Pos = 0;
+    LinkFailuresInRow = 0;
     Counts = TSweepResult();
     Counts.Total = Steps.size();
     Running = true;
@@ -126,13 +134,14 @@ void TParamSweep::settle(TIssue Outcome, int Error)
 {
     Waiting = false;
     StepTimer->stop();
-    if (endsSession(Error)) {
-        count(FailedNow, Steps.at(Pos++));
+    LinkFailuresInRow = isLinkError(Error) ? LinkFailuresInRow + 1 : 0;
+    count(Outcome, Steps.at(Pos++), Error);
+    // Rows in a row that no reply comes for: it is the device, not the rows.
+    if (endsSession(Error) || LinkFailuresInRow >= kLinkFailuresInRow) {
         Counts.LastError = Error;
         finish(false, true);
         return;
     }
-    count(Outcome, Steps.at(Pos++));
     next();
 }
 
@@ -140,7 +149,7 @@ void TParamSweep::Counted(TIssue, const TStep &)
 {
 }
 
-void TParamSweep::count(TIssue Outcome, const TStep &Step)
+void TParamSweep::count(TIssue Outcome, const TStep &Step, int Error)
 {
     Counted(Outcome, Step);
     switch (Outcome) {
@@ -152,6 +161,7 @@ void TParamSweep::count(TIssue Outcome, const TStep &Step)
         ++Counts.Failed;
         Counts.FailedRows << Step.Path;
         Counts.FailedNames << Step.Prm;
+        Counts.FailedErrors << Error;
         break;
     case RefusedNow:
         ++Counts.Refused;
@@ -189,6 +199,26 @@ void TParamSweep::onStepTimeout()
         return;
     // No reply at all: the link has dropped the command, nothing further will get through.
     Waiting = false;
-    count(FailedNow, Steps.at(Pos++));
+    count(FailedNow, Steps.at(Pos++), LinkErr::TimeOut);
     finish(false, true);
+}
+
+QString StepFailureText(int Error)
+{
+    switch (Error) {
+    case 0:
+        return QStringLiteral("не отправлено в устройство");
+    case LinkErr::NoReply:
+        return QStringLiteral("ответ не получен или не прочитан (слишком длинный или слишком медленный)");
+    case LinkErr::TimeOut:
+        return QStringLiteral("истекло время ответа");
+    case LinkErr::BadReply:
+        return QStringLiteral("неверный ответ");
+    default: {
+        QString Text = ErrorText(unsigned(Error));
+        if (!Text.isEmpty())
+            Text[0] = Text.at(0).toLower();
+        return Text;
+    }
+    }
 }

@@ -28,6 +28,7 @@ struct TSweepResult {
     QStringList FailedRows;   ///< paths of the failed rows
     QStringList DoneNames;    ///< command names of the rows done, in order
     QStringList FailedNames;  ///< command names of the failed rows
+    QList<int> FailedErrors;  ///< the error of each failed row (0: nothing could be sent)
     QStringList RefusedNames; ///< command names of the refused rows
     QStringList MismatchRows;  ///< paths of the rows read back with another value
     QStringList MismatchNames; ///< their command names
@@ -37,17 +38,24 @@ struct TSweepResult {
 
 Q_DECLARE_METATYPE(TSweepResult)
 
+/// Why a row failed, in words for the installer.
+QString StepFailureText(int Error);
+
 /// Runs one command after another through the parameter model, each only when the reply to
 /// the one before has come, so that the link works one command per turn, a cancel stops
 /// within one command and what was done stays done. Reports progress with an estimate of the
 /// time left, and ends with one `SignFinished`. A write is done only once its row has been
-/// read back with the value written. The tree being replaced (a disconnection) or the
-/// device no longer answering ends the run at once.
+/// read back with the value written. The tree being replaced (a disconnection), a refused
+/// key or `Interrupt` (the owner's word that the device is gone) ends the run at once; a row
+/// whose reply could not be read fails alone, unless several in a row do.
 class TParamSweep : public QObject {
     Q_OBJECT
 public:
     /// Longest wait for one reply; the link's own retries end well before.
     static constexpr int kStepWaitMs = 30000;
+    /// Rows failing by link errors one after another that end the run: the device answers
+    /// nothing readable, whatever it is asked.
+    static constexpr int kLinkFailuresInRow = 3;
 
     bool IsRunning() const { return Running; }
     /// The counts so far (the final ones after `SignFinished`).
@@ -99,7 +107,7 @@ private:
     void onWriteSettled(const TParamChange &Change);
     /// The step waited for is over.
     void settle(TIssue Outcome, int Error);
-    void count(TIssue Outcome, const TStep &Step);
+    void count(TIssue Outcome, const TStep &Step, int Error = 0);
     void finish(bool Cancelled, bool Interrupted);
     void onStepTimeout();
 
@@ -109,6 +117,7 @@ private:
     bool Waiting = false;
     bool Issuing = false;
     bool SentInIssue = false;
+    int LinkFailuresInRow = 0;
     TSweepResult Counts;
     QElapsedTimer Clock;
     QTimer *StepTimer;

@@ -14,20 +14,28 @@ TRestoreDriver::TRestoreDriver(TDvcParamsModel *Model, QObject *Parent)
 {
 }
 
+QList<TRestoreDriver::TRestoreRow> TRestoreDriver::Plan(const TDvcParamsModel &Model, const THistorySession &Session)
+{
+    QList<TRestoreRow> Rows;
+    QSet<QString> Seen;
+    for (const THistoryEntry &E : Session.Entries) {
+        // A parameter written several times goes back to what it held before the first.
+        if (Seen.contains(E.Cmd))
+            continue;
+        Seen.insert(E.Cmd);
+        Rows << TRestoreRow{E.Cmd, E.OldValue, E.Secret || !E.OldKnown || !Model.FindByCmd(E.Cmd)};
+    }
+    return Rows;
+}
+
 bool TRestoreDriver::Start(const THistorySession &Session)
 {
     if (IsRunning() || !Model)
         return false;
     QList<TStep> Steps;
-    QSet<QString> Seen;
-    for (const THistoryEntry &E : Session.Entries) {
-        if (Seen.contains(E.Cmd))
-            continue;
-        Seen.insert(E.Cmd);
-        const TParamNode *N = Model->FindByCmd(E.Cmd);
-        TStep S{kWriteCmd, E.Cmd, N ? ParamPath(*N) : E.Cmd, E.OldValue, false};
-        S.Skip = E.Secret || !E.OldKnown;
-        Steps << S;
+    for (const TRestoreRow &R : Plan(*Model, Session)) {
+        const TParamNode *N = Model->FindByCmd(R.Cmd);
+        Steps << TStep{kWriteCmd, R.Cmd, N ? ParamPath(*N) : R.Cmd, R.Value, R.Skip};
     }
     return Run(Steps);
 }

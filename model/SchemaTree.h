@@ -18,6 +18,7 @@ public:
     int DvcType() const { return Type; }
     /// The node with that command name ("ZBR-5"), or null.
     const TParamNode *Find(const QString &Name) const { return Index.Find(Name); }
+    const TParamNode &RootNode() const { return Root; }
 
 private:
     int Type = -1;

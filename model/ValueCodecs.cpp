@@ -1,6 +1,7 @@
 #include "model/ValueCodecs.h"
 
 #include "link/DeviceText.h"
+#include "link/LinkTypes.h"
 #include "model/ParamRows.h"
 
 #include <limits>
@@ -493,6 +494,13 @@ QString IpFromEditText(const QString &Text)
         Out << QString::number(V);
     }
     return Out.join(QLatin1Char('.'));
+}
+
+QString CharsDeviceLacks(int DvcType, int Link, const QString &Text)
+{
+    if (DvcType == DvcModel::NembaIII && Link == DvcLinkBT)
+        return QString();
+    return CharsOutsideCodePage(Text);
 }
 
 bool TextInputValue(const TParamEditItem &Item, const QString &Text, QString &Value)

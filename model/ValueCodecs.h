@@ -24,6 +24,10 @@ inline const QString No = QStringLiteral("Нет");
 inline const QString Auto = QStringLiteral("Автоматически");
 inline const QString Masked = QStringLiteral("****");
 inline const QString MacPrefix = QStringLiteral("00:73:11");
+/// Beside a value saved while the device is away.
+inline const QString Waiting = QStringLiteral("ожидает связи");
+/// Beside a value the device refused for the password.
+inline const QString Unwritten = QStringLiteral("не записано");
 } // namespace ValueText
 
 /// Character sets of `HasOnlyChars`.
@@ -105,6 +109,12 @@ bool ReadDecimal(const QString &Text, qint32 &Out);
 /// The dotted address of an address input ("_" reads as blank, an empty group as 0);
 /// empty when the text is not four numbers 0 to 255.
 QString IpFromEditText(const QString &Text);
+
+/// The characters of Text that cannot be sent to a device of the model (DvcModel) on the
+/// link (TDvcLink), each once; empty when it takes them all. The text links (USB, classic
+/// Bluetooth) carry their one code page, the Nemba-III's Low Energy link any character. A
+/// link not told (0) counts as a text link.
+QString CharsDeviceLacks(int DvcType, int Link, const QString &Text);
 
 /// Runs the checks of a text input (`String`, `Phone`, `MAC` items) on the text the user
 /// typed. Returns false when the input is refused; else `Value` is the model form to store

@@ -1,6 +1,8 @@
 #include "panel/ConfigActions.h"
 
 #include "journal/JrnCsv.h"
+#include "link/DeviceWatch.h"
+#include "link/FileAccess.h"
 #include "link/LinkHub.h"
 #include "model/Catalogues.h"
 #include "model/ConfigFile.h"
@@ -21,6 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -43,7 +46,6 @@ bool askSecrets(QWidget *Parent, bool *WithSecrets)
                     QStringLiteral("Сохранить настройки устройства в файл?"), QMessageBox::Ok | QMessageBox::Cancel,
                     Parent);
     Box.button(QMessageBox::Ok)->setText(QStringLiteral("Сохранить"));
-    Box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
     auto *Secrets = new QCheckBox(QStringLiteral("включить пароли и ключи"), &Box);
     Secrets->setAccessibleName(Secrets->text());
     Box.setCheckBox(Secrets);
@@ -79,7 +81,7 @@ TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *P
       CompareAction(entry(QStringLiteral("Сравнить с файлом…"), this)),
       ReportAction(entry(QStringLiteral("Отчёт…"), this)),
       JournalAction(entry(QStringLiteral("Сохранить журнал…"), this)), Model(Model), Panel(Panel),
-      Job(new TParamsJob(Model, this))
+      Job(new TParamsJob(Model, this)), Presence(new TDeviceWatch(this))
 {
     Prompts.ChooseFile = chooseFile;
     Prompts.AskSecrets = askSecrets;
@@ -97,8 +99,11 @@ TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *P
         ReadProgress->setValue(Done);
     });
     connect(Job, &TParamsJob::SignFinished, this, &TConfigActions::onReadDone);
-    // The firmware version comes with the identification of each connection.
+    connect(Presence, &TDeviceWatch::SignGone, Job, &TParamSweep::Interrupt);
+    // The firmware version comes with the identification of each connection; a device gone
+    // for good ends a read under way.
     connect(&Hub, &TLinkHub::SignCmdResult, this, &TConfigActions::OnCmdResult);
+    connect(&Hub, &TLinkHub::SignAddDevice, Presence, &TDeviceWatch::OnAddDevice);
 }
 
 void TConfigActions::AddTo(QMenu *Menu, bool HasJournal)
@@ -115,6 +120,7 @@ void TConfigActions::SetDevice(const TDvcSelInfo &DI)
     DvcType = DI.DvcType;
     Serial = DI.Number;
     Firmware.clear();
+    Presence->Watch(DI);
     if (Diff)
         Diff->close();
 }
@@ -172,8 +178,15 @@ QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) 
                    QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
     if (!Kind.isEmpty())
         Name += QLatin1Char('-') + Kind;
-    const QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(Folder).filePath(Name + Suffix);
+    return QDir(Folder()).filePath(Name + Suffix);
+}
+
+QString TConfigActions::Folder()
+{
+    // Every dialog of the panel starts in the same folder: the documents folder, made when a
+    // new account has none yet, else the home folder.
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !Documents.isEmpty() && QDir().mkpath(Documents) ? Documents : QDir::homePath();
 }
 
 bool TConfigActions::busy() const
@@ -188,7 +201,7 @@ void TConfigActions::OnSave()
     const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Сохранить в файл"),
                                             DefaultPath(QString(), QStringLiteral(".json")), kConfigFilter, true);
     bool WithSecrets = false;
-    if (Path.isEmpty() || !Prompts.AskSecrets(Panel, &WithSecrets))
+    if (Path.isEmpty() || !targetUsable(Path) || !Prompts.AskSecrets(Panel, &WithSecrets))
         return;
     readAllThen([this, Path, WithSecrets] {
         QStringList Unread;
@@ -199,8 +212,10 @@ void TConfigActions::OnSave()
         F.Firmware = Firmware;
         F.Serial = Serial;
         F.Saved = QDateTime::currentDateTimeUtc();
+        const QStringList NotKept = F.TakeOutUnstorable();
         QString Error;
-        if (!F.Save(Path, &Error)) {
+        QString Notice;
+        if (!F.Save(Path, &Error, &Notice)) {
             Prompts.Tell(Panel, Error, true);
             return;
         }
@@ -213,8 +228,23 @@ void TConfigActions::OnSave()
             Text += QStringLiteral("\nБез паролей и ключей: %1").arg(F.Omitted.size());
         if (!Unread.isEmpty())
             Text += QStringLiteral("\nНе прочитаны и не сохранены: %1").arg(Unread.size());
+        for (const QString &N : NotKept)
+            Text += QStringLiteral("\nНе сохранено: ") + N;
+        if (!Notice.isEmpty())
+            Text += QStringLiteral("\n") + Notice;
         Prompts.Tell(Panel, Text, false);
     });
+}
+
+bool TConfigActions::targetUsable(const QString &Path)
+{
+    // Before anything is read for the file: minutes of reading are not spent on a save
+    // that cannot be written.
+    const QString Problem = SaveTargetProblem(Path);
+    if (Problem.isEmpty())
+        return true;
+    Prompts.Tell(Panel, Problem, true);
+    return false;
 }
 
 void TConfigActions::OnLoad()
@@ -231,10 +261,10 @@ void TConfigActions::loadOrCompare(bool Write)
 {
     if (busy() || Diff)
         return;
-    const QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // An existing folder: a path that is not one would be offered as the file's name.
     const QString Path = Prompts.ChooseFile(Panel, Write ? QStringLiteral("Загрузить из файла")
                                                          : QStringLiteral("Сравнить с файлом"),
-                                            Folder, kConfigFilter, false);
+                                            Folder(), kConfigFilter, false);
     if (Path.isEmpty())
         return;
     TConfigFile File;
@@ -270,7 +300,7 @@ void TConfigActions::OnReport()
     const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Отчёт"),
                                             DefaultPath(QStringLiteral("report"), QStringLiteral(".pdf")),
                                             QStringLiteral("PDF (*.pdf)"), true);
-    if (Path.isEmpty())
+    if (Path.isEmpty() || !targetUsable(Path))
         return;
     readAllThen([this, Path] {
         QString Error;
@@ -298,7 +328,7 @@ void TConfigActions::OnSaveJournal()
     const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Сохранить журнал"),
                                             DefaultPath(QStringLiteral("journal"), QStringLiteral(".csv")),
                                             QStringLiteral("CSV (*.csv)"), true);
-    if (Path.isEmpty())
+    if (Path.isEmpty() || !targetUsable(Path))
         return;
     QString Error;
     if (!SaveJournalCsv(Path, *Journal, &Error)) {

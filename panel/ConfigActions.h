@@ -17,6 +17,7 @@ class QAction;
 class QMenu;
 class QProgressDialog;
 class QWidget;
+class TDeviceWatch;
 class TLinkHub;
 class TDvcParamsModel;
 class TParamsJob;
@@ -45,6 +46,10 @@ public:
 
     /// Hub: where the identification of each connection comes from.
     TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel);
+
+    /// Where the files and reports are offered to go, and files are looked for: the user's
+    /// documents folder (made when there is none yet), or the home folder when it cannot be.
+    static QString Folder();
 
     /// Adds the entries below a separator; the journal export only when Journal.
     void AddTo(QMenu *Menu, bool Journal);
@@ -92,10 +97,13 @@ private:
     void readAllThen(const std::function<void()> &Then);
     void onReadAllFinished(const TSweepResult &R);
     bool busy() const;
+    /// Whether a file may be saved at Path; if not, the installer is told why.
+    bool targetUsable(const QString &Path);
 
     TDvcParamsModel *const Model;
     QWidget *const Panel;
     TParamsJob *Job;
+    TDeviceWatch *Presence; ///< of the device the files are about
     QPointer<QProgressDialog> ReadProgress;
     QPointer<TConfigDiffDialog> Diff;
     std::function<void()> AfterRead;

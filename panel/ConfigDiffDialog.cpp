@@ -3,6 +3,7 @@
 #include "panel/ConfigDiffDelegate.h"
 
 #include "model/DvcParamsModel.h"
+#include "model/ParamNames.h"
 #include "model/ParamsJob.h"
 
 #include <QHBoxLayout>
@@ -24,13 +25,6 @@ constexpr int kDeviceColumn = TConfigDiffDelegate::kDeviceColumn;
 constexpr int kFileColumn = TConfigDiffDelegate::kFileColumn;
 constexpr int kMaxListedCodes = 30; ///< unknown or invalid codes named one by one
 
-QString codes(const QStringList &Names)
-{
-    QString T = QStringList(Names.mid(0, kMaxListedCodes)).join(QStringLiteral(", "));
-    if (Names.size() > kMaxListedCodes)
-        T += QStringLiteral(" … (ещё %1)").arg(Names.size() - kMaxListedCodes);
-    return T;
-}
 
 QLabel *wrappedLabel(QWidget *Parent)
 {
@@ -44,7 +38,7 @@ QLabel *wrappedLabel(QWidget *Parent)
 
 TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigComparison &Diff,
                                      const QStringList &Warnings, bool CanWrite, QWidget *Parent)
-    : QDialog(Parent), Model(Model), Job(new TParamsJob(Model, this))
+    : QDialog(Parent), Model(Model), Job(new TParamsJob(Model, this)), Warnings(Warnings), CanWrite(CanWrite)
 {
     setWindowTitle(CanWrite ? QStringLiteral("Загрузка из файла") : QStringLiteral("Сравнение с файлом"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -54,11 +48,6 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     auto *Layout = new QVBoxLayout(this);
 
     Info = wrappedLabel(this);
-    QString Head = Diff.Rows.isEmpty() ? QStringLiteral("Отличий от файла нет")
-                                       : QStringLiteral("Отличается от файла: %1").arg(Diff.Rows.size());
-    if (CanWrite && !Diff.Rows.isEmpty())
-        Head += QStringLiteral(". Снимите отметку с того, что нужно оставить как в устройстве.");
-    Info->setText((Warnings + QStringList{Head}).join(QLatin1Char('\n')));
     if (!Warnings.isEmpty()) {
         QPalette P = Info->palette();
         P.setColor(QPalette::WindowText, kWarningColour);
@@ -82,6 +71,7 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     Rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Layout->addWidget(Rows, 1);
     buildList(Diff);
+    showHeading();
     for (int Row = 0; Row < Rows->topLevelItemCount(); ++Row)
         if (!CanWrite)
             Rows->topLevelItem(Row)->setData(kPathColumn, Qt::CheckStateRole, QVariant());
@@ -135,15 +125,38 @@ void TConfigDiffDialog::buildList(const TConfigComparison &Diff)
     }
 }
 
+void TConfigDiffDialog::showHeading()
+{
+    const int Count = Rows->topLevelItemCount();
+    QString Head = Count == 0 ? QStringLiteral("Отличий от файла нет") : QStringLiteral("Отличается от файла: %1").arg(Count);
+    if (CanWrite && Count > 0)
+        Head += QStringLiteral(". Снимите отметку с того, что нужно оставить как в устройстве.");
+    Info->setText((Warnings + QStringList{Head}).join(QLatin1Char('\n')));
+}
+
+QString TConfigDiffDialog::named(const QStringList &Names) const
+{
+    QStringList Shown;
+    for (const QString &Name : Names.mid(0, kMaxListedCodes)) {
+        const TParamNode *N = Model ? Model->FindByCmd(Name) : nullptr;
+        Shown << (N ? ParamPath(*N) : Name);
+    }
+    // Captions may hold commas of their own.
+    QString T = Shown.join(QStringLiteral("; "));
+    if (Names.size() > kMaxListedCodes)
+        T += QStringLiteral(" … (ещё %1)").arg(Names.size() - kMaxListedCodes);
+    return T;
+}
+
 QString TConfigDiffDialog::extraText(const TConfigComparison &Diff) const
 {
     QStringList Lines;
     if (!Diff.Unknown.isEmpty())
-        Lines << QStringLiteral("Нет в этом устройстве, не записываются: ") + codes(Diff.Unknown);
+        Lines << QStringLiteral("Нет в этом устройстве, не записываются: ") + named(Diff.Unknown);
     if (!Diff.Invalid.isEmpty())
-        Lines << QStringLiteral("Недопустимые значения, не записываются: ") + codes(Diff.Invalid);
+        Lines << QStringLiteral("Недопустимые значения, не записываются: ") + named(Diff.Invalid);
     if (!Diff.Unread.isEmpty())
-        Lines << QStringLiteral("Не прочитаны, не сравниваются: ") + codes(Diff.Unread);
+        Lines << QStringLiteral("Не прочитаны, не сравниваются: ") + named(Diff.Unread);
     return Lines.join(QLatin1Char('\n'));
 }
 
@@ -245,6 +258,7 @@ void TConfigDiffDialog::onWritten()
         Text += QStringLiteral(" (нет связи с устройством)");
     Status->setText(Text);
     Progress->hide();
+    showHeading();
     updateButtons();
 }
 

@@ -37,12 +37,18 @@ public slots:
 private:
     void buildList(const TConfigComparison &Diff);
     QString extraText(const TConfigComparison &Diff) const;
+    /// The heading above the list for the rows it holds now.
+    void showHeading();
+    /// Rows named as the installer finds them: by path where the device has the parameter.
+    QString named(const QStringList &Names) const;
     void onProgress(int Done, int Total);
     void onWritten();
     void updateButtons();
 
     TDvcParamsModel *Model;
     TParamsJob *Job;
+    const QStringList Warnings;
+    const bool CanWrite;
     QLabel *Info;
     QTreeWidget *Rows;
     QLabel *Extra;

@@ -4,6 +4,8 @@
 #include "model/DvcParamsModel.h"
 #include "model/ParamNames.h"
 #include "model/SchemaTree.h"
+#include "model/RestoreDriver.h"
+#include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
@@ -17,6 +19,28 @@ namespace {
 
 const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+constexpr int kMaxAskedRows = 20; ///< rows the question names one by one
+
+/// The bound radio sensor row of a zone, found by its flag and instance number.
+const TParamNode *sensorRow(const TParamNode &Node, const QString &Zone)
+{
+    for (const TParamNode *Child : Node.Children) {
+        if (Child->HasFlag(BtRSens) && InstanceNumber(*Child) == Zone)
+            return Child;
+        if (const TParamNode *Found = sensorRow(*Child, Zone))
+            return Found;
+    }
+    return nullptr;
+}
+
+/// A list of lines, cut after the first few.
+QString someLines(const QStringList &Lines)
+{
+    QString T = QStringList(Lines.mid(0, kMaxAskedRows)).join(QLatin1Char('\n'));
+    if (Lines.size() > kMaxAskedRows)
+        T += QStringLiteral("\n… и ещё %1").arg(Lines.size() - kMaxAskedRows);
+    return T;
+}
 
 /// A value as listed; an empty one is named so.
 QString listed(const QString &Shown)
@@ -57,6 +81,8 @@ THistoryWidget::THistoryWidget(TDvcParamsModel *Model, QWidget *Parent)
     Layout->addWidget(Title);
 
     Problem = new QLabel(this);
+    // It names a file path, which is shown as it stands.
+    Problem->setTextFormat(Qt::PlainText);
     Problem->setWordWrap(true);
     Problem->setStyleSheet(QStringLiteral("color: #A00000;"));
     Problem->hide();
@@ -87,8 +113,12 @@ THistoryWidget::THistoryWidget(TDvcParamsModel *Model, QWidget *Parent)
     });
     connect(Restore, &QPushButton::clicked, this, [this] {
         PlaySound(TSound::Switch);
-        if (List->currentRow() >= 0)
-            emit SignRestore(List->currentRow());
+        const int Row = List->currentRow();
+        if (Row < 0 || Row >= Shown.size())
+            return;
+        // Nothing is written before the installer has seen what and agreed.
+        if (ShowMessageBox(this, QMessageBox::Question, RestoreQuestion(Row)) == QMessageBox::Yes)
+            emit SignRestore(Row);
     });
     updateButton();
 }
@@ -128,10 +158,34 @@ const TParamNode *THistoryWidget::find(const QString &Cmd) const
     return Model ? Model->FindByCmd(Cmd) : nullptr;
 }
 
+QString THistoryWidget::placeOf(const QString &Cmd) const
+{
+    const TParamNode *N = find(Cmd);
+    if (N)
+        return ParamPath(*N);
+    if (Cmd.startsWith(ChangeName::SensorPrefix)) {
+        const QString Zone = Cmd.mid(ChangeName::SensorPrefix.size());
+        const TParamNode *Root = Schema ? &Schema->RootNode() : Model ? &Model->RootNode() : nullptr;
+        const TParamNode *Sensor = Root ? sensorRow(*Root, Zone) : nullptr;
+        return (Sensor ? ParamPath(*Sensor) : QStringLiteral("Радиодатчик зоны ") + Zone)
+            + QStringLiteral(" › Параметры датчика");
+    }
+    if (Cmd == ChangeName::WiFiCleared || Cmd == ChangeName::WpsStarted || Cmd == ChangeName::WiFiJoined)
+        return QStringLiteral("Сети WiFi");
+    return Cmd;
+}
+
 QString THistoryWidget::ChangeText(const THistoryEntry &E) const
 {
     const TParamNode *N = find(E.Cmd);
-    const QString Where = N ? ParamPath(*N) : E.Cmd;
+    const QString Where = placeOf(E.Cmd);
+    // Actions tell what was done rather than a value.
+    if (E.Cmd == ChangeName::WiFiCleared)
+        return Where + QStringLiteral(": сохранённые сети удалены");
+    if (E.Cmd == ChangeName::WpsStarted)
+        return Where + QStringLiteral(": запущен WPS");
+    if (E.Cmd == ChangeName::WiFiJoined)
+        return Where + QStringLiteral(": подключение к сети «%1»").arg(E.NewValue);
     const auto shown = [N](const QString &V) { return listed(N ? ShownValue(*N, V) : V); };
     QString Text;
     if (E.Secret)
@@ -162,6 +216,30 @@ void THistoryWidget::SetSchema(const TSchemaTree *Tree)
 {
     Schema = Tree;
     showChanges();
+}
+
+QString THistoryWidget::RestoreQuestion(int Session) const
+{
+    if (Session < 0 || Session >= Shown.size() || !Model)
+        return QString();
+    QStringList Written;
+    QStringList Skipped;
+    for (const TRestoreDriver::TRestoreRow &R : TRestoreDriver::Plan(*Model, Shown.at(Session))) {
+        const TParamNode *N = Model->FindByCmd(R.Cmd);
+        if (R.Skip)
+            Skipped << placeOf(R.Cmd);
+        else
+            Written << QStringLiteral("%1: %2").arg(placeOf(R.Cmd), listed(ShownValue(*N, R.Value)));
+    }
+    const QString When = Shown.at(Session).Start().toLocalTime().toString(kDateFormat);
+    QString T = QStringLiteral("Вернуть значения, которые были до сеанса %1?").arg(When);
+    if (!Written.isEmpty())
+        T += QStringLiteral("\n\nБудет записано:\n") + someLines(Written);
+    else
+        T += QStringLiteral("\n\nЗаписывать нечего.");
+    if (!Skipped.isEmpty())
+        T += QStringLiteral("\n\nНе возвращаются (значение не сохранено):\n") + someLines(Skipped);
+    return T;
 }
 
 void THistoryWidget::showChanges()

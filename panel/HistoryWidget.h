@@ -13,7 +13,8 @@ struct TParamNode;
 class TSchemaTree;
 
 /// "История изменений": the sessions of the device's change history, newest first, with
-/// what each changed, and "Вернуть" to put the chosen one back.
+/// what each changed, and "Вернуть" to put the chosen one back once the installer has seen
+/// what it will write.
 class THistoryWidget : public QWidget {
     Q_OBJECT
 public:
@@ -35,12 +36,17 @@ public:
 
     /// One line of a change as listed: where, and from what to what.
     QString ChangeText(const THistoryEntry &E) const;
+    /// What "Вернуть" asks before it writes: the rows of the session and the values they
+    /// get back, and those it cannot put back.
+    QString RestoreQuestion(int Session) const;
 
 signals:
     /// Put back the session (an index into the list given to `Show`).
     void SignRestore(int Session);
 
 private:
+    /// Where a change is, for one that names no row of the tree as well.
+    QString placeOf(const QString &Cmd) const;
     void showChanges();
     void updateButton();
     const TParamNode *find(const QString &Cmd) const;

@@ -1,5 +1,6 @@
 #include "panel/PanelTools.h"
 
+#include "link/DeviceWatch.h"
 #include "model/DvcParamsModel.h"
 #include "model/ReadAllDriver.h"
 #include "model/RestoreDriver.h"
@@ -28,8 +29,10 @@ TPanelTools::TPanelTools(TDvcParamsModel *Model, TProgressStrip *Strip, TParamSe
                          THistoryWidget *History, TViewParamWidget *View, QObject *Parent)
     : QObject(Parent), Model(Model), Strip(Strip), Search(Search), HistoryPage(History), View(View),
       Reader(new TReadAllDriver(Model, this)), Restorer(new TRestoreDriver(Model, this)),
-      Record(new TSessionRecorder(Model, nullptr, this))
+      Record(new TSessionRecorder(Model, nullptr, this)), Presence(new TDeviceWatch(this))
 {
+    connect(Presence, &TDeviceWatch::SignGone, Reader, &TParamSweep::Interrupt);
+    connect(Presence, &TDeviceWatch::SignGone, Restorer, &TParamSweep::Interrupt);
     connect(Reader, &TParamSweep::SignFinished, this, &TPanelTools::onReadAllFinished);
     connect(Restorer, &TParamSweep::SignFinished, this, &TPanelTools::onRestoreFinished);
     connect(Search, &TParamSearchWidget::SignChosen, this, [this](QModelIndex Row) {
@@ -71,7 +74,7 @@ void TPanelTools::OpenHistory()
 
 void TPanelTools::OnSetDvcConnect(TDvcSelInfo DI)
 {
-    Connected = DI;
+    Presence->Watch(DI);
     if (!IsBusy())
         Strip->hide();
 }
@@ -102,10 +105,7 @@ void TPanelTools::RestoreSession(const THistorySession &Session)
 
 void TPanelTools::OnAddDevice(TDvcSelInfo DI)
 {
-    if (DI.State != DvcPresence::Gone || DI.DvcType != Connected.DvcType || DI.Number != Connected.Number)
-        return;
-    Reader->Interrupt();
-    Restorer->Interrupt();
+    Presence->OnAddDevice(DI);
 }
 
 QString TPanelTools::ReadAllSummary(const TSweepResult &R)
@@ -135,8 +135,8 @@ QStringList TPanelTools::ListedRows(const TSweepResult &R)
     QStringList Rows;
     for (const QString &P : R.RefusedRows)
         Rows << QStringLiteral("Не разрешено: ") + P;
-    for (const QString &P : R.FailedRows)
-        Rows << QStringLiteral("Ошибка: ") + P;
+    for (int I = 0; I < R.FailedRows.size(); ++I)
+        Rows << QStringLiteral("Ошибка: %1 — %2").arg(R.FailedRows.at(I), StepFailureText(R.FailedErrors.value(I)));
     for (const QString &P : R.MismatchRows)
         Rows << QStringLiteral("Не совпало: ") + P;
     return Rows;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+class TDeviceWatch;
 class TDvcParamsModel;
 class THistoryWidget;
 class TParamSearchWidget;
@@ -55,7 +56,8 @@ public slots:
     void OnRestore(int Session);
     /// Puts a session of the device's history back; nothing while a run is going.
     void RestoreSession(const THistorySession &Session);
-    /// A link announces a device; the connected one gone ends a run.
+    /// A link announces a device; the connected one gone, and not back within a few probes,
+    /// ends a run (a link that lost it over one unreadable reply finds it again at once).
     void OnAddDevice(TDvcSelInfo DI);
 
 private:
@@ -70,5 +72,5 @@ private:
     TReadAllDriver *Reader;
     TRestoreDriver *Restorer;
     TSessionRecorder *Record;
-    TDvcSelInfo Connected;
+    TDeviceWatch *Presence; ///< of the connected device
 };

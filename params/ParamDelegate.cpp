@@ -18,7 +18,35 @@ constexpr double kArrowInsetShare = 0.25; // of the row height, around the arrow
 constexpr int kTextIndentSteps = 2;       // in gaps of the screen metrics
 const QColor kWrittenColour(0x2E, 0x9E, 0x3E);
 const QColor kFailedColour(0xC6, 0x28, 0x28);
+const QColor kWaitingColour(0xE8, 0xA2, 0x00);
+const QColor kUnwrittenColour(0x8E, 0x24, 0xAA);
 constexpr int kMinMarkPx = 3;
+
+/// The bar colour of a mark; invalid for none.
+QColor markColour(int Mark)
+{
+    switch (Mark) {
+    case WrittenMark:
+        return kWrittenColour;
+    case FailedMark:
+        return kFailedColour;
+    case WaitingMark:
+        return kWaitingColour;
+    case UnwrittenMark:
+        return kUnwrittenColour;
+    default:
+        return QColor();
+    }
+}
+
+/// What a row owes the device, told in words at its right end: the first note of its values.
+QString rowNote(const QModelIndex &Index)
+{
+    for (const QString &Note : Index.data(ValueNotesRole).toStringList())
+        if (!Note.isEmpty())
+            return Note;
+    return QString();
+}
 
 bool isReady(const QModelIndex &Index)
 {
@@ -59,12 +87,25 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->setPen(Rule);
     painter->drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
 
-    paintWriteMark(painter, r, index.data(WriteMarkRole).toInt());
+    const int Mark = index.data(WriteMarkRole).toInt();
+    paintWriteMark(painter, r, Mark);
 
-    if (isReady(index)) {
-        const int a = static_cast<int>(h * kArrowInsetShare);
-        const int Side = h - 2 * a;
+    const int a = static_cast<int>(h * kArrowInsetShare);
+    const int Side = h - 2 * a;
+    if (isReady(index))
         painter->drawImage(QRect(r.left() + r.width() - a - Side, r.top() + a, Side, Side), Arrow);
+
+    const int Step = ScreenParams->Gap();
+    QRect TextRect(QPoint(r.left() + kTextIndentSteps * Step, r.top()), r.bottomRight());
+    const QString Note = rowNote(index);
+    if (!Note.isEmpty()) {
+        QFont Small = option.font;
+        Small.setPixelSize(ScreenParams->SmallFontPx());
+        painter->setFont(Small);
+        painter->setPen(markColour(Mark).isValid() ? markColour(Mark).darker(130) : kTextColour);
+        const QRect NoteRect(TextRect.left(), r.top(), r.right() - a - Side - a - TextRect.left(), h);
+        painter->drawText(NoteRect, Qt::AlignRight | Qt::AlignVCenter, Note);
+        TextRect.setRight(NoteRect.right() - painter->fontMetrics().horizontalAdvance(Note) - 2 * Step);
     }
 
     QFont Font = option.font;
@@ -72,21 +113,22 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         Font.setWeight(kTopLevelWeight);
     painter->setFont(Font);
     painter->setPen(kTextColour);
-    const int Step = ScreenParams->Gap();
-    const QRect TextRect(QPoint(r.left() + kTextIndentSteps * Step, r.top()), r.bottomRight());
-    painter->drawText(TextRect, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+    const QString Caption =
+        painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, TextRect.width());
+    painter->drawText(TextRect, Qt::AlignLeft | Qt::AlignVCenter, Caption);
 
     painter->restore();
 }
 
 void TParamDelegate::paintWriteMark(QPainter *P, const QRect &Row, int Mark)
 {
-    if (Mark != WrittenMark && Mark != FailedMark)
+    const QColor Colour = markColour(Mark);
+    if (!Colour.isValid())
         return;
     const int Step = ScreenParams ? ScreenParams->Gap() : 2;
     const int Width = qMax(kMinMarkPx, Step + Step / 2);
     P->setPen(Qt::NoPen);
-    P->setBrush(Mark == WrittenMark ? kWrittenColour : kFailedColour);
+    P->setBrush(Colour);
     P->drawRect(QRect(Row.left(), Row.top(), Width, Row.height() - 1));
 }
 

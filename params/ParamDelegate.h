@@ -7,8 +7,9 @@
 
 class QTreeView;
 
-/// Draws one row of the parameter tree: its caption, a bottom rule and, once every value of
-/// the row has arrived, the arrow that opens its editor. A press in the left strip of a row
+/// Draws one row of the parameter tree: its caption, a bottom rule, the mark of this
+/// session's writes with, for a value still owed to the device, its note in words, and once
+/// every value of the row has arrived, the arrow that opens its editor. A press in the left strip of a row
 /// opens or closes a folder; a press on the arrow opens the editor.
 class TParamDelegate : public QStyledItemDelegate
 {
@@ -39,7 +40,8 @@ protected:
                      const QModelIndex &index) override;
 
 private:
-    /// The bar at the left edge of a row written (green) or failed (red) in this session.
+    /// The bar at the left edge of a row written (green), failed (red), waiting for the device
+    /// (amber) or refused for the password (violet) in this session.
     static void paintWriteMark(QPainter *P, const QRect &Row, int Mark);
 
     QTreeView *View;

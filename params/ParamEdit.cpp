@@ -25,7 +25,8 @@ const QString kWiFiListCmd = QStringLiteral("USBNAME_WIFI_LIST");
 const QString kClearBindingText = QStringLiteral("Удалить привязку?");
 const QString kClearWiFiText = QStringLiteral(
     "Все ранее установленные подключения к WiFi точкам доступа будут очищены. Продолжить?");
-const QString kWpsText = QStringLiteral("Включите режим WPS на WiFi роутере и нажмите ОК");
+// Named as the box's button reads.
+const QString kWpsText = QStringLiteral("Включите режим WPS на WiFi роутере и нажмите OK");
 } // namespace
 
 TParamEdit::TParamEdit(QWidget *Area, TDvcParamsModel *Model)
@@ -168,6 +169,8 @@ QWidget *TParamEdit::FindInput(const QString &Name) const
 
 void TParamEdit::OnSaveClick()
 {
+    if (!textsCarried())
+        return;
     if (!SaveValues()) {
         PlaySound(TSound::Error);
         return;
@@ -257,13 +260,23 @@ void TParamEdit::OnWiFiClearClick()
     PlaySound(TSound::Switch);
     if (ShowMessageBox(this, QMessageBox::Warning, kClearWiFiText) != QMessageBox::Yes)
         return;
-    emit SignSendCmd(TCmdData(QStringLiteral("NC")));
+    sendAction(TCmdData(QStringLiteral("NC")), ChangeName::WiFiCleared);
+}
+
+void TParamEdit::sendAction(const TCmdData &C, const QString &ChangeCmd)
+{
+    emit SignSendCmd(C);
+    // Recorded in the history once the device confirms it.
+    TParamChange Change;
+    Change.Cmd = ChangeCmd;
+    if (Model)
+        Model->ExpectConfirm(C, {Change});
 }
 
 void TParamEdit::OnWPSClick()
 {
     PlaySound(TSound::Switch);
     ShowMessageBox(this, QMessageBox::Information, kWpsText);
-    emit SignSendCmd(TCmdData(QStringLiteral("NW")));
+    sendAction(TCmdData(QStringLiteral("NW")), ChangeName::WpsStarted);
     emit SignStartPoolsForm(PollsWiFiState);
 }

@@ -83,12 +83,17 @@ private:
     /// Shows the binding's value in its caption and buttons.
     void showBinding(int i);
     void onRefresh(const QModelIndex &Changed);
+    /// Sends a command that changes the device but no row, kept in the history as ChangeCmd.
+    void sendAction(const TCmdData &C, const QString &ChangeCmd);
     void buildWiFi(int i);
     QLineEdit *lineEdit(int i);
     QPushButton *button(const QString &Text, const QString &Name);
     QString choiceLink(int i) const;
 
     // Saving (ParamEditSave.cpp).
+    /// Whether the device can be sent every typed text; if not, the first text it cannot
+    /// take is marked, the message names the characters, and nothing is written.
+    bool textsCarried();
     bool SaveValues();
     bool saveItem(int &i);
     bool saveText(int i);

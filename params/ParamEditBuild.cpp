@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 const QString kCaptionTag = QStringLiteral("<FONT COLOR=#600000><I>");
 const QString kHintTag = QStringLiteral("<FONT COLOR=#606060><small>");
 const QColor kInputText(0x00, 0x00, 0xFF);
@@ -27,6 +28,18 @@ const QColor kSeparator(0xDC, 0xC8, 0xC8);
 constexpr int kCaptionStretch = 5;
 constexpr double kOneRowShare = 0.9;     // of the window width: caption and choice on one row
 constexpr double kBindButtonShare = 0.3; // of the window width
+
+/// The caption of one switch of a set: the set's caption and the element read as one phrase
+/// ("Передавать на пульт тревоги"). An element's capital is lowered unless it begins an
+/// abbreviation (GSM, SMS) or is no word at all (a part number).
+QString switchCaption(const QString &Caption, const QString &Element)
+{
+    QString Word = Element;
+    if (Word.size() > 1 && Word.at(0).isUpper() && Word.at(1).isLower())
+        Word[0] = Word.at(0).toLower();
+    return Caption + QLatin1Char(' ') + Word;
+}
+
 const char *const kNameProp = "PropParamName";
 const char *const kDataProp = "PropParamData";
 
@@ -240,7 +253,7 @@ void TParamEdit::buildBitSet(int i)
     const TParamEditItem &Item = Items.at(i);
     const quint64 Bits = Item.Value.trimmed().toULongLong();
     for (int j = 0; j < Item.Elements.size(); ++j) {
-        const QString Label = Item.Label + QStringLiteral(" ") + Item.Elements.at(j);
+        const QString Label = switchCaption(Item.Label, Item.Elements.at(j));
         QBoxLayout *Row = addCaptionRow(Label);
         auto *S = new TAppleSwitch(this, Item.Items);
         S->setProperty(kNameProp, QStringLiteral("P%1-%2").arg(i).arg(j));
@@ -325,6 +338,10 @@ void TParamEdit::showBinding(int i)
             if (Item.EditKind == EditKind::BoundThermo) {
                 const quint64 Code = Item.Value.trimmed().toULongLong();
                 Text += Code == 0 ? ValueText::No : ThermoSensorName(Code).toHtmlEscaped();
+            } else if (Item.EditKind == EditKind::BoundRadioSensor) {
+                // A zone holds its sensor's serial number; shown as the sensor's label reads it.
+                const uint Serial = Item.Value.trimmed().toUInt();
+                Text += Serial == 0 ? ValueText::No : QStringLiteral("сн ") + SensorSerialText(Serial);
             }
         }
         Caption->setText(Text);

@@ -8,6 +8,8 @@
 #include "params/IPEdit.h"
 #include "ui/AppleSwitch.h"
 #include "ui/ExtSlider.h"
+#include "ui/MessageBox.h"
+#include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
 
 #include <QLineEdit>
@@ -18,7 +20,47 @@ void markInvalid(QWidget *W)
     if (W)
         SetBackgroundColour(W, InvalidInputColour);
 }
+
+// Each character in quotes; one that shows nothing (a zero-width mark) by its code.
+QString namedChars(const QString &Chars)
+{
+    QStringList Named;
+    for (int I = 0; I < Chars.size(); ++I) {
+        const int Len = Chars.at(I).isHighSurrogate() && I + 1 < Chars.size() ? 2 : 1;
+        const QString Ch = Chars.mid(I, Len);
+        I += Len - 1;
+        const uint Code = Len == 2 ? QChar::surrogateToUcs4(Ch.at(0), Ch.at(1)) : Ch.at(0).unicode();
+        const bool Shows = Len == 2 || Ch.at(0).isPrint();
+        Named << (Shows ? QStringLiteral("«%1»").arg(Ch)
+                        : QStringLiteral("U+%1").arg(Code, 4, 16, QLatin1Char('0')).toUpper());
+    }
+    return Named.join(QStringLiteral(", "));
+}
 } // namespace
+
+bool TParamEdit::textsCarried()
+{
+    if (!Model)
+        return true;
+    for (int i = 0; i < Items.size(); ++i) {
+        const TParamEditItem &Item = Items.at(i);
+        if (Item.HasFlag(OnlyRead) || Item.EditKind != EditKind::Text)
+            continue;
+        auto *E = qobject_cast<QLineEdit *>(FindInput(InputName(i)));
+        if (!E || (Item.HasFlag(Pwd) && !E->isModified()))
+            continue;
+        const QString Lacking = CharsDeviceLacks(Model->DvcType(), Model->DvcLink(), E->text());
+        if (Lacking.isEmpty())
+            continue;
+        markInvalid(E);
+        PlaySound(TSound::Error);
+        ShowMessageBox(this, QMessageBox::Critical,
+                       QStringLiteral("Устройство не принимает символы: %1.\nИсправьте текст: ничего не записано.")
+                           .arg(namedChars(Lacking)));
+        return false;
+    }
+    return true;
+}
 
 bool TParamEdit::SaveValues()
 {

@@ -88,13 +88,17 @@ void TParamsWidget::createSubScreens()
     connect(WiFi, &TWiFiWidget::SignBack, this, &TParamsWidget::OnBack);
     connect(SensParam, &TSensParamWidget::SignBack, this, &TParamsWidget::OnBack);
     connect(Termo, &TTermoWidget::SignBack, this, &TParamsWidget::OnBack);
-    // What the binding screen stored reaches the model as if read from the device.
-    if (Model)
-        connect(WaitLink, &TWaitLinkWiget::SignCmdResult, Model, &TDvcParamsModel::OnCmdResult);
+    // What a binding, a sensor's settings or a network change does to the rows reaches the
+    // model, which takes it once the device confirms it.
+    if (Model) {
+        connect(WaitLink, &TWaitLinkWiget::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+        connect(SensParam, &TSensParamWidget::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+        connect(WiFi, &TWiFiWidget::SignChangeSent, Model, &TDvcParamsModel::ExpectConfirm);
+    }
 }
 
-// The editor's own commands (clear the networks, start WPS) want no answer; each sub-screen
-// reads its own results.
+// The editor's own commands (clear the networks, start WPS) want no answer of their own (the
+// model takes their confirmation for the history); each sub-screen reads its own results.
 void TParamsWidget::connectLinks(TLinkHub &Hub)
 {
     connect(Edit, &TParamEdit::SignSendCmd, &Hub, &TLinkHub::OnSendCmd);

@@ -1,6 +1,7 @@
 #include "params/SelectedParamFrame.h"
 
 #include "model/DvcParamsModel.h"
+#include "model/ValueCodecs.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
@@ -17,6 +18,9 @@ const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QColor kBorder(0x80, 0x80, 0x80);
 const QColor kInactiveFill(0xE6, 0xE6, 0xE6);
 constexpr int kTitleWeight = 57;
+// As the marks of the tree: amber for what waits for the device, violet for what it refused.
+const QString kWaitingColour = QStringLiteral("<FONT COLOR=#9A5B00>");
+const QString kUnwrittenColour = QStringLiteral("<FONT COLOR=#7B1FA2>");
 
 QLabel *panelLabel(QWidget *Parent, int FontPx)
 {
@@ -111,8 +115,15 @@ void TSelectedParamFrame::UpdateFrame(const QModelIndex &Index)
     }
     // Values are the device's texts (zone names and the like): shown as typed, never as markup.
     QStringList ValueLines = Index.data(ValueTextsRole).toStringList();
-    for (QString &Line : ValueLines)
-        Line = Line.toHtmlEscaped();
+    const QStringList Notes = Index.data(ValueNotesRole).toStringList();
+    for (int I = 0; I < ValueLines.size(); ++I) {
+        ValueLines[I] = ValueLines.at(I).toHtmlEscaped();
+        // A value not on the device yet says so beside it.
+        const QString Note = Notes.value(I);
+        if (!Note.isEmpty())
+            ValueLines[I] += (Note == ValueText::Unwritten ? kUnwrittenColour : kWaitingColour) + QStringLiteral(" (")
+                + Note + QStringLiteral(")</FONT>");
+    }
     Values->setText(QStringLiteral("<FONT COLOR=navy>") + ValueLines.join(QStringLiteral("<BR>")));
     show();
 }

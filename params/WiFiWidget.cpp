@@ -153,5 +153,9 @@ void TWiFiWidget::ConnectTo(const QString &name, int security, const QString &ke
     TCmdData C(QStringLiteral("W"), QStringLiteral("WFI"));
     C.Value = QStringLiteral("%1,\"%2\",\"%3\"").arg(security).arg(name, key);
     emit SignSendCmd(C);
+    TParamChange Change;
+    Change.Cmd = ChangeName::WiFiJoined;
+    Change.NewValue = name;
+    emit SignChangeSent(C, {Change});
     SetMonitoring(true);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "link/CmdData.h"
+#include "model/ParamChange.h"
+
+#include <QList>
 
 #include <QModelIndex>
 #include <QPointer>
@@ -31,6 +34,8 @@ signals:
     void SignSendCmd(TCmdData C);
     /// Leaving goes through the parameters screen; declared for symmetry with the forms.
     void SignBack();
+    /// A network to join was sent: kept in the history by its name once confirmed.
+    void SignChangeSent(TCmdData C, QList<TParamChange> Changes);
 
 public slots:
     void OnConnectClick();

@@ -1,11 +1,10 @@
 #include "register/HistoryImport.h"
 
 #include "link/DeviceNames.h"
+#include "link/FileAccess.h"
 #include "register/Register.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -83,22 +82,25 @@ QString LegacyHistoryFolder()
 THistoryFile ReadHistoryFile(const QString &Path)
 {
     THistoryFile R;
-    const QFileInfo Info(Path);
-    // A FIFO or a device in the folder is never opened: reading one could wait for ever.
-    if (!Info.isFile()) {
+    // A FIFO or a device in the folder, or a link to one, is never read: it could hold the
+    // reader for ever.
+    QByteArray Bytes;
+    switch (ReadRegularFile(Path, kMaxLegacyHistoryBytes, Bytes, &R.Refused)) {
+    case TFileRead::Read:
+        R.Refused.clear();
+        break;
+    case TFileRead::NotRegular:
         R.Refused = QStringLiteral("не обычный файл");
         return R;
-    }
-    if (Info.size() > kMaxLegacyHistoryBytes) {
+    case TFileRead::TooLarge:
         R.Refused = QStringLiteral("слишком велик");
         return R;
-    }
-    QFile F(Path);
-    if (!F.open(QIODevice::ReadOnly)) {
-        R.Refused = F.errorString();
+    default:
+        if (R.Refused.isEmpty())
+            R.Refused = QStringLiteral("не читается");
         return R;
     }
-    const QList<QByteArray> Lines = F.read(kMaxLegacyHistoryBytes).split('\n');
+    const QList<QByteArray> Lines = Bytes.split('\n');
     const std::optional<QJsonObject> Head = objectOf(Lines.value(0));
     if (!Head || Head->value(Key::Format).toString() != kFormat || !Head->value(Key::Version).isDouble()) {
         R.Refused = QStringLiteral("нет заголовка истории изменений");

@@ -15,6 +15,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(reply lemapping journal monitoring modulestate values schema simdevice configfile)
 fi
 
+bash scripts/setup.sh fuzz
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVISA_FUZZ=ON -DKORVISA_SANITIZE=ON -DKORVISA_TESTS=OFF -DKORVISA_BENCH=OFF >/dev/null
 cmake --build "$build" -j6 --target "${targets[@]/#/fuzz_}"

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test the configurator.
 # Idempotent and non-interactive; packages already present are skipped.
+#   scripts/setup.sh          what building, running and testing need
+#   scripts/setup.sh fuzz     and clang with libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5serialport5-dev qtconnectivity5-dev qtmultimedia5-dev
-  libqt5multimedia5-plugins qtkeychain-qt5-dev
+  libqt5multimedia5-plugins qtkeychain-qt5-dev qttranslations5-l10n
   gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xauth x11-utils xdotool socat fonts-dejavu-core libbenchmark-dev
   python3-dbusmock desktop-file-utils appstream poppler-utils
+  lintian man-db
 )
+for extra in "$@"; do
+  case $extra in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "setup.sh: unknown set '$extra' (known: fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

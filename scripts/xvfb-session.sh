@@ -4,8 +4,9 @@
 # script that works the window (xdotool) and takes screenshots (import).
 #   scripts/xvfb-session.sh BUILD MODEL DRIVER [devsim options...]
 # The driver runs with: W (window id), WX, WY (its top-left corner on the screen), SIM_LOG
-# (the simulator's log) and OUT (docs/screens). Needs xvfb, xauth, x11-utils, xdotool and
-# imagemagick.
+# (the simulator's log), LINK_LOG (the program's link log) and OUT (docs/screens). Needs
+# xvfb, xauth, x11-utils, xdotool and imagemagick. XVFB_SCREEN (1920x1080x24 by default) and
+# XVFB_DPI (the server's own by default) give another screen.
 set -euo pipefail
 build=$(realpath "$1")
 model=$2
@@ -28,14 +29,14 @@ mkdir -p "\$HOME"
 eval "\$(printf %s shots | gnome-keyring-daemon --unlock --components=secrets)"
 eval "\$(gnome-keyring-daemon --start --components=secrets)"
 unset QT_QPA_PLATFORM
-"$build/app/korvisa-device" --port "$pty" >"$work/program.log" 2>&1 &
+"$build/app/korvisa-device" --port "$pty" --log "$work/link.log" >"$work/program.log" 2>&1 &
 p=\$!
 for _ in \$(seq 1 150); do xwininfo -name Korvisa >/dev/null 2>&1 && break; sleep 0.1; done
 info=\$(xwininfo -name Korvisa)
 export W=\$(echo "\$info" | awk '/Window id/ {print \$4}')
 export WX=\$(echo "\$info" | awk '/Absolute upper-left X/ {print \$4}')
 export WY=\$(echo "\$info" | awk '/Absolute upper-left Y/ {print \$4}')
-export SIM_LOG="$work/devsim.log" OUT="$root/docs/screens"
+export SIM_LOG="$work/devsim.log" LINK_LOG="$work/link.log" OUT="$root/docs/screens"
 status=0
 bash "$driver" || status=\$?
 kill -TERM \$p 2>/dev/null || true
@@ -43,7 +44,9 @@ wait \$p 2>/dev/null || true
 exit \$status
 SCRIPT
 
-if ! dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/session.sh"; then
+server="-screen 0 ${XVFB_SCREEN:-1920x1080x24}"
+if [ -n "${XVFB_DPI:-}" ]; then server="$server -dpi $XVFB_DPI"; fi
+if ! dbus-run-session -- xvfb-run -a -s "$server" bash "$work/session.sh"; then
   echo "--- program"; cat "$work/program.log" 2>/dev/null || true
   echo "--- devsim"; head -n 20 "$work/devsim.log"
   exit 1

@@ -1,6 +1,7 @@
 #include "settings/AppParams.h"
 
 #include "link/LinkTypes.h"
+#include "link/Secrets.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -54,10 +55,10 @@ bool storableBTField(const QString &Text)
 
 } // namespace
 
-TAppParams::TAppParams(const QString &KeyringService, QObject *Parent)
+TAppParams::TAppParams(const QString &KeyringService, QObject *Parent, const QString &StoreName)
     : QObject(Parent),
       Service(KeyringService.isEmpty() ? kDefaultKeyringService : KeyringService),
-      Store(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication),
+      Store(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, StoreName.isEmpty() ? kApplication : StoreName),
       Keyring(new TKeyring(Service, this))
 {
     AppParams = this;
@@ -134,8 +135,11 @@ void TAppParams::readFromKeyring()
         // again; this run asks for the password.
         if (Read.Result == TKeyringResult::NotFound)
             DvcKeys.removeAt(I);
-        else if (Read.Result == TKeyringResult::Ok)
+        else if (Read.Result == TKeyringResult::Ok) {
             Entry.Password = Read.Secret;
+            if (!Entry.Password.isEmpty())
+                KeepSecretsOutOfDumps();
+        }
     }
 }
 
@@ -238,7 +242,12 @@ void TAppParams::writeDvcKeys()
         if (Entry.Place == TKeyPlace::Keyring)
             Entries.append(Entry.Key + kKeySeparator);
     }
-    Store.setValue(kKeyDvcKeys, Entries);
+    // The store has no form for an empty list and writes an empty one as "@Invalid()"; with
+    // nothing to list, the key goes, which reads back as the empty list it stands for.
+    if (Entries.isEmpty())
+        Store.remove(kKeyDvcKeys);
+    else
+        Store.setValue(kKeyDvcKeys, Entries);
     Store.sync();
 }
 

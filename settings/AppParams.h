@@ -20,9 +20,10 @@
 class TAppParams : public QObject, public TDvcFilters {
     Q_OBJECT
 public:
-    /// Loads the settings. `KeyringService` names this program's entries in the keyring;
-    /// empty means the program's own name.
-    explicit TAppParams(const QString &KeyringService = QString(), QObject *Parent = nullptr);
+    /// Loads the settings. `KeyringService` names this program's entries in the keyring and
+    /// `StoreName` its settings store ("KorvisaDeviceSettings"); empty means the program's own.
+    explicit TAppParams(const QString &KeyringService = QString(), QObject *Parent = nullptr,
+                        const QString &StoreName = QString());
     ~TAppParams() override;
 
     TAppParams(const TAppParams &) = delete;
@@ -43,6 +44,8 @@ public:
     void AddBTDevice(const TDvcSelInfo &DI);
 
     QString KeyringService() const { return Service; }
+    /// Where the settings are kept (a file on Linux).
+    QString StorePath() const { return Store.fileName(); }
     /// Whether password changes are still on their way to the keyring.
     bool KeyringBusy() const { return Pending > 0; }
 

@@ -10,7 +10,7 @@ constexpr int kButtonSideMargin = 30;
 constexpr double kButtonWidthShare = 0.3;   // of the dialog width
 }
 
-QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text)
+QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text, Qt::TextFormat Format)
 {
     QString Title;
     QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
@@ -33,10 +33,7 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QStr
     QPointer<QMessageBox> Box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), Title, text,
                                                 Buttons, parent,
                                                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    if (QAbstractButton *Yes = Box->button(QMessageBox::Yes))
-        Yes->setText(QStringLiteral("Да"));
-    if (QAbstractButton *No = Box->button(QMessageBox::No))
-        No->setText(QStringLiteral("Нет"));
+    Box->setTextFormat(Format);
 
     const int Height = ScreenParams->ControlPx();
     const int MinWidth = TScreenParams::Scaled(ScreenParams->DialogWidth(), kButtonWidthShare);

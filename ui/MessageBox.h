@@ -5,7 +5,11 @@
 
 class QWidget;
 
-/// Shows a modal message box with Russian button texts and buttons sized for touch screens, and
+/// Shows a modal message box with buttons sized for touch screens (their texts are Qt's own, in
+/// Russian once Qt's translations are installed, InstallQtTranslations), and
 /// returns the button that closed it. `icon` is a `QMessageBox::Icon` value: a warning asks
-/// yes or no, an error only informs, a question asks yes or no without a title.
-QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text);
+/// yes or no, an error only informs, a question asks yes or no without a title. The text is
+/// shown as it stands (device and file texts reach it, so no markup in it is obeyed), unless
+/// the caller has built rich text with every outside text escaped.
+QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text,
+                                           Qt::TextFormat Format = Qt::PlainText);

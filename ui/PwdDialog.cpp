@@ -1,5 +1,6 @@
 #include "ui/PwdDialog.h"
 
+#include "link/Secrets.h"
 #include "ui/DialogFrame.h"
 #include "ui/ScreenParams.h"
 
@@ -16,7 +17,7 @@
 
 TPwdDialog *PwdDialog = nullptr;
 
-TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
+TPwdDialog::TPwdDialog(QWidget *Parent, int Mode, const QString &PromptText)
     : QDialog(Parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this))
 {
     PrepareDialogFrame(this);
@@ -30,8 +31,10 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode)
     Layout->setContentsMargins(U / 2, U / 2, U / 2, 0);
     Layout->setSpacing(0);
 
-    auto *Prompt = new QLabel(NetKey ? QStringLiteral("Введите ключ сети")
-                                     : QStringLiteral("Введите пароль установщика"), this);
+    QString Asked = PromptText;
+    if (Asked.isEmpty())
+        Asked = NetKey ? QStringLiteral("Введите ключ сети") : QStringLiteral("Введите пароль установщика");
+    auto *Prompt = new QLabel(Asked, this);
     Prompt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Prompt->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
     Prompt->setMargin(0);
@@ -94,7 +97,16 @@ TPwdDialog::~TPwdDialog()
 
 void TPwdDialog::OnOKClick()
 {
-    Finish(true, Edit->text().trimmed(), SaveBox->checkState() == Qt::Checked);
+    if (Finished)
+        return;
+    // The result is a copy of its own; the field's characters are then overwritten, so the
+    // closed dialog leaves no password behind in memory.
+    QString Typed = Edit->text().trimmed();
+    const QString Own(Typed.constData(), Typed.size());
+    WipeSharedText(Edit->text());
+    WipeText(Typed);
+    Edit->clear();
+    Finish(true, Own, SaveBox->checkState() == Qt::Checked);
 }
 
 void TPwdDialog::OnCancelClick()

@@ -20,7 +20,8 @@ public:
         NetKeyMode = 2       ///< WiFi network key; nothing is offered to remember
     };
 
-    TPwdDialog(QWidget *Parent, int Mode);
+    /// Prompt: what the dialog says above the field; by default what the mode asks for.
+    TPwdDialog(QWidget *Parent, int Mode, const QString &Prompt = QString());
     ~TPwdDialog() override;
 
 signals:

@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(Device->Mistakes(), QStringList());
     }
 
-    void wrongPasswordIsForgottenAndShown()
+    void wrongPasswordIsForgottenAndAskedAgainOnThePanel()
     {
         auto Device = pelkan();
         // Its replies are encrypted, so the first read tells a wrong key.
@@ -135,20 +135,23 @@ private slots:
             connectTyped(QStringLiteral("9999"));
             QCOMPARE(AppParams->GetPassword(kKey), QStringLiteral("9999"));
             QVERIFY(Ui.WaitPanel());
-            // The parameters screen asks for its rows' values; one read stands for it.
-            emit DvcParamsModel->SignSendCmd(TCmdData(QStringLiteral("R"), sharedParam(*Device)));
-            QVERIFY(Ui.WaitSelection());
-            QCOMPARE(Ui.Status(), QStringLiteral("Неверный пароль"));
+            const QString Name = sharedParam(*Device);
+            const QModelIndex Row = DvcParamsModel->IndexOf(DvcParamsModel->FindByCmd(Name));
+            DvcParamsModel->data(Row, ValueTextsRole);
+            QTRY_VERIFY_WITH_TIMEOUT(PwdDialog != nullptr, kWaitMs);
+            QVERIFY(Ui.PanelShown());
             QCOMPARE(AppParams->GetPassword(kKey), QString());
-            // No waiting for the links here: a late refusal of the first attempt must not
-            // refuse the second one, however fast it comes.
 
-            // The next attempt asks again and the right password connects.
-            QTRY_VERIFY_WITH_TIMEOUT(Ui.ConnectButton()->isEnabled(), kWaitMs);
-            connectTyped(kPassword);
-            QVERIFY(Ui.WaitPanel());
+            // The right password: the session goes on, and what could not be read is read.
+            QVERIFY(Ui.EnterPassword(kPassword));
+            DvcParamsModel->data(Row, ValueTextsRole);
+            QTRY_COMPARE_WITH_TIMEOUT(DvcParamsModel->FindByCmd(Name)->State, int(Valid), kWaitMs);
+            QCOMPARE(DvcParamsModel->FindByCmd(Name)->Value, Device->Param(Name));
             QCOMPARE(AppParams->GetPassword(kKey), kPassword);
+            QVERIFY(Ui.PanelShown());
+            QTRY_COMPARE_WITH_TIMEOUT(Ui.Panel()->ShownDvcState(), int(DvcStat::Ok), kWaitMs);
         });
+        QCOMPARE(Device->Mistakes(), QStringList());
     }
 
     void rememberedPasswordConnectsWithoutDialogNextRun()

@@ -1,5 +1,6 @@
 #include "app/MainWin.h"
 #include "connect/DvcWidget.h"
+#include "ui/PwdDialog.h"
 #include "connect/SelDvcWidget.h"
 #include "settings/PasswordRules.h"
 #include "tests/support/BalloonText.h"
@@ -7,7 +8,9 @@
 #include "ui/Balloons.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -176,15 +179,63 @@ private slots:
         QVERIFY(B.top() < Win->height() / 4);
     }
 
-    void wrongPasswordReturnsToSelection()
+    void wrongPasswordWhileConnectingReturnsToSelection()
     {
-        connectDevice(UsbDevice(DvcModel::Pelkan, QStringLiteral("12345")), QStringLiteral("Pelkan 2.1"));
-        QCOMPARE(Win->CurrentPage(), int(TMainWin::PanelPage));
+        Bench->Params.SetPassword(QStringLiteral("4-12345"), QStringLiteral("1234"));
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("12345")));
+        Win->SelectionScreen()->OnConnectClick();
+        Bench->ReportState(DvcStat::Busy);
+        // Refused before the device identified itself: no panel to stay on.
         Bench->ReportState(DvcStat::WrongPwd);
         QCOMPARE(Win->CurrentPage(), int(TMainWin::SelectionPage));
         QCOMPARE(status(), QStringLiteral("Неверный пароль"));
         QCOMPARE(header(), QStringLiteral("Нет подключения"));
         QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-12345")), QString());
+        QCOMPARE(PwdDialog, nullptr);
+    }
+
+    void wrongPasswordOnThePanelIsAskedAgainThere()
+    {
+        connectDevice(UsbDevice(DvcModel::Pelkan, QStringLiteral("12345")), QStringLiteral("Pelkan 2.1"));
+        QCOMPARE(Win->CurrentPage(), int(TMainWin::PanelPage));
+        QSignalSpy NewKey(Win->SelectionScreen(), &TSelDvcWidget::SignNewKey);
+        Bench->ReportState(DvcStat::WrongPwd);
+        // The panel stays, the remembered password is forgotten, and a new one is asked for
+        // over the panel.
+        QCOMPARE(Win->CurrentPage(), int(TMainWin::PanelPage));
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-12345")), QString());
+        QVERIFY(PwdDialog != nullptr);
+        QCOMPARE(PwdDialog->parentWidget(), Win.get());
+        QVERIFY(PwdDialog->isVisible());
+        QCOMPARE(PwdDialog->findChild<QLabel *>()->text(), QStringLiteral("Неверный пароль. Введите пароль ещё раз"));
+        QVERIFY(Bench->Model.IsKeyRefused());
+        // The refused write's balloon would only say again what the dialog says.
+        Bench->ReportResult(result(QStringLiteral("W"), QString(), DvcErr::Encryption));
+        QCOMPARE(BalloonTip, nullptr);
+
+        QTest::keyClicks(PwdDialog->findChild<QLineEdit *>(), QStringLiteral("4321"));
+        QTest::keyClick(PwdDialog->findChild<QLineEdit *>(), Qt::Key_Return);
+        FlushDeletions();
+        QCOMPARE(PwdDialog, nullptr);
+        // The links get the new key for the same device; the model sends again.
+        QCOMPARE(NewKey.size(), 1);
+        const TDvcSelInfo DI = NewKey.first().first().value<TDvcSelInfo>();
+        QCOMPARE(DI.Number, QStringLiteral("12345"));
+        QCOMPARE(DI.Password, QStringLiteral("4321"));
+        QVERIFY(!Bench->Model.IsKeyRefused());
+        QCOMPARE(Bench->Params.GetPassword(QStringLiteral("4-12345")), QStringLiteral("4321"));
+        QCOMPARE(Win->CurrentPage(), int(TMainWin::PanelPage));
+        QCOMPARE(status(), QStringLiteral("Подключен"));
+
+        // Disconnecting while it is asked closes the question with the session.
+        Bench->ReportState(DvcStat::Ok);
+        Bench->ReportState(DvcStat::WrongPwd);
+        QVERIFY(PwdDialog != nullptr);
+        Win->DevicePanel()->UnLink();
+        FlushDeletions();
+        QCOMPARE(PwdDialog, nullptr);
+        QCOMPARE(Win->CurrentPage(), int(TMainWin::SelectionPage));
+        QCOMPARE(NewKey.size(), 1);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "app/MainWin.h"
 #include "app/Program.h"
+#include "app/MainWin.h"
 #include "link/BTThread.h"
 #include "link/CmdData.h"
 #include "link/LinkHub.h"
+#include "link/LinkLog.h"
 #include "link/LinkTypes.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
@@ -21,6 +23,7 @@
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceInfo>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -261,6 +264,18 @@ void TestProgram::startUpPublishesInOrderAndShutdownClears()
         QCOMPARE(AppParams->KeyringService(), kKeyring);
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Korvisa"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("KorvisaDevice"));
+        // The window belongs to the desktop entry and carries the program's icon.
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("ru.korvisa.KorvisaDevice"));
+        QVERIFY(!MainWin->windowIcon().isNull());
+        QVERIFY(MainWin->windowIcon().availableSizes().contains(QSize(256, 256)));
+        // Sizes are logical pixels: a screen of twice the density gets twice the pixels.
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling));
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps));
+        QCOMPARE(QGuiApplication::highDpiScaleFactorRoundingPolicy(), Qt::HighDpiScaleFactorRoundingPolicy::Round);
+        // Qt's own texts are Russian.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+        // Nothing asked for a link log, so none is kept.
+        QCOMPARE(LinkLog, nullptr);
     }, 7);
     if (QTest::currentTestFailed())
         return;

@@ -9,6 +9,7 @@
 #include "tests/support/TestScreen.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
+#include "ui/DesktopIntegration.h"
 #include "ui/ScreenParams.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,12 @@ class TestPairingPrompt : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { RegisterMetaTypes(); }
+    void initTestCase()
+    {
+        RegisterMetaTypes();
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
     void answerReachesAdapter_data();
     void answerReachesAdapter();
 };

@@ -1,10 +1,13 @@
+#include "connect/AboutDialog.h"
 #include "connect/DvcListModel.h"
 #include "connect/SelDvcWidget.h"
+#include "register/Register.h"
 #include "settings/PasswordRules.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ScreensBench.h"
 #include "tests/support/TestScreen.h"
 #include "ui/Balloons.h"
+#include "ui/DesktopIntegration.h"
 #include "ui/PwdDialog.h"
 #include "ui/ScreenShadow.h"
 #include "ui/SelectDialog.h"
@@ -13,9 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
@@ -185,10 +190,10 @@ private slots:
         QTest::addColumn<int>("usb");
         QTest::addColumn<int>("linkFilter");
         QTest::addColumn<QString>("text");
-        QTest::newRow("both searching") << 1 << 1 << 0 << "Поиск устройств Bluetooth,USB ...";
+        QTest::newRow("both searching") << 1 << 1 << 0 << "Поиск устройств Bluetooth, USB ...";
         QTest::newRow("bt searching, usb unavailable") << 1 << 2 << 0 << "Поиск устройств Bluetooth ...<BR>USB недоступен";
         QTest::newRow("only usb unavailable") << 0 << 2 << 0 << "<BR>USB недоступен";
-        QTest::newRow("both unavailable") << 2 << 2 << 0 << "<BR>Bluetooth,USB недоступен";
+        QTest::newRow("both unavailable") << 2 << 2 << 0 << "<BR>Bluetooth, USB недоступны";
         QTest::newRow("nothing checked") << 0 << 0 << 0 << "";
         QTest::newRow("bluetooth only excludes usb") << 1 << 2 << 1 << "Поиск устройств Bluetooth ...";
         QTest::newRow("usb only excludes bluetooth") << 2 << 1 << 2 << "Поиск устройств USB ...";
@@ -205,6 +210,77 @@ private slots:
         emit Bench->Usb.SignModuleChanged();
         TScreensBench::Deliver();
         QTEST(status(), "text");
+    }
+
+    void portFaultsOnStatusLine()
+    {
+        open();
+        TPortFault Denied;
+        Denied.Kind = TPortFault::NoPermission;
+        Denied.Port = QStringLiteral("/dev/ttyUSB0");
+        Denied.Group = QStringLiteral("dialout");
+        TPortFault Held;
+        Held.Kind = TPortFault::Busy;
+        Held.Port = QStringLiteral("/dev/ttyACM0");
+        Held.Holder = QStringLiteral("ModemManager");
+        Held.HolderPid = 812;
+        emit Bench->Usb.SignPortFaults({Denied, Held});
+        TScreensBench::Deliver();
+        QVERIFY2(status().contains(QStringLiteral("Нет доступа к порту /dev/ttyUSB0: добавьте пользователя в группу "
+                                                  "dialout (sudo usermod -aG dialout $USER)")),
+                 qPrintable(status()));
+        QVERIFY(status().contains(QStringLiteral("Порт /dev/ttyACM0 занят службой ModemManager")));
+        QVERIFY(status().startsWith(QStringLiteral("Поиск устройств")));
+        // Bluetooth only: the USB ports are none of the installer's business.
+        Bench->Params.SetDvcLink(DvcLinkBT);
+        Screen->OnUpdateControls();
+        QVERIFY(!status().contains(QStringLiteral("/dev/tty")));
+        Bench->Params.SetDvcLink(DvcLinkAuto);
+        // The link reports the ports open again: the text goes.
+        emit Bench->Usb.SignPortFaults({});
+        TScreensBench::Deliver();
+        QVERIFY(!status().contains(QStringLiteral("/dev/tty")));
+    }
+
+    void aboutFromTheMenu()
+    {
+        open();
+        auto *MenuButton = Screen->findChild<QToolButton *>(QStringLiteral("MenuButton"));
+        QVERIFY(MenuButton);
+        QCOMPARE(MenuButton->accessibleName(), QStringLiteral("Меню"));
+        QTest::mouseClick(MenuButton, Qt::LeftButton);
+        auto *Menu = Screen->findChild<QMenu *>();
+        QVERIFY(QTest::qWaitFor([&] { return Menu->isVisible(); }));
+        QAction *About = nullptr;
+        for (QAction *A : Menu->actions())
+            About = A->text() == QStringLiteral("О программе") ? A : About;
+        QVERIFY(About);
+        Menu->setActiveAction(About);
+        QTest::keyClick(Menu, Qt::Key_Return);
+        auto *Dialog = Screen->findChild<TAboutDialog *>();
+        QVERIFY(Dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(Dialog));
+        QVERIFY(ScreenShadow != nullptr);
+        const QString Text = Dialog->findChild<QLabel *>(QStringLiteral("AboutText"))->text();
+        QVERIFY(Text.contains(ProgramVersion()));
+        QVERIFY(Text.contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
+        // This build has the project's placeholders; only that is told, never the values.
+        QVERIFY(Text.contains(QStringLiteral("встроенные значения-заглушки")));
+        QVERIFY(!Text.contains(QStringLiteral("4B6F7276"), Qt::CaseInsensitive));
+        QVERIFY(!Text.contains(QStringLiteral("0x5A"), Qt::CaseInsensitive));
+        const auto shown = [](const QString &Path) {
+            const QString Home = QDir::homePath();
+            return (Path.startsWith(Home + QLatin1Char('/')) ? QLatin1Char('~') + Path.mid(Home.size()) : Path).toHtmlEscaped();
+        };
+        QVERIFY2(Text.contains(shown(Bench->Params.StorePath())), qPrintable(Text));
+        QVERIFY(Text.contains(shown(TRegister::DefaultPath())));
+        QVERIFY(Text.contains(QStringLiteral("KorvisaScreensTest")));
+        QVERIFY(Text.contains(QStringLiteral("man korvisa-device")));
+        // Escape closes it, and the shadow goes with it.
+        QTest::keyClick(Dialog, Qt::Key_Escape);
+        FlushDeletions();
+        QVERIFY(Screen->findChild<TAboutDialog *>() == nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
     }
 
     void typeTwoConnectsWithoutDialog()

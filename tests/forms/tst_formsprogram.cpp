@@ -3,6 +3,11 @@
 // parameter editor as an installer reaches it, the monitoring events played by the simulator.
 
 #include "app/Program.h"
+#include "model/HistorySession.h"
+#include "register/Register.h"
+#include "register/SessionRecorder.h"
+#include "panel/HistoryWidget.h"
+#include "panel/PanelTools.h"
 #include "forms/SensParamWidget.h"
 #include "forms/TermoWidget.h"
 #include "params/ParamEdit.h"
@@ -19,7 +24,10 @@
 #include <QListView>
 #include <QMutex>
 #include <QRadioButton>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <functional>
@@ -51,6 +59,22 @@ QStringList framesOf(const TSimDevice &Device, const QString &Cmd)
 {
     return Device.Requests().filter(QRegularExpression(QStringLiteral("^") + Cmd + QStringLiteral("( |$)")));
 }
+
+/// The changes of this connection as the history page lists them, once there are Count.
+QStringList historyLines(int Count)
+{
+    const ProgramRig::TWindowDriver Ui;
+    TSessionRecorder *Store = Ui.Panel()->findChild<TPanelTools *>()->Recorder();
+    if (!WaitUntil([&] { return !Store->Sessions().isEmpty() && Store->Sessions().first().Entries.size() >= Count; },
+                   kWaitMs))
+        return {};
+    auto *Page = Ui.Panel()->findChild<THistoryWidget *>();
+    QStringList Lines;
+    const QList<THistoryEntry> Entries = Store->Sessions().first().Entries;
+    for (const THistoryEntry &E : Entries)
+        Lines << Page->ChangeText(E);
+    return Lines;
+}
 } // namespace
 
 class TestFormsProgram : public QObject, TSettingsPerTest
@@ -60,6 +84,7 @@ class TestFormsProgram : public QObject, TSettingsPerTest
     std::shared_ptr<TSimDevice> Device;
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
         QVERIFY(FreshSettings());
@@ -95,9 +120,10 @@ private slots:
             QVERIFY(LabelTexts(Form).value(1).contains(QStringLiteral("0000012A3F5C")));
             QTest::mouseClick(VisibleButton(Form, QStringLiteral("Сохранить")), Qt::LeftButton);
             QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
-            // The row holds the binding at once, without a new read: opened again, its key
-            // can be erased.
-            QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("UKF-5"))->Value, QStringLiteral("1"));
+            // The row holds the binding once the device has confirmed it, without a new read:
+            // opened again, its key can be erased.
+            QVERIFY(WaitUntil([&] { return DvcParamsModel->FindByCmd(QStringLiteral("UKF-5"))->Value == QLatin1String("1"); },
+                              kWaitMs));
             Edit = openRow(Screen, {QStringLiteral("Пользователи"), QStringLiteral("Список пользователей"),
                                     QStringLiteral("Пользователь 5")});
             QVERIFY(Edit);
@@ -139,10 +165,14 @@ private slots:
                 QStringLiteral("Данный датчик используется в зоне 2. Если Вы сейчас сохраните этот датчик, в зоне 2 он будет стерт")));
             QTest::mouseClick(VisibleButton(Form, QStringLiteral("Сохранить")), Qt::LeftButton);
             QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
-            QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("ZSN-2"))->Value, QStringLiteral("0"));
-            QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("ZSN-4"))->Value, QStringLiteral("1"));
+            QVERIFY(WaitUntil([&] { return DvcParamsModel->FindByCmd(QStringLiteral("ZSN-2"))->Value == QLatin1String("0"); },
+                              kWaitMs));
+            QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("ZSN-4"))->Value, QStringLiteral("1234567"));
             QVERIFY(WaitUntil([&] { return Device->Param(QStringLiteral("ZSN-2")) == QLatin1String("0"); }, kWaitMs));
             QVERIFY(Device->HasRadioSensor(4));
+            // Both zones are in the history: the one that lost its sensor too.
+            QCOMPARE(historyLines(2), (QStringList{QStringLiteral("Датчики › Зоны охраны › Зона 2 › Радиодатчик: 1 → 0"),
+                                                   QStringLiteral("Датчики › Зоны охраны › Зона 4 › Радиодатчик: 0 → 1234567")}));
             QCOMPARE(Device->Mistakes(), QStringList());
         });
     }
@@ -183,6 +213,8 @@ private slots:
             QCOMPARE(Device->RadioSensor(3).Options, (QList<int>{0, 1, 0, 0}));
             QCOMPARE(framesOf(*Device, QStringLiteral("MA")).size(), 1);
             QCOMPARE(framesOf(*Device, QStringLiteral("MA")).first().trimmed(), QStringLiteral("MA 3,0,1,0,0"));
+            QCOMPARE(historyLines(1), QStringList{QStringLiteral("Датчики › Зоны охраны › Зона 3 › Радиодатчик › Параметры "
+                                                                 "датчика: Режим: Счетчик воды Namur → Режим: Охрана")});
             QVERIFY(WaitUntil([&] { return Device->Mode() == TSimDevice::ModeNone; }, kWaitMs));
             QCOMPARE(Device->Mistakes(), QStringList());
         });
@@ -255,6 +287,16 @@ private slots:
             QVERIFY(!VisibleButton(Form, QStringLiteral("Подключить"))->isEnabled());
             Screen->OnBack();
             QVERIFY(WaitUntil([&] { return Device->Mode() == TSimDevice::ModeNone; }, kWaitMs));
+            // The history keeps that the network was joined, by its name; never its key.
+            QCOMPARE(historyLines(1), QStringList{QStringLiteral("Сети WiFi: подключение к сети «Office»")});
+            QByteArray Kept;
+            for (const QString &Path : {Register->FilePath(), Register->FilePath() + QStringLiteral("-wal")}) {
+                QFile File(Path);
+                if (File.open(QIODevice::ReadOnly))
+                    Kept += File.readAll();
+            }
+            QVERIFY(!Kept.isEmpty());
+            QVERIFY(!Kept.contains("s3cret"));
             QCOMPARE(Device->Mistakes(), QStringList());
         });
     }

@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(Report,
                  QStringLiteral("<U><FONT COLOR=#00A000>Параметры зоны 4<FONT COLOR=BLACK></U><BR>Датчик <FONT COLOR=#0000A0>")
                      + RadioSensorName(17)
-                     + QStringLiteral("<FONT COLOR=BLACK> ver 1.2, сн <FONT COLOR=#0000A0>123-4567<FONT COLOR=BLACK><BR>"
+                     + QStringLiteral("<FONT COLOR=BLACK> версия 1.2, сн <FONT COLOR=#0000A0>123-4567<FONT COLOR=BLACK><BR>"
                                       "Батарея 2.950 В <FONT COLOR=#FF0000>(разряд)<FONT COLOR=BLACK><BR>"
                                       "<FONT COLOR=#C00000>Осн.тревога, Закрыт<FONT COLOR=BLACK><BR>"
                                       "<FONT COLOR=#606060>Сигнал -71 дБ<FONT COLOR=BLACK><BR>"

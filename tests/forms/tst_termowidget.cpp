@@ -13,7 +13,7 @@
 
 namespace {
 const QString kBind = QStringLiteral("Привязать");
-const QString kFound = QStringLiteral("<FONT COLOR=#000070>Обнаруженые датчики:");
+const QString kFound = QStringLiteral("<FONT COLOR=#000070>Обнаруженные датчики:");
 const QString kNoneFound = QStringLiteral("<FONT COLOR=#000070>Непривязанных термодатчиков не обнаружено");
 const QString kCode = QStringLiteral("6485183495025857064");
 } // namespace

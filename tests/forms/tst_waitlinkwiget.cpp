@@ -54,7 +54,7 @@ private slots:
     {
         Bench->Reset();
         Form = Bench->Place<TWaitLinkWiget>();
-        connect(Form, &TWaitLinkWiget::SignCmdResult, &Bench->Model, &TDvcParamsModel::OnCmdResult);
+        connect(Form, &TWaitLinkWiget::SignChangeSent, &Bench->Model, &TDvcParamsModel::ExpectConfirm);
     }
     void cleanup()
     {
@@ -83,7 +83,7 @@ private slots:
             << "<FONT COLOR=#000080>Нажмите любую кнопку брелока...";
         QTest::newRow("zone sensor") << "ZSN" << "4" << 1 << "MR"
             << "<U><FONT COLOR=#00A000>Привязка радиодатчика к зоне 4"
-            << "<FONT COLOR=#000080>Вызовите срабатывание датчика. Датчик должен находится в режиме привязки (джампер установлен)...";
+            << "<FONT COLOR=#000080>Вызовите срабатывание датчика. Датчик должен находиться в режиме привязки (джампер установлен)...";
     }
     void startPutsDeviceInDetectionMode()
     {
@@ -175,15 +175,23 @@ private slots:
         Bench->Device->QueueKey(QStringLiteral("ABCD"));
         QVERIFY(waitDetected());
 
-        QSignalSpy Records(Form, &TWaitLinkWiget::SignCmdResult);
+        QSignalSpy Sent(Form, &TWaitLinkWiget::SignChangeSent);
         QSignalSpy Back(Form, &TWaitLinkWiget::SignBack);
+        QSignalSpy Confirmed(&Bench->Model, &TDvcParamsModel::SignWriteConfirmed);
         QTest::mouseClick(button(kSave), Qt::LeftButton);
         QCOMPARE(Back.count(), 1);
-        QCOMPARE(Records.count(), records);
-        QCOMPARE(Records.last().at(0).value<TCmdData>().Prm, QStringLiteral("UKF-5"));
+        QCOMPARE(Sent.count(), 1);
+        const QList<TParamChange> Changes = Sent.first().at(1).value<QList<TParamChange>>();
+        QCOMPARE(Changes.size(), records);
+        QCOMPARE(Changes.last().Cmd, QStringLiteral("UKF-5"));
+        QCOMPARE(Sent.first().at(0).value<TCmdData>().Cmd, QStringLiteral("GS"));
+        // The rows change once the device has confirmed the save, and each change is reported.
+        QVERIFY(QTest::qWaitFor([&] { return Confirmed.count() == records; }, TSimBench::kWaitMs));
         QCOMPARE(modelValue(QStringLiteral("UKF-5")), QStringLiteral("1"));
         if (records == 2)
             QCOMPARE(modelValue(QStringLiteral("UKF-7")), QStringLiteral("0"));
+        // A key's code is never handed on: the change is a secret's.
+        QVERIFY(Confirmed.last().first().value<TParamChange>().Secret);
         // The device stored it (the save went out encrypted, as a Pelkan wants it).
         QVERIFY(Bench->WaitRequests(QStringLiteral("GS")));
         QVERIFY(QTest::qWaitFor([&] { return Bench->Device->BindingOwner(QStringLiteral("K"), QStringLiteral("ABCD")) == QLatin1String("5"); },
@@ -203,14 +211,42 @@ private slots:
         Bench->Device->QueueSensor(1234567, 17);
         QVERIFY(waitDetected());
         QVERIFY(prompt()->text().contains(QStringLiteral("Данный датчик используется в зоне 2.")));
+        QSignalSpy Confirmed(&Bench->Model, &TDvcParamsModel::SignWriteConfirmed);
         QTest::mouseClick(button(kSave), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return Confirmed.count() == 2; }, TSimBench::kWaitMs));
         QCOMPARE(modelValue(QStringLiteral("ZSN-2")), QStringLiteral("0"));
-        QCOMPARE(modelValue(QStringLiteral("ZSN-4")), QStringLiteral("1"));
+        // The zone holds the serial number of its new sensor.
+        QCOMPARE(modelValue(QStringLiteral("ZSN-4")), QStringLiteral("1234567"));
         QCOMPARE(DisplayTexts(*Bench->Model.FindByCmd(QStringLiteral("ZSN-2"))), QStringList{QStringLiteral("0")});
+        // Both are recorded: the zone that lost its sensor too.
+        const TParamChange Lost = Confirmed.at(0).first().value<TParamChange>();
+        QCOMPARE(Lost.Cmd, QStringLiteral("ZSN-2"));
+        QCOMPARE(Lost.OldValue, QStringLiteral("1"));
+        QCOMPARE(Lost.NewValue, QStringLiteral("0"));
+        QCOMPARE(Confirmed.at(1).first().value<TParamChange>().NewValue, QStringLiteral("1234567"));
         QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Param(QStringLiteral("ZSN-2")) == QLatin1String("0"); },
                                 TSimBench::kWaitMs));
         QVERIFY(Bench->Device->HasRadioSensor(4));
+        QCOMPARE(Bench->Device->Param(QStringLiteral("ZSN-4")), QStringLiteral("1234567"));
         Bench->Device->SetBinding(QStringLiteral("S"), QStringLiteral("1234567"), QString());
+    }
+
+    void refusedSaveChangesNoRow()
+    {
+        Bench->Device->SetParam(QStringLiteral("UTS-3"), QStringLiteral("0"));
+        Bench->Model.OnCmdResult([] { TCmdData C(QStringLiteral("R"), QStringLiteral("UTS-3")); C.Answer = QStringLiteral("0"); return C; }());
+        QVERIFY(start(QStringLiteral("UTS"), QStringLiteral("3"), 2));
+        Bench->Device->QueueFob(QStringLiteral("C0DE"));
+        QVERIFY(waitDetected());
+        Bench->Device->SetRefused(QStringLiteral("GS"), true);
+        QSignalSpy Confirmed(&Bench->Model, &TDvcParamsModel::SignWriteConfirmed);
+        QTest::mouseClick(button(kSave), Qt::LeftButton);
+        QVERIFY(Bench->WaitRequests(QStringLiteral("GS")));
+        const QModelIndex Row = Bench->Model.IndexOf(Bench->Model.FindByCmd(QStringLiteral("UTS-3"))->Parent);
+        QVERIFY(QTest::qWaitFor([&] { return Row.data(WriteMarkRole).toInt() == FailedMark; }, TSimBench::kWaitMs));
+        QCOMPARE(modelValue(QStringLiteral("UTS-3")), QStringLiteral("0"));
+        QCOMPARE(Confirmed.count(), 0);
+        Bench->Device->SetRefused(QStringLiteral("GS"), false);
     }
 
     void continueSearchingStartsAgain()
@@ -272,7 +308,7 @@ private slots:
         QCOMPARE(prompt()->text(), Waiting);
         QVERIFY(!button(kSave)->isVisible());
         // Nothing was detected, so nothing can be saved.
-        QSignalSpy Records(Form, &TWaitLinkWiget::SignCmdResult);
+        QSignalSpy Records(Form, &TWaitLinkWiget::SignChangeSent);
         Form->OnSaveClick();
         QCOMPARE(Records.count(), 0);
         QCOMPARE(Bench->Requests(QStringLiteral("GS")), 0);

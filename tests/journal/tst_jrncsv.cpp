@@ -5,8 +5,11 @@
 #include "tests/journal/JrnFixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace JrnFixtures;
 
@@ -93,6 +96,24 @@ private slots:
         QCOMPARE(Rows.at(1).at(1), QStringLiteral("'=1+2"));
         QCOMPARE(Rows.at(2).at(2), QStringLiteral("Текст; с \"кавычками\""));
         QCOMPARE(Rows.at(5).at(5), QStringLiteral("1,3"));
+    }
+
+    void onlyARegularFileIsReplaced()
+    {
+        TJrnModel Journal;
+        Journal.OnCmdResult(JournalReply(kFirst));
+        QTemporaryDir Dir;
+        const QString Fifo = Dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+        const QString Link = Dir.filePath(QStringLiteral("journal.csv"));
+        QVERIFY(QFile::link(Fifo, Link));
+        QString Error;
+        QVERIFY(!SaveJournalCsv(Link, Journal, &Error));
+        QVERIFY2(Error.contains(QStringLiteral("не обычный файл")), qPrintable(Error));
+        QVERIFY(QFileInfo(Link).isSymLink());
+        QVERIFY(!QFileInfo(Fifo).isFile());
+        QVERIFY(!SaveJournalCsv(Fifo, Journal, &Error));
+        QVERIFY(!QFileInfo(Fifo).isFile());
     }
 };
 

@@ -10,8 +10,11 @@
 #include "tests/support/TestScreen.h"
 #include "ui/ScreenParams.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QImage>
 #include <QListView>
+#include <QToolTip>
 #include <QLocale>
 #include <QPainter>
 #include <QSignalSpy>
@@ -66,12 +69,19 @@ private slots:
         const QDate Older(2023, 3, 5);
         QTest::newRow("today") << QDateTime(Today, At) << QStringLiteral("09:05:07 сегодня");
         QTest::newRow("yesterday") << QDateTime(Today.addDays(-1), At) << QStringLiteral("09:05:07 вчера");
-        QTest::newRow("two days ago") << QDateTime(Today.addDays(-2), At)
-                                      << QStringLiteral("09:05:07 %1 %2 %3").arg(Today.addDays(-2).day())
-                                             .arg(QLocale::system().monthName(Today.addDays(-2).month(), QLocale::ShortFormat))
-                                             .arg(Today.addDays(-2).year());
-        QTest::newRow("older") << QDateTime(Older, At)
-                               << QStringLiteral("09:05:07 5 %1 2023").arg(QLocale::system().monthName(3, QLocale::ShortFormat));
+        // Russian month names whatever the system's locale (the tests run in the C locale).
+        const QStringList Months{QStringLiteral("янв."), QStringLiteral("февр."), QStringLiteral("мар."),
+                                 QStringLiteral("апр."), QStringLiteral("мая"),   QStringLiteral("июн."),
+                                 QStringLiteral("июл."), QStringLiteral("авг."),  QStringLiteral("сент."),
+                                 QStringLiteral("окт."), QStringLiteral("нояб."), QStringLiteral("дек.")};
+        const QDate TwoDaysAgo = Today.addDays(-2);
+        QTest::newRow("two days ago") << QDateTime(TwoDaysAgo, At)
+                                      << QStringLiteral("09:05:07 %1 %2 %3").arg(TwoDaysAgo.day())
+                                             .arg(Months.at(TwoDaysAgo.month() - 1))
+                                             .arg(TwoDaysAgo.year());
+        QTest::newRow("older") << QDateTime(Older, At) << QStringLiteral("09:05:07 5 мар. 2023");
+        QTest::newRow("in May") << QDateTime(QDate(2022, 5, 9), At) << QStringLiteral("09:05:07 9 мая 2022");
+        QTest::newRow("in February") << QDateTime(QDate(2021, 2, 28), At) << QStringLiteral("09:05:07 28 февр. 2021");
         QTest::newRow("did not read") << QDateTime() << QString();
     }
 
@@ -167,6 +177,50 @@ private slots:
         view(W)->setCurrentIndex(view(W)->model()->index(0, 0));
         const QImage Focused = view(W)->viewport()->grab().toImage();
         QVERIFY(countColour(Focused, QRect(0, 0, Width, RowH), QColor(240, 255, 240)) < Width);
+    }
+
+    void longTextOpensOnTapAndShowsInATooltip()
+    {
+        TJrnWidget W(Hub, &Screen->Page);
+        W.resize(Screen->Page.size());
+        W.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W));
+        const QString Long = QStringLiteral("Тревога зона 5 ") + QStringLiteral("склад готовой продукции, дверь ").repeated(6);
+        model(W)->OnCmdResult(JournalReply(kSecond + QStringLiteral("|01-02-23 10:00:00 xphn xnew E130 ") + Long));
+        QListView *L = view(W);
+        const QModelIndex LongRow = L->model()->index(0, 0);
+        const QModelIndex ShortRow = L->model()->index(1, 0);
+        QCOMPARE(RowOf(W, 0).value(0).toString(), Long.simplified());
+        const int RowH = TProtDelegate::RowHeight();
+        QCOMPARE(L->visualRect(LongRow).height(), RowH);
+
+        // A tooltip tells the whole text of a row that cuts it short, and nothing for one that does not.
+        QHelpEvent Help(QEvent::ToolTip, L->visualRect(LongRow).center(), L->viewport()->mapToGlobal(L->visualRect(LongRow).center()));
+        QCoreApplication::sendEvent(L->viewport(), &Help);
+        QCOMPARE(QToolTip::text(), RowOf(W, 0).value(0).toString());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QHelpEvent ShortHelp(QEvent::ToolTip, L->visualRect(ShortRow).center(),
+                             L->viewport()->mapToGlobal(L->visualRect(ShortRow).center()));
+        QCoreApplication::sendEvent(L->viewport(), &ShortHelp);
+        QVERIFY(!QToolTip::isVisible());
+
+        // A tap opens the row: tall enough for the wrapped text, the band still below it.
+        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualRect(LongRow).center());
+        QTRY_VERIFY(L->visualRect(LongRow).height() > RowH + ScreenParams->SmallFontPx());
+        const QRect Opened = L->visualRect(LongRow);
+        // The rows below make room.
+        QTRY_COMPARE(L->visualRect(ShortRow).top(), Opened.bottom() + 1);
+        const QImage Img = L->viewport()->grab().toImage();
+        const int Lines = QFontMetrics(L->font()).lineSpacing();
+        // Text on its second line, where a closed row has its band.
+        QVERIFY(countColour(Img, QRect(0, Lines + Lines / 4, Img.width(), Lines / 2), Qt::black) > 20);
+        QVERIFY(countColour(Img, QRect(0, Opened.bottom() - int(2.3 * ScreenParams->SmallFontPx()), Img.width() / 2,
+                                       int(2.3 * ScreenParams->SmallFontPx())),
+                            QColor(0, 0, 190)) > 20);
+        // Another tap closes it.
+        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, Opened.center());
+        QTRY_COMPARE(L->visualRect(LongRow).height(), RowH);
     }
 
     void paintsNothingForOtherData()

@@ -36,6 +36,8 @@ cmake --build "$work/other" -j2 >/dev/null || fail "build with other values"
 got=$("$work/other/cipher_encrypt")
 [ "$got" = '$f4bacbdbfa65401bfb3acd4b2d2b7e8e' ] || fail "other values encrypt as $got"
 echo "other values: $got"
+# The program says whether its values are the placeholders, never what they are.
+grep -q "kPlaceholders = false;" "$work/other/generated/link/CipherConfig.h" || fail "other values taken for the placeholders"
 
 # The defaults give what the program has always sent (same text and password).
 cmake -S "$src" -B "$work/default" >/dev/null || fail "configure with the defaults"
@@ -43,4 +45,9 @@ cmake --build "$work/default" -j2 >/dev/null || fail "build with the defaults"
 got=$("$work/default/cipher_encrypt")
 [ "$got" = '$11c9d21506402da281328806cefaf5d4' ] || fail "the defaults encrypt as $got"
 echo "defaults: $got"
+grep -q "kPlaceholders = true;" "$work/default/generated/link/CipherConfig.h" || fail "the defaults not known as the placeholders"
+# The same placeholders written another way are still the placeholders.
+cmake -S "$src" -B "$work/default" -DKORVISA_CIPHER_CHECKSUM_SEED=90 \
+  -DKORVISA_CIPHER_IV=4b6f72766973612d49562d3132382107 >/dev/null || fail "configure with the defaults spelt otherwise"
+grep -q "kPlaceholders = true;" "$work/default/generated/link/CipherConfig.h" || fail "the defaults spelt otherwise not known"
 rm -rf "$work"

@@ -5,6 +5,7 @@
 #include "link/MetaTypes.h"
 #include "link/LeMapping.h"
 #include "link/QtBtBackend.h"
+#include "model/Catalogues.h"
 #include "tools/devsim/SimBtAir.h"
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
@@ -92,6 +93,8 @@ public:
         connect(Thread.get(), &TBTThread::SignCmdResult, this, [this](const TCmdData &C) { Results << C; });
         connect(Thread.get(), &TBTThread::SignAddDevice, this, [this](const TDvcSelInfo &DI) { Found << DI; });
         connect(Thread.get(), &TBTThread::SignModuleChanged, this, [this] { ++ModuleChanges; });
+        connect(Thread.get(), &TBTThread::SignOtherDevice, this,
+                [this](const TDvcSelInfo &Was, const TDvcSelInfo &Now) { Others << qMakePair(Was, Now); });
     }
 
     void Start() { Thread->start(); }
@@ -162,6 +165,7 @@ public:
     QList<int> States;
     QList<TCmdData> Results;
     QList<TDvcSelInfo> Found;
+    QList<QPair<TDvcSelInfo, TDvcSelInfo>> Others; ///< other devices reported: (selected, found)
     int ModuleChanges = 0;
 };
 
@@ -192,9 +196,14 @@ private slots:
     void monitoringPolls();
     void frameRules_data();
     void frameRules();
+    void classicTextRoundTrip_data();
+    void classicTextRoundTrip();
     void clearFlushesClosingCmds();
     void selectionDuringFlushKept();
     void stopSendsClose();
+    void anotherDeviceBehindTheAddressEndsTheSession_data();
+    void anotherDeviceBehindTheAddressEndsTheSession();
+    void stopCutsADrippingReplyShort();
     void stopDuringPendingClearFlushes();
     void usbSelectionIgnored();
     void usbOnlyDisconnects();
@@ -322,9 +331,10 @@ void TestBTThread::keepAlive()
     auto Device = Rig.StartClassic(Type, Name);
     QVERIFY(Rig.WaitIdentified());
 
-    // After the connect's "V", silence brings the keep-alive, again and again.
-    QTRY_VERIFY_WITH_TIMEOUT(countOf(Device->Requests().mid(1), KeepAlive) >= 2, kWaitMs);
-    const QStringList After = Device->Requests().mid(1);
+    // After the connect's "V" and "FR", silence brings the keep-alive, again and again.
+    QTRY_VERIFY_WITH_TIMEOUT(countOf(Device->Requests().mid(2), KeepAlive) >= 2, kWaitMs);
+    QCOMPARE(Device->Requests().mid(0, 2), (QStringList{QStringLiteral("V "), QStringLiteral("FR ")}));
+    const QStringList After = Device->Requests().mid(2);
     for (const QString &R : After)
         QCOMPARE(R, KeepAlive);
     // The result of "Y" is never emitted; that of a keep-alive "V" is.
@@ -530,6 +540,47 @@ void TestBTThread::frameRules()
     }
 }
 
+void TestBTThread::classicTextRoundTrip_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<bool>("EncryptedReplies");
+    QTest::newRow("Ramsel") << int(DvcModel::Ramsel) << false;
+    QTest::newRow("Ramsel, encrypted replies") << int(DvcModel::Ramsel) << true;
+    QTest::newRow("Pelkan") << int(DvcModel::Pelkan) << false;
+    QTest::newRow("Pelkan, encrypted replies") << int(DvcModel::Pelkan) << true;
+}
+
+void TestBTThread::classicTextRoundTrip()
+{
+    QFETCH(int, Type);
+    QFETCH(bool, EncryptedReplies);
+    const QString Name = QStringLiteral("ZNM-1");
+    auto Device = std::make_shared<TSimDevice>(Type, QStringLiteral("42"), kPassword,
+                                               QHash<QString, QString>{{Name, QStringLiteral("\"\"")}});
+    Device->SetEncryptReplies(EncryptedReplies);
+    TLinkRig Rig;
+    Rig.Air->AddClassic(deviceInfo(kClassicAddr, DeviceLatinName(unsigned(Type)) + QStringLiteral("42"), false), Device);
+    Rig.Start();
+    Rig.Select(selection(Type, kClassicAddr));
+    QVERIFY(Rig.WaitIdentified());
+
+    // Over classic Bluetooth as over USB: Windows-1251, in the clear and inside the cipher.
+    for (const QString &Value : {QStringLiteral("\"Склад, 2-й этаж «Юг»\""), QStringLiteral("Склад №5, юг")}) {
+        TCmdData W(QStringLiteral("W"), Name);
+        W.Value = Value;
+        Rig.Results.clear();
+        Rig.Send(W);
+        QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("W")).isEmpty(), kWaitMs);
+        QCOMPARE(Rig.ResultsOf(QStringLiteral("W")).first().Error, 0);
+        QCOMPARE(Device->Param(Name), Value);
+        Rig.Send(TCmdData(QStringLiteral("R"), Name));
+        QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), kWaitMs);
+        QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Error, 0);
+        QCOMPARE(Rig.ResultsOf(QStringLiteral("R")).first().Answer, Value);
+    }
+    QCOMPARE(Device->Mistakes(), QStringList());
+}
+
 void TestBTThread::clearFlushesClosingCmds()
 {
     TLinkRig Rig;
@@ -620,6 +671,75 @@ void TestBTThread::stopSendsClose()
     QCOMPARE(Device->CloseCount(), 1);
     QCOMPARE(Device->Requests().last(), QStringLiteral("D "));
     QVERIFY(Clock.elapsed() < shortTimings().WaitMs * 4);
+}
+
+void TestBTThread::anotherDeviceBehindTheAddressEndsTheSession_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<QString>("Serial");
+    QTest::addColumn<QStringList>("Asked");
+    // The same model answers "V" as the selected one would; its serial number tells.
+    QTest::newRow("another serial number") << int(DvcModel::Pelkan) << QStringLiteral("77")
+                                           << QStringList{QStringLiteral("V "), QStringLiteral("FR ")};
+    QTest::newRow("another model") << int(DvcModel::Ramsel) << QStringLiteral("42") << QStringList{QStringLiteral("V ")};
+}
+
+void TestBTThread::anotherDeviceBehindTheAddressEndsTheSession()
+{
+    QFETCH(int, Type);
+    QFETCH(QString, Serial);
+    QFETCH(QStringList, Asked);
+    TLinkRig Rig;
+    auto Device = Rig.StartClassic(DvcModel::Pelkan, QStringLiteral("Pelkan42"));
+    QVERIFY(Rig.WaitIdentified());
+    QVERIFY(Rig.WaitReady());
+    const int Identified = Rig.ResultsOf(QStringLiteral("V")).size();
+
+    auto Other = std::make_shared<TSimDevice>(Type, Serial, kPassword,
+                                              QHash<QString, QString>{{QStringLiteral("ZBR-5"), QStringLiteral("1")}});
+    Rig.Air->ReplaceClassic(kClassicAddr, Other);
+    Rig.Air->DropLink(kClassicAddr);
+    TCmdData W(QStringLiteral("W"), QStringLiteral("ZBR-5"));
+    W.Value = QStringLiteral("2");
+    Rig.Send(W);
+
+    QTRY_COMPARE_WITH_TIMEOUT(Rig.Others.size(), 1, kWaitMs);
+    QCOMPARE(Rig.Others.first().first.Number, QStringLiteral("42"));
+    QCOMPARE(Rig.Others.first().first.DvcType, int(DvcModel::Pelkan));
+    QCOMPARE(Rig.Others.first().second.DvcType, Type);
+    // Asked who it is, and nothing else: not the write, no keep-alive, no closing "D".
+    Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    QTest::qWait(kQuietMs);
+    Rig.Thread.reset();
+    QCOMPARE(Other->Requests(), Asked);
+    QCOMPARE(Other->Param(QStringLiteral("ZBR-5")), QStringLiteral("1"));
+    QCOMPARE(Rig.ResultsOf(QStringLiteral("V")).size(), Identified + (Type == DvcModel::Pelkan ? 1 : 0));
+    QCOMPARE(Rig.Others.size(), 1);
+}
+
+void TestBTThread::stopCutsADrippingReplyShort()
+{
+    TLinkRig Rig(TBtTimings{});
+    auto Device = Rig.StartClassic(DvcModel::Pelkan, QStringLiteral("Pelkan42"));
+    QVERIFY(Rig.WaitIdentified());
+    QVERIFY(Rig.WaitReady());
+
+    // A reply of 400 bytes, one every 50 ms: it would take 20 s, and the link waits 10 s.
+    TSimByteFault Drip;
+    Drip.Cmd = QStringLiteral("R");
+    Drip.TrickleMs = 50;
+    Drip.OversizeTo = 400;
+    Device->SetByteFault(Drip);
+    Rig.Send(TCmdData(QStringLiteral("R"), QStringLiteral("ZBR-5")));
+    QTRY_VERIFY_WITH_TIMEOUT(Device->Requests().contains(QStringLiteral("R ZBR-5")), kWaitMs);
+
+    QElapsedTimer Clock;
+    Clock.start();
+    Rig.Thread.reset();
+    // Within the stop's own grace time and a margin for a loaded machine, well before
+    // the reply or its 10 s wait would be over.
+    QVERIFY2(Clock.elapsed() < TLinkThread::kStopGraceMs + 1500, qPrintable(QString::number(Clock.elapsed())));
+    QCOMPARE(Device->Requests().last(), QStringLiteral("D "));
 }
 
 void TestBTThread::stopDuringPendingClearFlushes()
@@ -753,6 +873,10 @@ void TestBTThread::leMapping_data()
     QTest::addColumn<QString>("Stored");
 
     QTest::newRow("text") << kApn << int(CmdFormat::Text) << "\"inet.ru\"" << "696E65742E7275" << "inet.ru";
+    // Low Energy carries UTF-8 both ways, any character.
+    QTest::newRow("Cyrillic text, UTF-8") << kApn << int(CmdFormat::Text) << QStringLiteral("\"Склад, юг ☺\"")
+                                          << QString::fromLatin1(QStringLiteral("Склад, юг ☺").toUtf8().toHex().toUpper())
+                                          << QStringLiteral("Склад, юг ☺");
     QTest::newRow("empty text") << kApn << int(CmdFormat::Text) << "" << "00" << "";
     QTest::newRow("byte") << kPeriod << int(CmdFormat::Byte) << "200" << "C8" << "200";
     QTest::newRow("word") << kPort << int(CmdFormat::Word) << "5000" << "8813" << "5000";

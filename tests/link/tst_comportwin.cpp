@@ -185,7 +185,10 @@ private slots:
     void steadyTrickleIsNotCutOff();
     void quietLineEndsExchange_data();
     void quietLineEndsExchange();
-    void repliesDecodeWindows1251AndWritesAreLatin1();
+    void repliesAndWritesAreWindows1251();
+    void tornReplyIsNoReplyAndItsTailAnswersNothing();
+    void bytesBeforeTheReplyAreDropped_data();
+    void bytesBeforeTheReplyAreDropped();
     void closedPortGivesEmptyReply();
     void lateReplyIsNotTakenForTheNext();
     void unpluggedDeviceGivesEmptyReplyAndReopens();
@@ -327,7 +330,8 @@ void TestComPortWin::quietLineEndsExchange_data()
     QTest::addColumn<int>("AtMostMs");
     QTest::newRow("silence, short") << true << true << QString() << 700 << 5000;
     QTest::newRow("silence, long") << false << true << QString() << 2300 << 8000;
-    QTest::newRow("no line end, short") << true << false << QStringLiteral("#00042") << 700 << 5000;
+    // A reply the line goes quiet in before its "\r\n" is no reply.
+    QTest::newRow("no line end, short") << true << false << QString() << 700 << 5000;
 }
 
 void TestComPortWin::quietLineEndsExchange()
@@ -358,7 +362,7 @@ void TestComPortWin::quietLineEndsExchange()
     QVERIFY2(Took >= AtLeastMs && Took <= AtMostMs, qPrintable(QString::number(Took)));
 }
 
-void TestComPortWin::repliesDecodeWindows1251AndWritesAreLatin1()
+void TestComPortWin::repliesAndWritesAreWindows1251()
 {
     TScriptedPty Peer([](const QByteArray &Frame) -> QByteArray {
         if (Frame == "#V")
@@ -370,9 +374,54 @@ void TestComPortWin::repliesDecodeWindows1251AndWritesAreLatin1()
     TComPortWin Port({Peer.PortName()});
     QVERIFY(Port.Open());
 
-    const QString Reply = Port.Exchange(QStringLiteral("#W A é Ж\r"), false);
+    // "Склад" and "№" as the code page has them; "é" it has not (the editor refuses it).
+    const QString Reply = Port.Exchange(QStringLiteral("#W A \"Склад\" № é\r"), false);
     QCOMPARE(Reply, QStringLiteral("#Привет\r\n"));
-    QCOMPARE(Peer.Received(), QByteArray("#V\r\n#W A \xe9 ?\r"));
+    QCOMPARE(Peer.Received(), QByteArray("#V\r\n#W A \"\xd1\xea\xeb\xe0\xe4\" \xb9 ?\r"));
+}
+
+void TestComPortWin::tornReplyIsNoReplyAndItsTailAnswersNothing()
+{
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    Device->SetParam(QStringLiteral("ZBR-5"), QStringLiteral("123"));
+    TPtyServer *Server = serve(Device);
+    TComPortWin Port({Server->LinkPath()});
+    QVERIFY(Port.Open());
+
+    // "#12", then a pause longer than the idle limit, then "3\r\n".
+    TSimByteFault Torn;
+    Torn.Pieces = 2;
+    Torn.PieceDelayMs = TComPortWin::kShortIdleMs + 400;
+    Torn.Replies = 1;
+    Torn.Cmd = QStringLiteral("R");
+    Device->SetByteFault(Torn);
+    QCOMPARE(Port.Exchange(QStringLiteral("#R ZBR-5\r"), true), QString());
+    // The next request goes out while the tail is still to come: the tail is not its answer.
+    QCOMPARE(Port.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#42\r\n"));
+    QCOMPARE(Port.Exchange(QStringLiteral("#R ZBR-5\r"), true), QStringLiteral("#123\r\n"));
+}
+
+void TestComPortWin::bytesBeforeTheReplyAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("Garbage");
+    QTest::newRow("noise") << QByteArray("\x01\xff\x7fxx");
+    QTest::newRow("a tail without its start") << QByteArray("3\r\n");
+    QTest::newRow("Cyrillic letters") << QByteArray("\xd1\xea\xeb\xe0\xe4");
+}
+
+void TestComPortWin::bytesBeforeTheReplyAreDropped()
+{
+    QFETCH(QByteArray, Garbage);
+    auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), QStringLiteral("1234"));
+    TPtyServer *Server = serve(Device);
+    TComPortWin Port({Server->LinkPath()});
+    QVERIFY(Port.Open());
+
+    TSimByteFault F;
+    F.Before = Garbage;
+    Device->SetByteFault(F);
+    QCOMPARE(Port.Exchange(QStringLiteral("#FR\r\n"), true), QStringLiteral("#42\r\n"));
+    QCOMPARE(Port.Exchange(QStringLiteral("#V\r\n"), false), QStringLiteral("#Pelkan 1.00\r\n"));
 }
 
 void TestComPortWin::closedPortGivesEmptyReply()

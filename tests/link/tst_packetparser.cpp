@@ -148,7 +148,9 @@ private slots:
         QTest::newRow("word starting with ERR is a value") << R << Read << QStringLiteral("ERRATA") << QStringLiteral("ERRATA") << 0;
         QTest::newRow("garbage is a value") << R << Read << QStringLiteral("#%&/ 1 2\r\n") << QStringLiteral("%&/ 1 2") << 0;
         QTest::newRow("non-printable tail") << R << Read << QStringLiteral("#17\x01\x02\r\n") << QStringLiteral("17") << 0;
-        QTest::newRow("Cyrillic tail") << R << Read << QStringLiteral("#12 Зона\r\n") << QStringLiteral("12") << 0;
+        QTest::newRow("Cyrillic last letter stays") << R << Read << QStringLiteral("#12 Зона\r\n") << QStringLiteral("12 Зона") << 0;
+        QTest::newRow("letters above 127 stay, control tail goes")
+            << R << Read << QStringLiteral("#\"Склад\", №5\x7f\x98\t \r\n") << QStringLiteral("\"Склад\", №5") << 0;
         QTest::newRow("Cyrillic inside stays") << R << Read << QStringLiteral("#Зона 12\r\n") << QStringLiteral("Зона 12") << 0;
         QTest::newRow("only one # removed") << R << Read << QStringLiteral("##5") << QStringLiteral("#5") << 0;
         QTest::newRow("encrypted value") << R << Read << encryptedReply(QStringLiteral("25")) << QStringLiteral("25") << 0;

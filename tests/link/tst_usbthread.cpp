@@ -2,12 +2,15 @@
 // logic, a real pseudo-terminal through the serial port where the port's timing matters.
 #include "link/ComPortWin.h"
 #include "link/MetaTypes.h"
+#include "link/PortFault.h"
 #include "link/USBThread.h"
+#include "model/Catalogues.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimPorts.h"
 
 #include <QElapsedTimer>
+#include <QSerialPort>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +100,7 @@ signals:
     void SignSendCmd(TCmdData C);
     void SignSetDvcConnect(TDvcSelInfo DI);
     void SignClearDvcConnect();
+    void SignNewKey(TDvcSelInfo DI);
 
 private slots:
     void initTestCase();
@@ -126,7 +130,9 @@ private slots:
     void deviceErrorKeepsTheLink();
     void refusedKeyEndsTheSessionUntilSelectedAgain();
     void stopAfterRefusedKeyEndsWithoutClose();
+    void newKeyGoesOnWithTheSession();
     void monitoringPollsUntilEnded();
+    void portHeldByAnotherProgramIsReportedBusy();
 
 private:
     /// Starts a link over the in-process ports, or over the given port names (pty).
@@ -139,6 +145,9 @@ private:
     /// Selects the found device of the model, as the selection screen does, and waits
     /// for its "V" result.
     bool selectFound(int Type);
+    /// The Pelkan of startWithPelkan selected with a password it does not have, identified;
+    /// an empty record when it was not.
+    TDvcSelInfo selectWithWrongKey();
     int countFrames(TSimDevice &Device, const QString &Prefix) const;
     TCmdData lastResult(const QString &Cmd) const;
 
@@ -201,6 +210,7 @@ void TestUSBThread::startLink(const QStringList &PtyNames)
     connect(this, &TestUSBThread::SignSendCmd, Link.get(), &TUSBThread::OnSendCmd, Qt::QueuedConnection);
     connect(this, &TestUSBThread::SignSetDvcConnect, Link.get(), &TUSBThread::OnSetDvcConnect, Qt::QueuedConnection);
     connect(this, &TestUSBThread::SignClearDvcConnect, Link.get(), &TUSBThread::OnClearDvcConnect, Qt::QueuedConnection);
+    connect(this, &TestUSBThread::SignNewKey, Link.get(), &TUSBThread::OnNewKey, Qt::QueuedConnection);
     Link->start();
 }
 
@@ -754,14 +764,21 @@ void TestUSBThread::deviceErrorKeepsTheLink()
     QVERIFY(Devices.last().State == DvcPresence::Found);
 }
 
-void TestUSBThread::refusedKeyEndsTheSessionUntilSelectedAgain()
+TDvcSelInfo TestUSBThread::selectWithWrongKey()
 {
     startWithPelkan(kPassword);
-    QVERIFY(waitFound(DvcModel::Pelkan));
+    if (!waitFound(DvcModel::Pelkan))
+        return TDvcSelInfo();
     TDvcSelInfo DI = Devices.last();
     DI.Password = QStringLiteral("9999");
     emit SignSetDvcConnect(DI);
-    QVERIFY(waitResult(QStringLiteral("V")));
+    return waitResult(QStringLiteral("V")) ? DI : TDvcSelInfo();
+}
+
+void TestUSBThread::refusedKeyEndsTheSessionUntilSelectedAgain()
+{
+    TDvcSelInfo DI = selectWithWrongKey();
+    QVERIFY(DI.DvcType == DvcModel::Pelkan);
     Device->SetEncryptReplies(true);
 
     // Two reads under the wrong key, then one sent after the refusal: only the first goes
@@ -809,6 +826,48 @@ void TestUSBThread::stopAfterRefusedKeyEndsWithoutClose()
     QVERIFY2(T.elapsed() < TComPortWin::kLongIdleMs, qPrintable(QString::number(T.elapsed())));
 }
 
+void TestUSBThread::newKeyGoesOnWithTheSession()
+{
+    // Replies in clear: the session opens on a wrong password, the first write tells it.
+    TDvcSelInfo DI = selectWithWrongKey();
+    QVERIFY(DI.DvcType == DvcModel::Pelkan);
+    TCmdData Write(QStringLiteral("W"), QStringLiteral("TST"));
+    Write.Value = QStringLiteral("8");
+    emit SignSendCmd(Write);
+    QVERIFY(waitResult(QStringLiteral("W")));
+    QCOMPARE(lastResult(QStringLiteral("W")).Error, int(DvcErr::Encryption));
+    QVERIFY(waitFor([&] { return !States.isEmpty() && States.last() == DvcStat::WrongPwd; }));
+
+    // A key for another device changes nothing: the link still takes no command.
+    TDvcSelInfo Other = DI;
+    Other.Number = QStringLiteral("77777");
+    Other.Password = kPassword;
+    emit SignNewKey(Other);
+    Results.clear();
+    emit SignSendCmd(Write);
+    QTest::qWait(kQuietMs);
+    QVERIFY(Results.isEmpty());
+    QCOMPARE(countFrames(*Device, QStringLiteral("W ")), 1);
+
+    // Going on without a new key: the next write is tried under the old one and refused.
+    DI.Password.clear();
+    emit SignNewKey(DI);
+    emit SignSendCmd(Write);
+    QVERIFY(waitResult(QStringLiteral("W")));
+    QCOMPARE(lastResult(QStringLiteral("W")).Error, int(DvcErr::Encryption));
+
+    // The right key: the same session, no new identification, and the write is taken.
+    Results.clear();
+    DI.Password = kPassword;
+    emit SignNewKey(DI);
+    emit SignSendCmd(Write);
+    QVERIFY(waitResult(QStringLiteral("W")));
+    QCOMPARE(lastResult(QStringLiteral("W")).Error, 0);
+    QCOMPARE(Device->Param(QStringLiteral("TST")), QStringLiteral("8"));
+    QVERIFY(std::none_of(Results.begin(), Results.end(), [](const TCmdData &C) { return C.Cmd == QLatin1String("V"); }));
+    QVERIFY(waitFor([&] { return States.last() == DvcStat::Ok; }));
+}
+
 void TestUSBThread::monitoringPollsUntilEnded()
 {
     Ports = std::make_shared<TSimPorts>();
@@ -843,3 +902,35 @@ void TestUSBThread::monitoringPollsUntilEnded()
 
 QTEST_GUILESS_MAIN(TestUSBThread)
 #include "tst_usbthread.moc"
+
+void TestUSBThread::portHeldByAnotherProgramIsReportedBusy()
+{
+    Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword);
+    Server = std::make_unique<TPtyServer>(Device);
+    QVERIFY(Server->Start());
+    // Another program has the port open, as a terminal program or a second configurator
+    // would: it holds the port's lock file and the terminal exclusively.
+    QSerialPort Holder(Server->PortName());
+    QVERIFY2(Holder.open(QIODevice::ReadWrite), qPrintable(Holder.errorString()));
+
+    QList<QList<TPortFault>> Reports;
+    startLink({Server->PortName()});
+    connect(Link.get(), &TUSBThread::SignPortFaults, Receiver.get(),
+            [&](QList<TPortFault> F) { Reports << F; }, Qt::QueuedConnection);
+    QVERIFY(waitFor([&] { return !Reports.isEmpty() && !Reports.last().isEmpty(); }));
+    QCOMPARE(Reports.last().size(), 1);
+    const TPortFault F = Reports.last().first();
+    QCOMPARE(F.Kind, int(TPortFault::Busy));
+    QCOMPARE(F.Port, Server->PortName());
+    QCOMPARE(PortFaultText(F), QStringLiteral("Порт %1 занят другой программой (другой копией конфигуратора или "
+                                              "терминальной программой): закройте её").arg(Server->PortName()));
+    QVERIFY(Devices.isEmpty());
+    // Told once, not on every probe.
+    QTest::qWait(1500);
+    QCOMPARE(Reports.size(), 1);
+
+    // Once the other program lets the port go, the device is found and the fault is over.
+    Holder.close();
+    QVERIFY(waitFound(DvcModel::Pelkan));
+    QVERIFY(waitFor([&] { return Reports.last().isEmpty(); }));
+}

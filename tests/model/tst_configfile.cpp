@@ -41,6 +41,14 @@ QByteArray withField(const QString &Key, const QJsonValue &Value)
     return QJsonDocument(O).toJson();
 }
 
+bool hasControl(const QString &Text)
+{
+    for (const QChar C : Text)
+        if (C.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TConfigFileTest : public QObject {
@@ -94,6 +102,61 @@ private slots:
         QVERIFY(!example().Save(Missing, &Error));
         QVERIFY(!Error.isEmpty());
         QVERIFY(!QFileInfo::exists(Missing));
+    }
+
+    void whatALoadRefusesStaysOutOfTheSave_data()
+    {
+        QTest::addColumn<QString>("field");  ///< "firmware", "serial", or a value's name
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("listed"); ///< how the line that tells of it begins
+        QTest::newRow("value too long") << "ZNM-6" << QString(TConfigFile::kMaxValueChars + 1, QLatin1Char('A'))
+                                        << "ZNM-6: ";
+        QTest::newRow("value with an escape") << "ZNM-6" << QStringLiteral("\"A\x1b[2JB\"") << "ZNM-6: ";
+        QTest::newRow("name too long") << QString(33, QLatin1Char('N')) << "1" << QString(32, QLatin1Char('N'));
+        QTest::newRow("name with a control character") << QStringLiteral("ZBR\x07-1") << "1" << "ZBR\\x07-1: ";
+        QTest::newRow("firmware too long") << "firmware" << QString(TConfigFile::kMaxTextChars + 1, QLatin1Char('1'))
+                                           << "версия прошивки: ";
+        QTest::newRow("serial with an escape") << "serial" << QStringLiteral("4\x1b[2J2") << "серийный номер: ";
+    }
+    void whatALoadRefusesStaysOutOfTheSave()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, listed);
+        TConfigFile F = example();
+        if (field == QLatin1String("firmware"))
+            F.Firmware = text;
+        else if (field == QLatin1String("serial"))
+            F.Serial = text;
+        else
+            F.Values.insert(field, text);
+        const QStringList Out = F.TakeOutUnstorable();
+        QCOMPARE(Out.size(), 1);
+        QVERIFY2(Out.first().startsWith(listed), qPrintable(Out.first()));
+        QVERIFY(!hasControl(Out.first()));
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("kept.json"));
+        QString Error;
+        QVERIFY(F.Save(Path, &Error));
+        TConfigFile Back;
+        QVERIFY2(TConfigFile::Load(Path, Back, &Error), qPrintable(Error));
+        QCOMPARE(Back.Values, example().Values);
+    }
+
+    void saveStaysWithinTheReadersSize()
+    {
+        TConfigFile F = example();
+        for (int I = 0; I < 4100; ++I)
+            F.Values.insert(QStringLiteral("ZNM-%1").arg(I + 100), QString(TConfigFile::kMaxValueChars - I % 7, QLatin1Char('A')));
+        const QStringList Out = F.TakeOutUnstorable();
+        QVERIFY(!Out.isEmpty());
+        QVERIFY(F.ToJson().size() <= TConfigFile::kMaxFileBytes);
+        TConfigFile Back;
+        QString Error;
+        QVERIFY2(TConfigFile::FromJson(F.ToJson(), Back, &Error), qPrintable(Error));
+        // The longest went first; the short ones all stay.
+        QCOMPARE(Back.Values.value(QStringLiteral("ZBR-5")), QStringLiteral("3"));
+        QVERIFY(Out.first().startsWith(QStringLiteral("ZNM-")));
     }
 
     void refused_data()

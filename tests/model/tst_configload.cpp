@@ -218,6 +218,7 @@ private slots:
         File.Values.insert(QStringLiteral("ZBR-1"), QStringLiteral("9"));    // four items
         File.Values.insert(QStringLiteral("ZNM-1"), QStringLiteral("\"") + QString(40, QLatin1Char('x')) + QStringLiteral("\""));
         File.Values.insert(QStringLiteral("SRE-1"), QStringLiteral("300,0,0,1"));
+        File.Values.insert(QStringLiteral("ZNM-2"), QStringLiteral("\"Café ☺\"")); // not in the code page
         File.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("2"));
         Device->SetParam(QStringLiteral("ZBR-2"), QStringLiteral("1"));
         const QHash<QString, QString> StoreBefore = Device->Params();
@@ -227,7 +228,8 @@ private slots:
         QCOMPARE(Diff.Unknown, (QStringList{QStringLiteral("XYZ-1"), QStringLiteral("ZBR-100")}));
         QStringList Invalid = Diff.Invalid;
         Invalid.sort();
-        QCOMPARE(Invalid, (QStringList{QStringLiteral("SRE-1"), QStringLiteral("ZBR-1"), QStringLiteral("ZNM-1")}));
+        QCOMPARE(Invalid, (QStringList{QStringLiteral("SRE-1"), QStringLiteral("ZBR-1"), QStringLiteral("ZNM-1"),
+                                       QStringLiteral("ZNM-2")}));
         QCOMPARE(namesOf(Diff.Rows), QStringList{QStringLiteral("ZBR-2")});
 
         TParamsJob Write(&Rig.Model);

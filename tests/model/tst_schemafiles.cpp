@@ -232,8 +232,8 @@ void TSchemaFilesTest::texts()
     forEachNode(Root, [&Checked](const TParamNode &Node) {
         ++Checked;
         QVERIFY2(Node.Hint.startsWith(QLatin1String("&nbsp; ")), qPrintable(Node.Name));
-        QVERIFY2(!Node.Text.isEmpty() || Node.USBName == QLatin1String("CSM"),
-                 qPrintable(Node.Name));
+        // Every row has a caption: a row without one shows as empty.
+        QVERIFY2(!Node.Text.isEmpty(), qPrintable(Node.Name));
         // A lost quote would let ";" cut a text short or "," turn it into nothing.
         QVERIFY2(!Node.Text.contains(QLatin1Char('"')) && !Node.Hint.contains(QLatin1Char('"')),
                  qPrintable(Node.Name));

@@ -767,8 +767,8 @@ void TSchemaLoaderTest::tellingRows_data()
     QTest::addRow("Ramsel RMB-0")
         << 1 << "6Relays-1List-Relay#0-1Mode" << "RMB-0" << "Режим 0" << int(Select) << quint32(0)
         << 0 << 0 << 0 << 0u << RelayModes << None;
-    QTest::addRow("Ramsel CSM without caption")
-        << 1 << "7Guard-4Siren" << "CSM" << "" << int(Select) << quint32(0) << 0 << 0 << 0 << 0u
+    QTest::addRow("Ramsel CSM")
+        << 1 << "7Guard-4Siren" << "CSM" << "Режим сирены" << int(Select) << quint32(0) << 0 << 0 << 0 << 0u
         << Siren << None;
     QTest::addRow("Ramsel FCO")
         << 1 << "8Other-2Maker-4RadioFreqCorr" << "FCO" << "Коррекция частоты радио, Гц"
@@ -834,8 +834,8 @@ void TSchemaLoaderTest::tellingRows_data()
     QTest::addRow("Pelkan relay row")
         << 4 << "6Relays-1List-Relay#16" << "" << "Реле 16" << int(GroupVal)
         << quint32(ShowTextLbl) << 0 << 0 << 0 << 0u << None << None;
-    QTest::addRow("Pelkan CSM without caption")
-        << 4 << "7Guard-5Siren" << "CSM" << "" << int(Select) << quint32(0) << 0 << 0 << 0 << 0u
+    QTest::addRow("Pelkan CSM")
+        << 4 << "7Guard-5Siren" << "CSM" << "Режим сирены" << int(Select) << quint32(0) << 0 << 0 << 0 << 0u
         << Siren << None;
     QTest::addRow("Pelkan TMZ")
         << 4 << "8Other-1Config-5TimeZone" << "TMZ" << "Часовой пояс" << int(Int) << quint32(0)

@@ -1,4 +1,5 @@
 // Value conversions between the device, the model, the tree rows and the editor inputs.
+#include "link/LinkTypes.h"
 #include "model/ParamEditItem.h"
 #include "model/ValueCodecs.h"
 
@@ -78,6 +79,8 @@ private slots:
     void editItemRejectsMalformedText_data();
     void editItemRejectsMalformedText();
     void invalidInputColour();
+    void charsDeviceLacks_data();
+    void charsDeviceLacks();
 };
 
 void TValueCodecsTest::displayTexts_data()
@@ -705,6 +708,31 @@ void TValueCodecsTest::editItemRejectsMalformedText()
 void TValueCodecsTest::invalidInputColour()
 {
     QCOMPARE(InvalidInputColour, QColor(255, 190, 190));
+}
+
+void TValueCodecsTest::charsDeviceLacks_data()
+{
+    QTest::addColumn<int>("Model");
+    QTest::addColumn<int>("Link");
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QString>("Lacking");
+    const QString Text = QStringLiteral("Склад «Юг», №2 — café ☺");
+    QTest::newRow("Pelkan over USB") << int(DvcModel::Pelkan) << int(DvcLinkUSB) << Text << QStringLiteral("é☺");
+    QTest::newRow("Ramsel over Bluetooth") << int(DvcModel::Ramsel) << int(DvcLinkBT) << Text << QStringLiteral("é☺");
+    QTest::newRow("Tivor-II, link not told") << int(DvcModel::TivorII) << int(DvcLinkAuto) << Text << QStringLiteral("é☺");
+    QTest::newRow("Nemba-III over USB") << int(DvcModel::NembaIII) << int(DvcLinkUSB) << Text << QStringLiteral("é☺");
+    QTest::newRow("Nemba-III over Low Energy") << int(DvcModel::NembaIII) << int(DvcLinkBT) << Text << QString();
+    QTest::newRow("Cyrillic, quotes and commas") << int(DvcModel::Pelkan) << int(DvcLinkUSB)
+                                                 << QStringLiteral("\"Склад, Ёлка\" №5") << QString();
+}
+
+void TValueCodecsTest::charsDeviceLacks()
+{
+    QFETCH(int, Model);
+    QFETCH(int, Link);
+    QFETCH(QString, Text);
+    QFETCH(QString, Lacking);
+    QCOMPARE(CharsDeviceLacks(Model, Link, Text), Lacking);
 }
 
 QTEST_GUILESS_MAIN(TValueCodecsTest)

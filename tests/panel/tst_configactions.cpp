@@ -7,19 +7,33 @@
 #include "panel/ConfigActions.h"
 #include "panel/ConfigDiffDialog.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/LateFifoWriter.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ModelLinkRig.h"
 #include "tests/support/TestScreen.h"
+#include "ui/DesktopIntegration.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +94,56 @@ class TConfigActionsTest : public QObject {
 private slots:
     void initTestCase() { RegisterMetaTypes(); }
 
+    void loadDialogInRussianOffersNoFolderAsName()
+    {
+        // A home without a documents folder, as on many fresh systems.
+        QTemporaryDir Home;
+        const QByteArray OldHome = qgetenv("HOME");
+        const QByteArray OldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(Home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral(".config"))));
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+        TBench B;
+        QVERIFY(B.Start());
+        // The file entries as the program has them: the real file dialog.
+        TConfigActions Real(B.Rig.Link.Hub, &B.Rig.Model, &B.Screen.Page);
+        TDvcSelInfo DI;
+        DI.DvcType = DvcModel::Pelkan;
+        DI.Number = kSerial;
+        Real.SetDevice(DI);
+        QString Title, Name, Folder, Accept, Cancel;
+        bool Seen = false;
+        std::function<void()> Look = [&] {
+            auto *D = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!D) {
+                QTimer::singleShot(20, Look);
+                return;
+            }
+            Seen = true;
+            Title = D->windowTitle();
+            Name = D->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            Folder = D->directory().absolutePath();
+            auto *Box = D->findChild<QDialogButtonBox *>();
+            Accept = QString(Box->button(QDialogButtonBox::Open)->text()).remove(QLatin1Char('&'));
+            Cancel = QString(Box->button(QDialogButtonBox::Cancel)->text()).remove(QLatin1Char('&'));
+            D->reject();
+        };
+        QTimer::singleShot(20, Look);
+        Real.OnLoad();
+        qputenv("HOME", OldHome);
+        qputenv("XDG_CONFIG_HOME", OldConfig);
+        QVERIFY(Seen);
+        QCOMPARE(Title, QStringLiteral("Загрузить из файла"));
+        // It opens in an existing folder with the name empty: no folder offered as a file. The
+        // documents folder, where saving and the report start too, is made for it.
+        QCOMPARE(Name, QString());
+        QCOMPARE(Folder, QDir(Home.filePath(QStringLiteral("Documents"))).absolutePath());
+        QVERIFY(QFileInfo(Folder).isDir());
+        // Qt's own buttons in Russian.
+        QCOMPARE(Accept, QStringLiteral("Открыть"));
+        QCOMPARE(Cancel, QStringLiteral("Отмена"));
+    }
+
     void saveThenLoadWithUntickedRow()
     {
         TBench B;
@@ -105,6 +169,8 @@ private slots:
         TConfigDiffDialog *D = B.Actions->DiffDialog();
         QCOMPARE(D->ListedNames(), (QStringList{QStringLiteral("ZBR-4"), QStringLiteral("ZNM-8")}));
         QCOMPARE(D->TickedNames(), D->ListedNames());
+        QLabel *Heading = D->findChild<QLabel *>();
+        QVERIFY(Heading->text().startsWith(QStringLiteral("Отличается от файла: 2.")));
         auto *List = D->findChild<QTreeWidget *>();
         QCOMPARE(List->topLevelItem(1)->text(0), QStringLiteral("Датчики › Зоны охраны › Зона 8 › Название"));
         QCOMPARE(List->topLevelItem(1)->text(1), QStringLiteral("Sklad"));
@@ -117,6 +183,8 @@ private slots:
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
         QCOMPARE(D->StatusText(), QStringLiteral("Записано и проверено: 1, не записано: 0, не совпало: 0"));
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZNM-8")});
+        // The heading counts what is left.
+        QVERIFY2(Heading->text().startsWith(QStringLiteral("Отличается от файла: 1.")), qPrintable(Heading->text()));
         QVERIFY(B.Rig.Close());
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-4")), Zone);
         QCOMPARE(B.Device->Param(QStringLiteral("ZNM-8")), QStringLiteral("\"Sklad\""));
@@ -204,6 +272,7 @@ private slots:
         F.Firmware = QStringLiteral("1.00");
         F.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("3"));
         F.Values.insert(QStringLiteral("QQQ-1"), QStringLiteral("3"));
+        F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("9"));
         B.Chosen = B.Dir.filePath(QStringLiteral("cmp.json"));
         QVERIFY(F.Save(B.Chosen, nullptr));
         B.Device->SetParam(QStringLiteral("ZBR-2"), QStringLiteral("0"));
@@ -213,10 +282,15 @@ private slots:
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-2")});
         QVERIFY(button(D, QStringLiteral("Записать")) == nullptr);
         QVERIFY(D->TickedNames().isEmpty());
-        bool Unknown = false;
+        // Rows the device has are named by their path; a code it does not know, as it is.
+        QString Extra;
         for (QLabel *L : D->findChildren<QLabel *>())
-            Unknown = Unknown || L->text().contains(QStringLiteral("QQQ-1"));
-        QVERIFY(Unknown);
+            if (L->text().contains(QStringLiteral("не записываются")))
+                Extra = L->text();
+        QVERIFY2(Extra.contains(QStringLiteral("Нет в этом устройстве, не записываются: QQQ-1")), qPrintable(Extra));
+        QVERIFY2(Extra.contains(QStringLiteral("Недопустимые значения, не записываются: Датчики › Зоны охраны › Зона 3 › Рубеж")),
+                 qPrintable(Extra));
+        QVERIFY(!Extra.contains(QStringLiteral("ZBR-3")));
         D->close();
         QTest::qWait(200);
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-2")), QStringLiteral("0"));
@@ -268,6 +342,103 @@ private slots:
         QVERIFY2(Default.endsWith(QStringLiteral("/Pelkan-00042-") + QDate::currentDate().toString(Qt::ISODate) +
                                   QStringLiteral("-report.pdf")),
                  qPrintable(Default));
+    }
+
+    void specialTargetsAreRefusedBeforeReading_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("save") << "save";
+        QTest::newRow("report") << "report";
+    }
+    void specialTargetsAreRefusedBeforeReading()
+    {
+        QFETCH(QString, entry);
+        TBench B;
+        QVERIFY(B.Start());
+        bool Asked = false;
+        B.Actions->Prompts.AskSecrets = [&](QWidget *, bool *) { return Asked = true; };
+        const QString Fifo = B.Dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+        B.Chosen = B.Dir.filePath(QStringLiteral("link-to-fifo"));
+        QVERIFY(QFile::link(Fifo, B.Chosen));
+        entry == QLatin1String("save") ? B.Actions->OnSave() : B.Actions->OnReport();
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().startsWith(QStringLiteral("!Сохранение отменено: это не обычный файл")),
+                 qPrintable(B.Told.first()));
+        QVERIFY(!Asked);
+        QTest::qWait(100);
+        QCOMPARE(B.Rig.Link.CountFrames(QStringLiteral("R ")), 0);
+        QVERIFY(QFileInfo(Fifo).exists() && !QFileInfo(Fifo).isFile());
+        QVERIFY(QFileInfo(B.Chosen).isSymLink());
+    }
+
+    void savedSecretsAreForTheOwnerOnly()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        const mode_t Umask = ::umask(022);
+        B.Chosen = B.Dir.filePath(QStringLiteral("secrets.json"));
+        QFile Loose(B.Chosen);
+        QVERIFY(Loose.open(QIODevice::WriteOnly));
+        Loose.close();
+        QVERIFY(Loose.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                     QFileDevice::ReadOther));
+        B.WithSecrets = true;
+        B.Actions->OnSave();
+        ::umask(Umask);
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().contains(QStringLiteral("только владельцу")), qPrintable(B.Told.first()));
+        QCOMPARE(QFileInfo(B.Chosen).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TConfigFile Saved;
+        QVERIFY(TConfigFile::Load(B.Chosen, Saved, nullptr));
+        QVERIFY(Saved.Values.contains(QStringLiteral("UPW-1")));
+    }
+
+    void fifoIsNotOpenedForLoading()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        B.Chosen = B.Dir.filePath(QStringLiteral("config.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(B.Chosen).constData(), 0600), 0);
+        TLateFifoWriter Writer(B.Chosen);
+        QElapsedTimer Clock;
+        Clock.start();
+        B.Actions->OnLoad();
+        const qint64 Blocked = Clock.elapsed();
+        Writer.Stop();
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().contains(QStringLiteral("не обычный файл")), qPrintable(B.Told.first()));
+        QVERIFY2(Blocked < 1000, qPrintable(QString::number(Blocked)));
+    }
+
+    void errorBoxShowsFileTextAsItStands()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        // The real message box this time, not the bench's note of it.
+        TConfigActions Actions(B.Rig.Link.Hub, &B.Rig.Model, &B.Screen.Page);
+        const QString File = B.Dir.filePath(QStringLiteral("markup.json"));
+        Actions.Prompts.ChooseFile = [File](QWidget *, const QString &, const QString &, const QString &, bool) {
+            return File;
+        };
+        QFile F(File);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write("{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"model\": 4, \"firmware\": \"1\", "
+                "\"serial\": \"1\", \"values\": {\"<b>Z</b><img src=x>\": 5}}");
+        F.close();
+        QString Shown;
+        int Format = -1;
+        WhenMessageBoxShown([&](QMessageBox *Box) {
+            if (auto *Label = Box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                Shown = Label->text();
+                Format = Label->textFormat();
+            }
+            Box->done(0);
+        });
+        Actions.OnLoad();
+        QVERIFY2(Shown.contains(QStringLiteral("<b>Z</b><img src=x>")), qPrintable(Shown));
+        QCOMPARE(Format, int(Qt::PlainText));
     }
 
     void defaultNameKeepsDeviceTextOutOfThePath()

@@ -5,22 +5,28 @@
 #include "model/HistorySession.h"
 #include "register/HistoryImport.h"
 #include "model/ConfigFile.h"
+#include "model/ReadAllDriver.h"
 #include "model/DvcParamsModel.h"
 #include "panel/ConfigActions.h"
 #include "panel/HistoryWidget.h"
+#include "panel/PanelTools.h"
 #include "panel/ProgressStrip.h"
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -43,13 +49,6 @@ QPushButton *button(QWidget *In, const QString &Text)
     return nullptr;
 }
 
-/// Types text of any script, one key press per character.
-void typeText(QWidget *W, const QString &Text)
-{
-    for (const QChar Ch : Text)
-        QTest::sendKeyEvent(QTest::Click, W, Qt::Key_unknown, QString(Ch), Qt::NoModifier);
-}
-
 void clickItem(QListWidget *L, int Row)
 {
     L->scrollToItem(L->item(Row));
@@ -68,6 +67,14 @@ class TestWholeDevice : public QObject, TSettingsPerTest {
     {
         QVERIFY(Ui.WaitListed(kTivorRow));
         Ui.Connect();
+        QVERIFY(Ui.WaitPanel());
+    }
+    /// The Pelkan № 00042 with its password, not remembered.
+    void connectPelkan()
+    {
+        QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
+        Ui.Connect();
+        QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
         QVERIFY(Ui.WaitPanel());
     }
     /// "Прочитать все" from the menu, until its summary shows.
@@ -125,6 +132,42 @@ private slots:
         });
     }
 
+    void readAllSkipsARowWhoseReplyCannotBeRead()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        // Every reply to reads of one row runs past what the link reads, in pieces as a
+        // serial line brings it.
+        TSimByteFault Flood;
+        Flood.OversizeTo = 1200000;
+        Flood.Pieces = 64;
+        Flood.Prm = QStringLiteral("M09");
+        Device->SetByteFault(Flood);
+        Run(UsbSeams(Device), [&] {
+            connectTivor();
+            readAll();
+            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 42 из 43, с ошибкой: 1."));
+            QCOMPARE(strip()->ListedRows(),
+                     QStringList{QStringLiteral("Ошибка: Прием от УОО › Контроль, с — ответ не получен или не прочитан "
+                                                "(слишком длинный или слишком медленный)")});
+            QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("I01"))->State, int(Valid));
+        });
+    }
+
+    void unpluggedDeviceEndsTheReadAll()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
+        Run(UsbSeams(Device), [&] {
+            connectPelkan();
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Прочитать все")));
+            QTRY_VERIFY_WITH_TIMEOUT(strip()->Done() >= 10, kWaitMs);
+            Device->SetPlugged(false);
+            QTRY_VERIFY_WITH_TIMEOUT(strip()->IsFinished(), kReadAllMs);
+            QVERIFY2(strip()->Title().startsWith(QStringLiteral("Чтение прервано: нет связи с устройством. ")),
+                     qPrintable(strip()->Title()));
+            QVERIFY(strip()->Done() < strip()->Total());
+        });
+    }
+
     // The panel makes one set of file entries, the one its menu lists: saving runs the
     // panel's own "Прочитать все" with its strip, and the identification of the connection
     // gives the file its firmware.
@@ -167,10 +210,7 @@ private slots:
     {
         auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
         Run(UsbSeams(Device), [&] {
-            QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
-            Ui.Connect();
-            QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
-            QVERIFY(Ui.WaitPanel());
+            connectPelkan();
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Прочитать все")));
             QCOMPARE(strip()->Title(), QStringLiteral("Чтение всех параметров"));
             QTRY_VERIFY_WITH_TIMEOUT(strip()->Done() >= 10, kWaitMs);
@@ -195,7 +235,7 @@ private slots:
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::SearchPage));
             QCOMPARE(Ui.Panel()->SysMenuMode(), SysMenuBack);
             auto *Search = Ui.Panel()->findChild<TParamSearchWidget *>();
-            typeText(Search->Field(), QStringLiteral("ПОРОГ"));
+            TypeText(Search->Field(), QStringLiteral("ПОРОГ"));
             QCOMPARE(Search->CountText(), QStringLiteral("Найдено: 1"));
             QCOMPARE(Search->Results()->item(0)->text(), QStringLiteral("Связь › Баланс SIM › Порог баланса, руб."));
             clickItem(Search->Results(), 0);
@@ -214,7 +254,7 @@ private slots:
             // Nothing found; back with the system button.
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Найти")));
             QVERIFY(Search->Field()->text().isEmpty());
-            typeText(Search->Field(), QStringLiteral("Эльбрус"));
+            TypeText(Search->Field(), QStringLiteral("Эльбрус"));
             QCOMPARE(Search->CountText(), QStringLiteral("Ничего не найдено"));
             QTest::mouseClick(Ui.Panel()->findChild<QToolButton *>(QStringLiteral("GrayButton")), Qt::LeftButton);
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::ParamsPage));
@@ -246,6 +286,7 @@ private slots:
             disconnect();
         });
         const QString B04Second = Device->Param(QStringLiteral("B04"));
+        const QString I01Second = Device->Param(QStringLiteral("I01"));
         QCOMPARE(Device->SaveCount(), 2);
 
         Run(Seams, [&] {
@@ -264,6 +305,25 @@ private slots:
             QCOMPARE(History->ChangeList()->item(1)->text(),
                      QStringLiteral("Связь › Телефонная линия › Линия › Попыток: %1 → 7").arg(M02Before));
             QVERIFY(History->RestoreButton()->isEnabled());
+
+            // It asks first, listing the rows and the values they get back; "Нет" writes nothing.
+            QString Asked;
+            WhenMessageBoxShown([&](QMessageBox *Box) {
+                Asked = Box->text();
+                MessageBoxButton(Box, QStringLiteral("Нет"))->click();
+            });
+            const int SavesBefore = Device->SaveCount();
+            const QStringList RequestsBefore = Device->Requests();
+            QTest::mouseClick(History->RestoreButton(), Qt::LeftButton);
+            QVERIFY(Asked.contains(QStringLiteral("Будет записано:\nОсновные параметры › Номер объекта: ")));
+            QVERIFY2(Asked.contains(QStringLiteral("\nСвязь › Телефонная линия › Линия › Попыток: %1").arg(M02Before)),
+                     qPrintable(Asked));
+            QTest::qWait(200);
+            QCOMPARE(Device->Requests().filter(QStringLiteral("W ")).size(), RequestsBefore.filter(QStringLiteral("W ")).size());
+            QCOMPARE(Device->SaveCount(), SavesBefore);
+            QCOMPARE(Device->Param(QStringLiteral("I01")), I01Second);
+
+            WhenMessageBoxShown([](QMessageBox *Box) { MessageBoxButton(Box, QStringLiteral("Да"))->click(); });
             QTest::mouseClick(History->RestoreButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(strip()->IsFinished(), kWaitMs);
             QCOMPARE(strip()->Title(), QStringLiteral("Возвращено: 2, не удалось: 0."));
@@ -277,6 +337,52 @@ private slots:
         QCOMPARE(Device->SaveCount(), 3);
         QCOMPARE(Device->Mistakes(), QStringList());
     }
+
+    void saveAndReportFromTheMenuStartInTheDocumentsFolder()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        QTemporaryDir Dir;
+        Run(UsbSeams(Device), [&] {
+            connectTivor();
+            TConfigActions *Files = Ui.Panel()->FileActions();
+            QStringList Suggested;
+            QString Chosen;
+            Files->Prompts.ChooseFile = [&](QWidget *, const QString &, const QString &Path, const QString &, bool) {
+                Suggested << Path;
+                return Chosen;
+            };
+            Files->Prompts.AskSecrets = [](QWidget *, bool *WithSecrets) {
+                *WithSecrets = false;
+                return true;
+            };
+            QStringList Told;
+            Files->Prompts.Tell = [&](QWidget *, const QString &Text, bool) { Told << Text; };
+
+            // Saving reads the device through the panel's own read-all, its strip showing.
+            Chosen = Dir.filePath(QStringLiteral("tivor.json"));
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Сохранить в файл…")));
+            QVERIFY(strip()->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(Told.size(), 1, kReadAllMs);
+            QVERIFY(Ui.Panel()->findChild<TPanelTools *>()->ReadAll()->Result().Total > 0);
+            TConfigFile Saved;
+            QVERIFY(TConfigFile::Load(Chosen, Saved, nullptr));
+            // The file says which version of the program wrote it.
+            QVERIFY2(QRegularExpression(QStringLiteral("^korvisa-device \\d+(\\.\\d+)+$")).match(Saved.Program).hasMatch(),
+                     qPrintable(Saved.Program));
+
+            Chosen = Dir.filePath(QStringLiteral("tivor.pdf"));
+            QVERIFY(Ui.ChooseMenu(QStringLiteral("Отчёт…")));
+            QTRY_COMPARE_WITH_TIMEOUT(Told.size(), 2, kWaitMs);
+            QCOMPARE(Told.last(), QStringLiteral("Отчёт сохранён"));
+            // Both begin in the same folder: the documents folder, there even on a new account.
+            QCOMPARE(Suggested.size(), 2);
+            const QString Docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QCOMPARE(QFileInfo(Suggested.at(0)).absolutePath(), QDir(Docs).absolutePath());
+            QCOMPARE(QFileInfo(Suggested.at(1)).absolutePath(), QDir(Docs).absolutePath());
+            QVERIFY(QFileInfo(Docs).isDir());
+        });
+    }
+
 
     // The history files of earlier versions are taken into a new register: a damaged line is
     // named where the program starts, the rest is listed, and the file stays as it was.

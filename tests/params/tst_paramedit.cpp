@@ -1,3 +1,4 @@
+#include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
 #include "params/IPEdit.h"
 #include "params/ParamEdit.h"
@@ -6,6 +7,7 @@
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ParamsScreen.h"
 #include "ui/AppleSwitch.h"
+#include "ui/DesktopIntegration.h"
 #include "ui/ExtSlider.h"
 #include "ui/ScreenShadow.h"
 #include "ui/SelectDialog.h"
@@ -87,6 +89,12 @@ class TestParamEdit : public QObject
     bool refused() const { return page() == TParamsWidget::EditPage && Rig->Recorder->Played.value(0) == TSound::Error; }
 
 private slots:
+    void initTestCase()
+    {
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
+
     void init()
     {
         Rig = std::make_unique<TParamsRig>(EditorRowsFile(), EditorRowsStore());
@@ -438,6 +446,41 @@ private slots:
         QCOMPARE(LabelTexts(Rig->Screen.WaitLinkScreen()).value(0), QString());
     }
 
+    void boundSensorCaptionShowsItsSerial_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("bound") << "Зона 1" << "Радиодатчик: сн 123-4567";
+        QTest::newRow("none") << "Зона 2" << "Радиодатчик: Нет";
+    }
+    void boundSensorCaptionShowsItsSerial()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, caption);
+        QVERIFY(open(zone));
+        QStringList Captions;
+        for (const QLabel *L : editor()->findChildren<QLabel *>())
+            Captions << plain(L->text()).simplified();
+        QVERIFY2(Captions.contains(caption), qPrintable(Captions.join(QLatin1Char('|'))));
+    }
+
+    void switchesOfASetReadAsPhrases()
+    {
+        // The built-in Pelkan schema: the events sent to the monitoring station.
+        Rig.reset();
+        Rig = std::make_unique<TParamsRig>(SchemaResourcePath(DvcModel::Pelkan),
+                                           QHash<QString, QString>{{QStringLiteral("CFT"), QStringLiteral("3")}});
+        QVERIFY(open(QStringList{QStringLiteral("Связь"), QStringLiteral("Передавать на пульт")}));
+        QStringList Captions;
+        for (const TAppleSwitch *S : editor()->findChildren<TAppleSwitch *>())
+            Captions << S->accessibleName();
+        QCOMPARE(Captions, (QStringList{QStringLiteral("Передавать на пульт тревоги"),
+                                        QStringLiteral("Передавать на пульт постановка и снятие"),
+                                        QStringLiteral("Передавать на пульт неисправности"),
+                                        QStringLiteral("Передавать на пульт восстановления"),
+                                        QStringLiteral("Передавать на пульт тесты")}));
+    }
+
     void thermoCaptionNamesNoSensor()
     {
         QVERIFY(open(QStringLiteral("Термодатчик")));
@@ -484,11 +527,17 @@ private slots:
         QCOMPARE(Sent.count(), 1);
         QCOMPARE(Sent.at(0).at(0).value<TCmdData>().Cmd, QStringLiteral("NC"));
 
-        WhenMessageBoxShown([](QMessageBox *Box) {
-            QCOMPARE(Box->text(), QStringLiteral("Включите режим WPS на WiFi роутере и нажмите ОК"));
+        QString WpsText;
+        QString WpsButton;
+        WhenMessageBoxShown([&](QMessageBox *Box) {
+            WpsText = Box->text();
+            WpsButton = Box->button(QMessageBox::Ok)->text().remove(QLatin1Char('&'));
             Box->button(QMessageBox::Ok)->click();
         });
         QTest::mouseClick(input<QPushButton>(QStringLiteral("BtWPSWiFi")), Qt::LeftButton);
+        // The text names the button as the button reads.
+        QCOMPARE(WpsText, QStringLiteral("Включите режим WPS на WiFi роутере и нажмите OK"));
+        QVERIFY2(WpsText.endsWith(QStringLiteral("нажмите ") + WpsButton), qPrintable(WpsButton));
         QCOMPARE(Sent.count(), 2);
         QCOMPARE(Sent.at(1).at(0).value<TCmdData>().Cmd, QStringLiteral("NW"));
         QCOMPARE(page(), int(TParamsWidget::PollsPage));

@@ -1,8 +1,11 @@
 // The parameters screen in the whole program: a Pelkan on the in-process serial ports,
 // connected through the selection screen and the password dialog, its zone edited and saved.
 
+#include "settings/AppParams.h"
 #include "connect/DvcWidget.h"
+#include "ui/PwdDialog.h"
 #include "link/LinkTypes.h"
+#include "model/ValueCodecs.h"
 #include "params/ParamEdit.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/ParamsScreen.h"
@@ -11,9 +14,12 @@
 #include "tools/devsim/SimDevice.h"
 #include "ui/SelectDialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
@@ -32,6 +38,30 @@ void runWith(std::shared_ptr<TSimDevice> Device, const std::function<void()> &Dr
 TParamsWidget *connectDevice()
 {
     return ConnectListedDevice(kPassword, kWaitMs);
+}
+
+/// Types a zone name into the open editor of zone 1 and saves it.
+void saveZoneName(TParamsWidget *Screen, const QString &Name)
+{
+    auto *Edit = qobject_cast<QLineEdit *>(Screen->Editor()->FindInput(QStringLiteral("P6")));
+    QVERIFY(Edit);
+    Edit->selectAll();
+    TypeText(Edit, Name);
+    QTest::mouseClick(VisibleButton(Screen->Editor(), QStringLiteral("Сохранить")), Qt::LeftButton);
+}
+
+/// The values of the summary panel as the installer reads them, without markup.
+QString shownValues(TParamsWidget *Screen)
+{
+    QTextDocument Doc;
+    Doc.setHtml(FrameTexts(Screen->View()->Frame()).last());
+    return Doc.toPlainText();
+}
+
+/// The prompt of the open password dialog.
+QString dialogPrompt()
+{
+    return PwdDialog ? PwdDialog->findChild<QLabel *>()->text() : QString();
 }
 
 void chooseEntry(int Entry)
@@ -119,6 +149,104 @@ private slots:
                                      kWaitMs);
             QTRY_VERIFY_WITH_TIMEOUT(BalloonTexts().contains(QStringLiteral("Ошибка записи")), kWaitMs);
             QVERIFY(!Device->Param(QStringLiteral("ZNM-1")).contains(QStringLiteral("Sklad")));
+        });
+    }
+
+    void wrongPasswordIsAskedAgainAndTheEditsSent()
+    {
+        // Replies in clear: the panel opens on a wrong password; the first save tells it.
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), kPassword);
+        const QString Key = QStringLiteral("4-42");
+        runWith(Device, [&] {
+            const ProgramRig::TWindowDriver Ui;
+            AppParams->SetPassword(Key, QStringLiteral("9999"));
+            QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 42")));
+            Ui.Connect();
+            QVERIFY(Ui.WaitPanel());
+            TParamsWidget *Screen = Ui.Panel()->findChild<TParamsWidget *>();
+            QVERIFY(OpenRow(*Screen, RowAt(*DvcParamsModel, kZone1), kWaitMs));
+            saveZoneName(Screen, QStringLiteral("Sklad"));
+
+            // Asked again in place: the panel stays, the remembered password is forgotten.
+            QTRY_VERIFY_WITH_TIMEOUT(PwdDialog != nullptr, kWaitMs);
+            QCOMPARE(dialogPrompt(), QStringLiteral("Неверный пароль. Введите пароль ещё раз"));
+            QVERIFY(PwdDialog->isVisible());
+            QVERIFY(Ui.PanelShown());
+            QTRY_COMPARE_WITH_TIMEOUT(AppParams->GetPassword(Key), QString(), kWaitMs);
+            QVERIFY(shownValues(Screen).contains(QStringLiteral("Sklad (не записано)")));
+            QVERIFY(!Device->Param(QStringLiteral("ZNM-1")).contains(QStringLiteral("Sklad")));
+
+            QVERIFY(Ui.EnterPassword(kPassword));
+            QTRY_VERIFY_WITH_TIMEOUT(Device->Param(QStringLiteral("ZNM-1")).contains(QStringLiteral("Sklad")), kWaitMs);
+            const QModelIndex Zone = RowAt(*DvcParamsModel, kZone1);
+            QTRY_COMPARE_WITH_TIMEOUT(Zone.data(WriteMarkRole).toInt(), int(WrittenMark), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!shownValues(Screen).contains(ValueText::Unwritten), kWaitMs);
+            QVERIFY(shownValues(Screen).contains(QStringLiteral("Sklad")));
+            QCOMPARE(AppParams->GetPassword(Key), kPassword);
+            QVERIFY(Ui.PanelShown());
+            QCOMPARE(Device->Mistakes(), QStringList());
+        });
+    }
+
+    void cancelledPasswordKeepsTheEditsShownAsNotWritten()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), kPassword);
+        runWith(Device, [&] {
+            const ProgramRig::TWindowDriver Ui;
+            TParamsWidget *Screen = ConnectListedDevice(QStringLiteral("9999"), kWaitMs);
+            QVERIFY(Screen);
+            QVERIFY(OpenRow(*Screen, RowAt(*DvcParamsModel, kZone1), kWaitMs));
+            saveZoneName(Screen, QStringLiteral("Sklad"));
+            QTRY_VERIFY_WITH_TIMEOUT(PwdDialog != nullptr, kWaitMs);
+            for (QPushButton *B : PwdDialog->findChildren<QPushButton *>())
+                if (B->text() == QStringLiteral("Отмена"))
+                    QTest::mouseClick(B, Qt::LeftButton);
+            FlushDeletions();
+            QCOMPARE(PwdDialog, nullptr);
+
+            // The edit stays on show, marked as not written; the device keeps its value.
+            QVERIFY(Ui.PanelShown());
+            const QModelIndex Zone = RowAt(*DvcParamsModel, kZone1);
+            QCOMPARE(Zone.data(WriteMarkRole).toInt(), int(UnwrittenMark));
+            QVERIFY(shownValues(Screen).contains(QStringLiteral("Sklad (не записано)")));
+            QVERIFY(!Device->Param(QStringLiteral("ZNM-1")).contains(QStringLiteral("Sklad")));
+            // Values are still read: another zone opens.
+            const QStringList Zone2{kZone1.at(0), kZone1.at(1), QStringLiteral("Зона 2")};
+            QVERIFY(SelectReadyRow(*Screen, RowAt(*DvcParamsModel, Zone2), kWaitMs));
+            // Saving again asks again.
+            QVERIFY(OpenRow(*Screen, Zone, kWaitMs));
+            saveZoneName(Screen, QStringLiteral("Sklad"));
+            QTRY_VERIFY_WITH_TIMEOUT(PwdDialog != nullptr, kWaitMs);
+            QVERIFY(Ui.EnterPassword(kPassword, false));
+            QTRY_VERIFY_WITH_TIMEOUT(Device->Param(QStringLiteral("ZNM-1")).contains(QStringLiteral("Sklad")), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(Zone.data(WriteMarkRole).toInt(), int(WrittenMark), kWaitMs);
+        });
+    }
+
+    void valueSavedWhileUnpluggedWaitsForTheDevice()
+    {
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), kPassword);
+        runWith(Device, [&] {
+            const ProgramRig::TWindowDriver Ui;
+            TParamsWidget *Screen = connectDevice();
+            QVERIFY(Screen);
+            QVERIFY(OpenRow(*Screen, RowAt(*DvcParamsModel, kZone1), kWaitMs));
+            Device->SetPlugged(false);
+            QTRY_COMPARE_WITH_TIMEOUT(Ui.Panel()->ShownDvcState(), int(DvcStat::NoLink), kWaitMs);
+            saveZoneName(Screen, QStringLiteral("Ceh"));
+
+            // The new value, and beside it that it waits for the device: neither written nor failed.
+            const QModelIndex Zone = RowAt(*DvcParamsModel, kZone1);
+            QCOMPARE(Zone.data(WriteMarkRole).toInt(), int(WaitingMark));
+            QVERIFY(shownValues(Screen).contains(QStringLiteral("Ceh (ожидает связи)")));
+            QCOMPARE(Zone.parent().data(WriteMarkRole).toInt(), int(WaitingMark));
+            QVERIFY(!Device->Param(QStringLiteral("ZNM-1")).contains(QStringLiteral("Ceh")));
+
+            Device->SetPlugged(true);
+            QTRY_VERIFY_WITH_TIMEOUT(Device->Param(QStringLiteral("ZNM-1")).contains(QStringLiteral("Ceh")), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(Zone.data(WriteMarkRole).toInt(), int(WrittenMark), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!shownValues(Screen).contains(ValueText::Waiting), kWaitMs);
+            QCOMPARE(Device->Mistakes(), QStringList());
         });
     }
 

@@ -206,6 +206,39 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return model()->Network(0).Connected; }, TSimBench::kWaitMs));
     }
 
+    void cyrillicNetworkIsListedAndJoined_data()
+    {
+        QTest::addColumn<bool>("EncryptedReplies");
+        QTest::newRow("clear replies") << false;
+        QTest::newRow("encrypted replies") << true;
+    }
+
+    void cyrillicNetworkIsListedAndJoined()
+    {
+        QFETCH(bool, EncryptedReplies);
+        Bench->Device->SetEncryptReplies(EncryptedReplies);
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Склад-2"), 3, -48, QStringLiteral("ключ, 2")));
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Офис «Юг»"), 0, -70));
+        Form->StartWiFi();
+        QVERIFY(waitRows(2));
+        QCOMPARE(names(), (QStringList{QStringLiteral("Склад-2"), QStringLiteral("Офис «Юг»")}));
+        pick(QStringLiteral("Склад-2"));
+        QTest::mouseClick(connectButton(), Qt::LeftButton);
+        QVERIFY(PwdDialog);
+        TypeText(PwdDialog->findChild<QLineEdit *>(), QStringLiteral("ключ, 2"));
+        PwdDialog->OnOKClick();
+        FlushDeletions();
+        // Name and key reach the device as they were listed and typed, inside the cipher.
+        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->WiFiConnected() == QStringLiteral("Склад-2"); },
+                                TSimBench::kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return model()->rowCount() > 0 && model()->Network(0).Connected; },
+                                TSimBench::kWaitMs));
+        QCOMPARE(model()->Network(0).Name, QStringLiteral("Склад-2"));
+        QVERIFY(Bench->Device->Mistakes().isEmpty());
+        Bench->Device->SetEncryptReplies(false);
+        Bench->Device->SetWiFiConnected(QString());
+    }
+
     void cancelledKeyResumesMonitoring()
     {
         askKeyForOffice();

@@ -133,8 +133,11 @@ private slots:
             QVERIFY(Big.open(QIODevice::WriteOnly));
             QVERIFY(Big.resize(kMaxLegacyHistoryBytes + 1));
         }
-        // A FIFO nobody writes would hold a reader for ever: it is never opened.
+        // A FIFO nobody writes would hold a reader for ever: it is never opened, nor is a
+        // link to one or to a device.
         QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("Tivor-II-5.jsonl"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(file(QStringLiteral("Tivor-II-5.jsonl")), file(QStringLiteral("Tivor-II-6.jsonl"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file(QStringLiteral("Tivor-II-7.jsonl"))));
         const QByteArray First = bytesOf(file(QStringLiteral("Tivor-II-1.jsonl")));
 
         TRegister R;
@@ -145,7 +148,9 @@ private slots:
                             QStringLiteral("Tivor-II-1.jsonl: записан более новой версией программы, не перенесён"),
                             QStringLiteral("Tivor-II-2.jsonl: нет заголовка истории изменений, не перенесён"),
                             QStringLiteral("Tivor-II-4.jsonl: слишком велик, не перенесён"),
-                            QStringLiteral("Tivor-II-5.jsonl: не обычный файл, не перенесён")}));
+                            QStringLiteral("Tivor-II-5.jsonl: не обычный файл, не перенесён"),
+                            QStringLiteral("Tivor-II-6.jsonl: не обычный файл, не перенесён"),
+                            QStringLiteral("Tivor-II-7.jsonl: не обычный файл, не перенесён")}));
         QCOMPARE(R.DeviceCount(), 0);
         QCOMPARE(bytesOf(file(QStringLiteral("Tivor-II-1.jsonl"))), First);
     }

@@ -275,10 +275,26 @@ private slots:
         QCOMPARE(Aside.Value(QStringLiteral("PRAGMA user_version")).toInt(), kRegisterVersion + 1);
     }
 
+    void aSpecialFileIsNeitherOpenedNorMoved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "link to fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+    }
     void aSpecialFileIsNeitherOpenedNorMoved()
     {
+        QFETCH(QString, kind);
         QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
-        QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        const QString Fifo = Dir.filePath(QStringLiteral("fifo"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path()));
+        else {
+            QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+            QVERIFY(QFile::link(Fifo, path()));
+        }
         TRegister R;
         QVERIFY(!R.Open(path()));
         QVERIFY(!R.IsOpen());
@@ -286,6 +302,7 @@ private slots:
         QVERIFY(R.Problem().contains(QStringLiteral("не записываются")));
         QCOMPARE(R.MovedAside(), QStringList());
         QVERIFY(!QFileInfo(path()).isFile() && QFileInfo::exists(path()));
+        QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::System).size(), 1);
         // Without a register nothing is recorded, and nothing breaks.
         QCOMPARE(R.RecordConnection(DvcModel::Pelkan, QStringLiteral("1"), QString(), DvcLinkUSB), qint64(0));
         QCOMPARE(R.Search(QString(), 10).size(), 0);

@@ -205,6 +205,18 @@ private slots:
         QVERIFY(Next.GetPassword(QStringLiteral("1-101")).isEmpty());
         QVERIFY(Next.GetPassword(QStringLiteral("1-6")).isEmpty());
     }
+
+    void nothingKeptLeavesNoInvalidList()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrg, kApp).remove(QStringLiteral("DvcKeys"));
+        TAppParams P(Service);
+        P.SetPassword(QStringLiteral("1-200"), QStringLiteral("Run200"));
+        QVERIFY(settled(P));
+        // The keyring would not take it: nothing is listed, in a form every reader takes.
+        QVERIFY2(!fileBytes().contains("@Invalid"), fileBytes().constData());
+        QVERIFY(stored(QStringLiteral("DvcKeys")).toStringList().isEmpty());
+        QCOMPARE(P.GetPassword(QStringLiteral("1-200")), QStringLiteral("Run200"));
+    }
 };
 
 /// Runs in a child process whose session bus takes connections and never answers: the
@@ -520,6 +532,14 @@ private slots:
 
             P.SetPassword(QStringLiteral("9-9"), QString()); // nothing to forget
             QCOMPARE(stored(QStringLiteral("DvcKeys")).toStringList(), QStringList({QStringLiteral("1-5:")}));
+
+            // The last one forgotten: an empty list, never the store's "@Invalid()".
+            P.SetPassword(QStringLiteral("1-5"), QString());
+            QVERIFY(settled(P));
+            QVERIFY(stored(QStringLiteral("DvcKeys")).toStringList().isEmpty());
+            QVERIFY2(!fileBytes().contains("@Invalid"), fileBytes().constData());
+            P.SetPassword(QStringLiteral("1-5"), QStringLiteral("Other5"));
+            QVERIFY(settled(P));
         }
         TAppParams Next(Service);
         QVERIFY(Next.GetPassword(Key).isEmpty());
@@ -638,7 +658,8 @@ private slots:
     {
         seed(QStringLiteral("DvcKeys"), QStringList({QStringLiteral("1-5:"), QStringLiteral("1-6:OldClear6")}));
         runChild(kChildNoBus, Settings->Path() + QStringLiteral("/no-such-bus"),
-                 QString(), "PASS   : TNoKeyringChild::passwordsLastForTheRunOnly()");
+                 QStringList{QStringLiteral("keyringIsUnreachable"), QStringLiteral("passwordsLastForTheRunOnly")},
+                 "PASS   : TNoKeyringChild::passwordsLastForTheRunOnly()");
         if (QTest::currentTestFailed())
             return;
 
@@ -648,6 +669,16 @@ private slots:
             QVERIFY2(!Bytes.contains(Secret), Secret);
     }
 
+    void withoutKeyringTheListStaysValid()
+    {
+        runChild(kChildNoBus, Settings->Path() + QStringLiteral("/no-such-bus"),
+                 QStringList{QStringLiteral("nothingKeptLeavesNoInvalidList")},
+                 "PASS   : TNoKeyringChild::nothingKeptLeavesNoInvalidList()");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!fileBytes().contains("@Invalid"), fileBytes().constData());
+    }
+
     void hungKeyringIsNotWaitedForAgain()
     {
         seed(QStringLiteral("DvcKeys"), QStringList({QStringLiteral("1-5:"), QStringLiteral("1-6:")}));
@@ -655,7 +686,7 @@ private slots:
         QLocalServer Bus;
         const QString BusPath = Settings->Path() + QStringLiteral("/hung-bus");
         QVERIFY2(Bus.listen(BusPath), qPrintable(Bus.errorString()));
-        runChild(kChildHungBus, BusPath, "hungKeyringIsWaitedForOnce",
+        runChild(kChildHungBus, BusPath, QStringList{QStringLiteral("hungKeyringIsWaitedForOnce")},
                  "PASS   : THungKeyringChild::hungKeyringIsWaitedForOnce()");
     }
 
@@ -665,14 +696,14 @@ private slots:
         const QString BusPath = Settings->Path() + QStringLiteral("/hung-bus");
         QVERIFY2(Bus.listen(BusPath), qPrintable(Bus.errorString()));
         // A process of its own: the first time-out of a run makes later requests fail at once.
-        runChild(kChildHungBus, BusPath, "writeWhileTheBusHangsLeavesTheGuiRunning",
+        runChild(kChildHungBus, BusPath, QStringList{QStringLiteral("writeWhileTheBusHangsLeavesTheGuiRunning")},
                  "PASS   : THungKeyringChild::writeWhileTheBusHangsLeavesTheGuiRunning()");
     }
 
 private:
     /// Runs this executable again as the child of the given kind, with its session bus at
-    /// BusPath, and checks that it passed; Function, when given, is the only test it runs.
-    void runChild(const QString &Mode, const QString &BusPath, const QString &Function, const char *PassLine)
+    /// BusPath, and checks that it passed; Functions are the tests it runs.
+    void runChild(const QString &Mode, const QString &BusPath, const QStringList &Functions, const char *PassLine)
     {
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + BusPath);
@@ -682,7 +713,7 @@ private:
         QProcess Child;
         Child.setProcessEnvironment(Env);
         Child.setProcessChannelMode(QProcess::MergedChannels);
-        Child.start(QCoreApplication::applicationFilePath(), Function.isEmpty() ? QStringList() : QStringList{Function});
+        Child.start(QCoreApplication::applicationFilePath(), Functions);
         if (!Child.waitForFinished(kChildTimeoutMs))
             Child.kill();
         const QByteArray Output = Child.readAll();

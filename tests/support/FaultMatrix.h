@@ -35,7 +35,8 @@ inline const QString kNew = QStringLiteral("3");
 enum class TFault { HangUp, BusyTwice, BusyStorm, SilentOnce, Garbage, Oversize, WrongKey, Refused };
 enum class TStage { Read, Write, Flush, Shutdown };
 /// Kept: the value is read or reaches the device; Failed: the device keeps the old value and
-/// the row does not show the new one; PwdRefused: back on the selection page.
+/// the row does not show the new one; PwdRefused: the password is asked again over the panel,
+/// and when that is cancelled the row shows the new value as not written.
 enum class TOutcome { Kept, Failed, PwdRefused };
 
 } // namespace FaultMatrix
@@ -189,7 +190,17 @@ inline void RunCase(TStage Stage, TFault Fault, TOutcome Outcome, int Lamp, bool
         if (Stage == TStage::Shutdown)
             return; // the program closes at once
         if (Outcome == TOutcome::PwdRefused) {
-            QVERIFY(Ui.WaitSelection());
+            QTRY_VERIFY_WITH_TIMEOUT(PwdDialog != nullptr, kWaitMs);
+            QVERIFY(Ui.PanelShown());
+            QTRY_COMPARE_WITH_TIMEOUT(Ui.Panel()->ShownDvcState(), Lamp, kWaitMs);
+            PwdDialog->OnCancelClick();
+            FlushDeletions();
+            QVERIFY(Ui.PanelShown());
+            QCOMPARE(DvcParamsModel->data(Row, WriteMarkRole).toInt(), int(UnwrittenMark));
+            DvcParamsModel->data(Row, ValueTextsRole);
+            QTRY_COMPARE_WITH_TIMEOUT(node()->State, int(Valid), kWaitMs);
+            QCOMPARE(node()->Value, kNew);
+            QCOMPARE(DvcParamsModel->data(Row, ValueNotesRole).toStringList(), QStringList{ValueText::Unwritten});
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(Ui.Panel()->ShownDvcState(), Lamp, kWaitMs);

@@ -22,11 +22,12 @@ inline void WhenMessageBoxShown(const std::function<void(QMessageBox *)> &Act)
     });
 }
 
-/// The box's button with the text, or null.
+/// The box's button with the text as the user reads it (Qt's translations mark the access
+/// key with "&": "&Да"), or null.
 inline QAbstractButton *MessageBoxButton(QMessageBox *Box, const QString &Text)
 {
     for (QAbstractButton *B : Box->buttons()) {
-        if (B->text() == Text)
+        if (QString(B->text()).remove(QLatin1Char('&')) == Text)
             return B;
     }
     return nullptr;

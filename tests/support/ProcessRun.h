@@ -29,18 +29,22 @@ inline QProcessEnvironment HeadlessEnvironment(bool Offscreen)
     return Env;
 }
 
-/// Runs Program with Args in Env to its end, stopping it after TimeoutMs. Stdin, when not
-/// null, is written to its standard input; standard input is closed then in any case.
-inline TProcessRun RunToEnd(const QString &Program, const QStringList &Args, int TimeoutMs,
-                            const QProcessEnvironment &Env = QProcessEnvironment::systemEnvironment(),
-                            const QByteArray &Stdin = QByteArray())
+/// Starts Program with Args in Env. Stdin, when not null, is written to its standard input;
+/// standard input is closed then in any case.
+inline void StartChild(QProcess &P, const QString &Program, const QStringList &Args,
+                       const QProcessEnvironment &Env = QProcessEnvironment::systemEnvironment(),
+                       const QByteArray &Stdin = QByteArray())
 {
-    QProcess P;
     P.setProcessEnvironment(Env);
     P.start(Program, Args);
     if (!Stdin.isNull())
         P.write(Stdin);
     P.closeWriteChannel();
+}
+
+/// Waits for a started child to end, stopping it after TimeoutMs.
+inline TProcessRun WaitToEnd(QProcess &P, int TimeoutMs)
+{
     TProcessRun R;
     if (!P.waitForFinished(TimeoutMs)) {
         P.kill();
@@ -52,4 +56,15 @@ inline TProcessRun RunToEnd(const QString &Program, const QStringList &Args, int
     R.Out = P.readAllStandardOutput();
     R.Err = P.readAllStandardError();
     return R;
+}
+
+/// Runs Program with Args in Env to its end, stopping it after TimeoutMs (StartChild,
+/// WaitToEnd).
+inline TProcessRun RunToEnd(const QString &Program, const QStringList &Args, int TimeoutMs,
+                            const QProcessEnvironment &Env = QProcessEnvironment::systemEnvironment(),
+                            const QByteArray &Stdin = QByteArray())
+{
+    QProcess P;
+    StartChild(P, Program, Args, Env, Stdin);
+    return WaitToEnd(P, TimeoutMs);
 }

@@ -9,11 +9,19 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
+#include <QtTest>
 
 /// Lets the deferred deletion of closed dialogs run.
 inline void FlushDeletions()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// Types text of any script, one key press per character (QTest::keyClicks takes Latin only).
+inline void TypeText(QWidget *W, const QString &Text)
+{
+    for (const QChar Ch : Text)
+        QTest::sendKeyEvent(QTest::Click, W, Qt::Key_unknown, QString(Ch), Qt::NoModifier);
 }
 
 /// The rows of a list as shown, the first column's texts in order.

@@ -35,8 +35,7 @@ public:
             Server = std::make_unique<TPtyServer>(Device);
             QString Error;
             Started = Server->Start(&Error);
-            const QStringList Names{Server->PortName()};
-            Factory = [Names] { return std::unique_ptr<TComPort>(new TComPortWin(Names)); };
+            Factory = portsNamed({Server->PortName()});
         } else {
             auto Dvc = Device;
             Factory = [Dvc] {
@@ -45,12 +44,15 @@ public:
                 return std::unique_ptr<TComPort>(std::move(Ports));
             };
         }
-        Link = &Hub.AddLink(std::make_unique<TUSBThread>(nullptr, Factory));
-        QObject *R = &Receiver;
-        QObject::connect(&Hub, &TLinkHub::SignCmdResult, R, [this](TCmdData C) { Results << C; });
-        QObject::connect(&Hub, &TLinkHub::SignAddDevice, R, [this](TDvcSelInfo DI) { Found << DI; });
-        QObject::connect(&Hub, &TLinkHub::SignDvcStateChanged, R, [this](int S) { States << S; });
-        Hub.Start();
+        start(Factory);
+    }
+
+    /// The link on serial ports by name, with the device served there by the test (on a
+    /// pseudo-terminal, behind a fault proxy, under a link path another device may take).
+    TUsbLinkRig(std::shared_ptr<TSimDevice> D, const QStringList &PortNames)
+        : Device(std::move(D)), Hub(OwnHub), OwnsHub(true)
+    {
+        start(portsNamed(PortNames));
     }
     /// A given hub loses the rig's link with the rig.
     ~TUsbLinkRig()
@@ -81,6 +83,16 @@ public:
     {
         return QTest::qWaitFor([&] { return CountResults(Cmd) >= Count; }, Ms);
     }
+    /// Sends a command to the selected device, as a screen does.
+    void Send(const TCmdData &C) { Hub.OnSendCmd(C); }
+    /// The result of the command with that parameter code; an empty record when none came.
+    TCmdData ResultOf(const QString &Cmd, const QString &Prm) const
+    {
+        for (const TCmdData &C : Results)
+            if (C.Cmd == Cmd && C.Prm == Prm)
+                return C;
+        return TCmdData();
+    }
     /// Frames the device received that begin with the prefix.
     int CountFrames(const QString &Prefix) const
     {
@@ -98,8 +110,26 @@ public:
     QList<TCmdData> Results;
     QList<TDvcSelInfo> Found;
     QList<int> States;
+    QList<QPair<TDvcSelInfo, TDvcSelInfo>> Others; ///< other devices reported: (selected, found)
 
 private:
+    static TUSBThread::TPortFactory portsNamed(const QStringList &Names)
+    {
+        return [Names] { return std::unique_ptr<TComPort>(new TComPortWin(Names)); };
+    }
+
+    void start(const TUSBThread::TPortFactory &Factory)
+    {
+        Link = &Hub.AddLink(std::make_unique<TUSBThread>(nullptr, Factory));
+        QObject *R = &Receiver;
+        QObject::connect(&Hub, &TLinkHub::SignCmdResult, R, [this](TCmdData C) { Results << C; });
+        QObject::connect(&Hub, &TLinkHub::SignAddDevice, R, [this](TDvcSelInfo DI) { Found << DI; });
+        QObject::connect(&Hub, &TLinkHub::SignDvcStateChanged, R, [this](int S) { States << S; });
+        QObject::connect(&Hub, &TLinkHub::SignOtherDevice, R,
+                         [this](TDvcSelInfo Was, TDvcSelInfo Now) { Others << qMakePair(Was, Now); });
+        Hub.Start();
+    }
+
     const bool OwnsHub;
     bool Started = true;
 };

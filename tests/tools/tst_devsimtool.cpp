@@ -96,7 +96,9 @@ void TestDevsimTool::servesLogsAndStops()
     QCOMPARE(Sim.exitCode(), 0);
     Output += Sim.readAllStandardOutput() + Sim.readAllStandardError();
     QVERIFY(Output.contains("<- #W $"));
-    QVERIFY(Output.contains("-> #D 12AB N"));
+    // The touched key's code reaches the link but is not printed.
+    QVERIFY(Output.contains("-> #D **** N"));
+    QVERIFY2(!Output.contains("12AB"), Output.constData());
     QVERIFY2(!Output.contains(kPassword.toLatin1()), Output.constData());
     QVERIFY2(!Output.contains(kWiFiKey.toLatin1()), Output.constData());
     QVERIFY(Output.contains("WFI 3,\"Office\",\"****\""));

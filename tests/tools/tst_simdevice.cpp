@@ -13,6 +13,7 @@
 #include "tools/devsim/SimScript.h"
 
 #include <QTextCodec>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -100,6 +101,8 @@ private slots:
     void portsHangUpMidReply();
     void secretsStayOutOfTheLog_data();
     void secretsStayOutOfTheLog();
+    void touchedKeyCodesStayOutOfTheLog();
+    void helpListsWhatItUnderstands();
 };
 
 void TestSimDevice::seededFromSchema_data()
@@ -615,9 +618,9 @@ void TestSimDevice::portsIdleLimit()
     Stalled.PieceDelayMs = TSimPorts::kShortIdleMs;
     Stalled.Replies = 1;
     Dev->SetByteFault(Stalled);
-    // The short wait gives up before the second half, which arrives before the next
-    // exchange and is cleared by it, as a real port clears its input before writing.
-    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QStringLiteral("#3"));
+    // The short wait gives up before the second half: no reply. The half arrives before
+    // the next exchange and is dropped by it, as a real port drops its left-over input.
+    QCOMPARE(Ports.Exchange(QStringLiteral("#R ZBR-5\r"), true), QString());
     QCOMPARE(Ports.Exchange(QStringLiteral("#V\r\n"), true), QStringLiteral("#Pelkan 1.00\r\n"));
     // The long wait outlasts the same pause and takes the whole reply.
     Dev->SetByteFault(Stalled);
@@ -704,6 +707,11 @@ void TestSimDevice::secretsStayOutOfTheLog_data()
     QTest::newRow("user code, read reply") << R << kPassword << Rd << "UPW-2" << "\"8642\"" << None << "8642" << "-> #****";
     QTest::newRow("GPRS password, echoed read reply") << N << kPassword << Rd << "G12" << "\"NbPassQ\"" << None << "NbPassQ" << "-> #RG12 ****";
     QTest::newRow("mistake line") << T << kPassword << W << "G02" << QString() << QByteArray("#WG02 \"Ctl\x01PassQ\"\r") << "PassQ" << "!! control byte inside a frame: WG02 ****";
+    // Bound keys and fobs: their codes are secrets as much as passwords are.
+    QTest::newRow("key code, read reply") << P << kPassword << Rd << "UKF-3" << "7350912" << None << "7350912" << "-> #****";
+    QTest::newRow("installer key code, read reply") << P << kPassword << Rd << "UKF-0" << "6620418" << None << "6620418" << "-> #****";
+    QTest::newRow("fob code, read reply") << P << kPassword << Rd << "UTS-2" << "5512309" << None << "5512309" << "-> #****";
+    QTest::newRow("key code, written") << P << kPassword << W << "UKF-3" << "7350912" << None << "7350912" << "UKF-3 ****";
     // The password "0" hides only where it is the value, not every "0" of the traffic.
     QTest::newRow("password 0, a read") << R << "0" << Rd << "ZBR-10" << "\"5\"" << None << QString() << "<- #R ZBR-10\\r";
     QTest::newRow("password 0, written") << P << "0" << W << "UPW-0" << "\"0\"" << None << QString() << "UPW-0 ****";
@@ -740,6 +748,63 @@ void TestSimDevice::secretsStayOutOfTheLog()
     QVERIFY2(All.contains(Shown), qPrintable(All));
     if (!Secret.isEmpty())
         QVERIFY2(!All.contains(Secret), qPrintable(All));
+}
+
+void TestSimDevice::touchedKeyCodesStayOutOfTheLog()
+{
+    TBench B(DvcModel::Pelkan, std::make_unique<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword));
+    QStringList Log;
+    B.Device->SetLogger([&Log](const QString &Line) { Log << Line; });
+    QCOMPARE(B.ask(cmd(QStringLiteral("MK"))).Error, 0);
+    B.Device->QueueKey(QStringLiteral("7350912"));
+    // The link gets the code: only what is printed hides it.
+    QVERIFY(B.ask(cmd(QStringLiteral("GR"))).Answer.contains(QStringLiteral("7350912")));
+    B.Device->SetParam(QStringLiteral("UKF-4"), QStringLiteral("6620418"));
+    QString Got;
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("get UKF-4"), &Got));
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("get ZBR-5"), &Got));
+    const QString Plain = Got;
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("get UKF-4"), &Got));
+    const QString All = (Log + B.Device->Requests() + QStringList{Got}).join(QLatin1Char('\n'));
+    QVERIFY2(All.contains(QStringLiteral("-> #D **** N")), qPrintable(All));
+    QVERIFY2(!All.contains(QStringLiteral("7350912")) && !All.contains(QStringLiteral("6620418")), qPrintable(All));
+    QCOMPARE(Plain, B.Device->Param(QStringLiteral("ZBR-5")));
+}
+
+void TestSimDevice::helpListsWhatItUnderstands()
+{
+    // One line each that the simulator must take, for every command its help names.
+    const QMap<QString, QString> Examples{
+        {"key", "key 7350912"}, {"card", "card 123456"}, {"fob", "fob 99"}, {"sensor", "sensor 1234567 17"},
+        {"status", "status 4"}, {"done", "done"}, {"raw", "raw 0 any text"}, {"set", "set ZBR-5 1"},
+        {"get", "get ZBR-5"}, {"journal", "journal 1 2 3"}, {"thermo", "thermo 12345"},
+        {"wifi", "wifi Office 3 -50 Key"}, {"wps", "wps Office"}, {"gsm", "gsm 2 0 17 N"},
+        {"eth", "eth 2 0 10.0.0.1"}, {"radio", "radio 4 17 1234567"}, {"bind", "bind K 123 5"},
+        {"identity", "identity Pelkan 2.00"}, {"busy", "busy * 1"}, {"refuse", "refuse R on"},
+        {"silent", "silent 1"}, {"keepother", "keepother ZBR-5 2"}, {"encrypt", "encrypt off"}, {"split", "split 2 10"}, {"trickle", "trickle 5 ZBR-5"},
+        {"garbage", "garbage xx"}, {"oversize", "oversize 100 ZBR-5"}, {"noend", "noend"}, {"hangup", "hangup"},
+        {"clear", "clear"}, {"unplug", "unplug"}, {"plug", "plug"}, {"mistakes", "mistakes"},
+        {"requests", "requests"}, {"help", "help"}};
+    QStringList Listed;
+    for (QString Line : TSimScript::Help().split(QLatin1Char('\n'))) {
+        Line.remove(QRegularExpression(QStringLiteral("^\\w+:")));
+        Line.remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
+        for (const QString &Entry : Line.split(QStringLiteral(" | "), Qt::SkipEmptyParts)) {
+            const QString Verb = Entry.simplified().section(QLatin1Char(' '), 0, 0);
+            if (!Verb.isEmpty())
+                Listed << Verb;
+        }
+    }
+    QCOMPARE(Listed.size(), Examples.size());
+    for (const QString &Verb : Listed) {
+        QVERIFY2(Examples.contains(Verb), qPrintable(Verb));
+        TBench B(DvcModel::Pelkan);
+        QString Reply;
+        QVERIFY2(TSimScript::Run(*B.Device, Examples.value(Verb), &Reply), qPrintable(Verb + QStringLiteral(": ") + Reply));
+    }
+    TBench B(DvcModel::Pelkan);
+    QVERIFY(TSimScript::Run(*B.Device, QStringLiteral("identity Pelkan 2.00")));
+    QCOMPARE(B.ask(cmd(QStringLiteral("V"))).Answer, QStringLiteral("Pelkan 2.00"));
 }
 
 QTEST_GUILESS_MAIN(TestSimDevice)

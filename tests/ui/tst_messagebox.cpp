@@ -1,5 +1,6 @@
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/TestScreen.h"
+#include "ui/DesktopIntegration.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 
@@ -17,6 +18,12 @@ class TestMessageBox : public QObject
     std::unique_ptr<TTestPage> Screen;
 
 private slots:
+    void initTestCase()
+    {
+        // The yes and the no are Qt's own buttons, in Russian as the program has them.
+        QVERIFY(!InstallQtTranslations(qApp).isEmpty());
+    }
+
     void init()
     {
         Screen = std::make_unique<TTestPage>();

@@ -6,13 +6,15 @@
 #include "tools/demo/DemoSeams.h"
 
 #include <QApplication>
+#include <QBluetoothLocalDevice>
 
 #include <cstring>
 
 namespace {
 const char kOption[] = "--model";
-// The demo's remembered password stays apart from those of real devices.
+// The demo's remembered password, settings and history stay apart from those of real devices.
 const char kKeyringService[] = "KorvisaDeviceDemo";
+const char kApplicationName[] = "KorvisaDeviceDemo";
 } // namespace
 
 TDemoArgs TDemoArgs::Take(int &argc, char **argv)
@@ -42,6 +44,14 @@ TDemoArgs TDemoArgs::Take(int &argc, char **argv)
 int RunDemo(int &argc, char **argv, std::shared_ptr<TSimDevice> Device, const std::function<void()> &OnStarted)
 {
     TProgramSeams Seams = DemoSeams(Device, QString::fromLatin1(kKeyringService));
+    Seams.ApplicationName = QString::fromLatin1(kApplicationName);
+    // Bluetooth is there as far as this computer has it: without an adapter the demo says
+    // so, as the program itself would; with one, its air is the simulated one.
+    auto Air = std::make_shared<TSimBtAir>();
+    Seams.MakeBackend = [Air] {
+        Air->SetAdapterValid(QBluetoothLocalDevice().isValid());
+        return std::make_unique<TSimBtBackend>(Air);
+    };
     Seams.OnStarted = [Device, OnStarted] {
         // The application owns the reports, so they stop before the links go.
         new TDemoEvents(Device, qApp);

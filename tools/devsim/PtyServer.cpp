@@ -1,5 +1,6 @@
 #include "tools/devsim/PtyServer.h"
 
+#include "tools/devsim/PtyIo.h"
 #include "tools/devsim/SimDevice.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -26,13 +26,6 @@ constexpr int kReadChunk = 4096;
 /// How long a reply cut by a hang-up stays on the line before the terminal closes.
 constexpr int kHangUpAfterMs = 100;
 
-void closeFd(int &Fd)
-{
-    if (Fd >= 0)
-        ::close(Fd);
-    Fd = -1;
-}
-
 /// Whether Path is a symbolic link to a pseudo-terminal, as this server makes. Only such a
 /// link is replaced or removed: never a file, a folder or a link to anything else.
 bool isPtyLink(const QByteArray &Path)
@@ -43,12 +36,6 @@ bool isPtyLink(const QByteArray &Path)
     char Target[PATH_MAX];
     const ssize_t N = ::readlink(Path.constData(), Target, sizeof Target);
     return N > 0 && QByteArray(Target, int(N)).startsWith("/dev/pts/");
-}
-
-bool setNonBlocking(int Fd)
-{
-    const int Flags = ::fcntl(Fd, F_GETFL);
-    return Flags >= 0 && ::fcntl(Fd, F_SETFL, Flags | O_NONBLOCK) == 0;
 }
 
 } // namespace
@@ -67,17 +54,12 @@ bool TPtyServer::Start(QString *Error)
 {
     if (Running)
         return true;
-    if (::pipe(WakeFds) != 0) {
-        if (Error)
-            *Error = QString::fromLocal8Bit(::strerror(errno));
+    if (!OpenWakePipe(WakeFds, Error))
         return false;
-    }
-    setNonBlocking(WakeFds[0]);
-    setNonBlocking(WakeFds[1]);
     Dvc->SetPlugged(true);
     if (!openPty(Error)) {
-        closeFd(WakeFds[0]);
-        closeFd(WakeFds[1]);
+        CloseFd(WakeFds[0]);
+        CloseFd(WakeFds[1]);
         return false;
     }
     if (!Link.isEmpty() && !isPtyLink(QFile::encodeName(Link))) {
@@ -85,8 +67,8 @@ bool TPtyServer::Start(QString *Error)
         if (Error && Error->isEmpty())
             *Error = QStringLiteral("cannot link %1").arg(Link);
         closePty();
-        closeFd(WakeFds[0]);
-        closeFd(WakeFds[1]);
+        CloseFd(WakeFds[0]);
+        CloseFd(WakeFds[1]);
         return false;
     }
     Stopping = false;
@@ -104,8 +86,8 @@ void TPtyServer::Stop()
     if (Thread.joinable())
         Thread.join();
     closePty();
-    closeFd(WakeFds[0]);
-    closeFd(WakeFds[1]);
+    CloseFd(WakeFds[0]);
+    CloseFd(WakeFds[1]);
     Running = false;
 }
 
@@ -148,15 +130,11 @@ bool TPtyServer::openPty(QString *Error)
     char Path[256] = {};
     if (::openpty(&M, &S, Path, nullptr, nullptr) != 0) {
         if (Error)
-            *Error = QString::fromLocal8Bit(::strerror(errno));
+            *Error = LastSystemError();
         return false;
     }
-    termios Tio{};
-    if (::tcgetattr(S, &Tio) == 0) {
-        ::cfmakeraw(&Tio);
-        ::tcsetattr(S, TCSANOW, &Tio);
-    }
-    setNonBlocking(M);
+    MakeRaw(S);
+    SetNonBlocking(M);
     // Our own hold on the terminal's far end keeps the master readable while no peer has
     // it open (a pseudo-terminal without any open far end reports a hang-up instead).
     Master = M;
@@ -180,8 +158,8 @@ void TPtyServer::closePty()
 {
     if (!Link.isEmpty() && isPtyLink(QFile::encodeName(Link)))
         ::unlink(QFile::encodeName(Link).constData());
-    closeFd(Master);
-    closeFd(Slave);
+    CloseFd(Master);
+    CloseFd(Slave);
     Dvc->ResetInput();
     QMutexLocker L(&StateMutex);
     Name.clear();
@@ -191,17 +169,12 @@ void TPtyServer::closePty()
 
 void TPtyServer::wake()
 {
-    if (WakeFds[1] >= 0) {
-        const char B = 1;
-        [[maybe_unused]] const ssize_t N = ::write(WakeFds[1], &B, 1);
-    }
+    WakeThroughPipe(WakeFds[1]);
 }
 
 void TPtyServer::drainWake()
 {
-    char Buf[64];
-    while (::read(WakeFds[0], Buf, sizeof Buf) > 0) {
-    }
+    DrainWakePipe(WakeFds[0]);
 }
 
 void TPtyServer::applyPlugState()
@@ -263,20 +236,5 @@ bool TPtyServer::pause(int Ms)
 
 bool TPtyServer::writeAll(const QByteArray &Bytes)
 {
-    int Done = 0;
-    while (Done < Bytes.size()) {
-        if (Stopping || Master < 0)
-            return false;
-        const ssize_t N = ::write(Master, Bytes.constData() + Done, size_t(Bytes.size() - Done));
-        if (N > 0) {
-            Done += int(N);
-            continue;
-        }
-        if (N < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        pollfd Fd{Master, POLLOUT, 0};
-        if (::poll(&Fd, 1, kWriteRoomMs) <= 0)
-            return false;
-    }
-    return true;
+    return WriteAllBytes(Master, Bytes, kWriteRoomMs, [this] { return Stopping.load(); });
 }

@@ -37,6 +37,13 @@ QList<QBluetoothDeviceInfo> TSimBtAir::Advertised() const
     return Out;
 }
 
+void TSimBtAir::ReplaceClassic(const QString &Address, std::shared_ptr<TSimDevice> Device)
+{
+    QMutexLocker L(&Mutex);
+    if (TPeer *P = findLocked(Address))
+        P->Device = std::move(Device);
+}
+
 const TSimBtAir::TPeer *TSimBtAir::findLocked(const QString &Address) const
 {
     for (const TPeer &P : Peers)

@@ -27,6 +27,9 @@ public:
     void AddClassic(const QBluetoothDeviceInfo &Info, std::shared_ptr<TSimDevice> Device);
     /// A Low Energy device advertising Info; its characteristics come from Device's schema.
     std::shared_ptr<TSimLeStore> AddLowEnergy(const QBluetoothDeviceInfo &Info, std::shared_ptr<TSimDevice> Device);
+    /// Another device answers at a classic address from its next connect on, as when the
+    /// radio module is moved to another device; the advertised name stays.
+    void ReplaceClassic(const QString &Address, std::shared_ptr<TSimDevice> Device);
     /// Advertised devices, in the order added.
     QList<QBluetoothDeviceInfo> Advertised() const;
     std::shared_ptr<TSimDevice> Device(const QString &Address) const;

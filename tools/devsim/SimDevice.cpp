@@ -2,8 +2,10 @@
 
 #include "link/DvcSelInfo.h"
 #include "link/PacketParser.h"
+#include "link/Secrets.h"
 #include "model/Catalogues.h"
 #include "model/ParamNames.h"
+#include "model/ParamRows.h"
 #include "model/SchemaLoader.h"
 
 #include <QMutexLocker>
@@ -65,16 +67,18 @@ QHash<QString, QString> factoryStore(int DvcType)
     return Store;
 }
 
+// Every value the program keeps out of files and the screen: passwords and codes, and the
+// codes of bound keys and fobs.
 void collectSecrets(const TParamNode &Node, QSet<QString> &Out)
 {
     const QString Name = CommandName(Node);
-    if ((Node.Flags & Pwd) && !Name.isEmpty())
+    if (IsSecretParam(Node) && !Name.isEmpty())
         Out.insert(Name);
     for (const TParamNode *Child : Node.Children)
         collectSecrets(*Child, Out);
 }
 
-/// The parameters of each model whose values are secrets (passwords, keys, user codes).
+/// The parameters of each model whose values are secrets (passwords, user codes, key codes).
 /// Facts of the built-in schemas, read once; they never change.
 const QSet<QString> &secretParams(int DvcType)
 {
@@ -137,7 +141,10 @@ TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Passwo
     keyCipher();
 }
 
-TSimDevice::~TSimDevice() = default;
+TSimDevice::~TSimDevice()
+{
+    WipeText(Pwd);
+}
 
 int TSimDevice::DvcType() const
 {
@@ -175,8 +182,15 @@ void TSimDevice::SetIdentity(const QString &Text)
 void TSimDevice::SetPassword(const QString &Password)
 {
     QMutexLocker L(&Mutex);
+    WipeText(Pwd);
     Pwd = Password;
     keyCipher();
+}
+
+bool TSimDevice::IsSecret(const QString &Name) const
+{
+    QMutexLocker L(&Mutex);
+    return Secrets.contains(Name);
 }
 
 void TSimDevice::keyCipher()

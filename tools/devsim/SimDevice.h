@@ -62,6 +62,8 @@ public:
     /// Whether a login text is the installer password (for a Low Energy login); the
     /// password itself is never handed out.
     bool CheckPassword(const QString &Text) const;
+    /// Whether the parameter's value is a secret, which nothing the simulator prints shows.
+    bool IsSecret(const QString &Name) const;
 
     // Parameter store, keyed by command name (ZBR-5), values in device form.
     bool HasParam(const QString &Name) const;
@@ -196,8 +198,9 @@ private:
     void joinWiFi(const QString &Value);
     void queueWiFiScan();
     bool decryptText(const QString &Cmd, QString &Text, bool &IsError);
-    /// The reply's bytes as the byte fault for the command puts them on the wire.
-    TSimReply shape(const QByteArray &Body, const QString &Cmd);
+    /// The reply's bytes as the byte fault for the command (and the parameter it reads)
+    /// puts them on the wire.
+    TSimReply shape(const QByteArray &Body, const QString &Cmd, const QString &Prm);
     void mistake(const QString &What);
     /// Records a frame the peer should not have sent and gives the device's error reply.
     QString malformed(int Code, const QString &What);
@@ -206,6 +209,8 @@ private:
     QString maskedWrite(const QString &Text) const;
     /// A whole frame as the log and the request listing may show it.
     QString maskedFrame(const QString &Frame) const;
+    /// A reply's text as the log may show it.
+    QString maskedReply(const TParsed &P, const QString &Body) const;
     bool faultFor(const QString &Cmd, QString &Error);
 
     mutable QMutex Mutex;

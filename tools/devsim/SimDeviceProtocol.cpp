@@ -5,7 +5,6 @@
 #include "link/PacketParser.h"
 
 #include <QMutexLocker>
-#include <QTextCodec>
 
 #include <algorithm>
 
@@ -101,19 +100,7 @@ bool isWrite(const QString &Cmd)
 // Control bytes and line ends made visible, everything else as it is.
 QString visible(const QString &Text)
 {
-    QString Out;
-    for (const QChar Ch : Text) {
-        const ushort U = Ch.unicode();
-        if (U == '\r')
-            Out += QLatin1String("\\r");
-        else if (U == '\n')
-            Out += QLatin1String("\\n");
-        else if (IsControlChar(Ch))
-            Out += QStringLiteral("\\x%1").arg(U, 2, 16, QLatin1Char('0'));
-        else
-            Out += Ch;
-    }
-    return Out;
+    return ControlCharsVisible(Text);
 }
 
 // Splits at commas outside double quotes; the quotes stay.
@@ -207,7 +194,7 @@ QList<TSimReply> TSimDevice::Feed(const QByteArray &Bytes)
         }
     }
     if (!Stray.isEmpty())
-        mistake(QStringLiteral("bytes outside a frame: ") + visible(QString::fromLatin1(Stray)));
+        mistake(QStringLiteral("bytes outside a frame: ") + visible(DeviceString(Stray)));
     return Replies;
 }
 
@@ -233,6 +220,21 @@ QString TSimDevice::maskedWrite(const QString &Text) const
     return Secrets.contains(Name) ? Text.left(Space + 1) + kMasked : Text;
 }
 
+// A secret read back is not for the log, nor the code of a key, card or fob just touched.
+QString TSimDevice::maskedReply(const TParsed &P, const QString &Body) const
+{
+    if (P.Cmd == QLatin1String("R") && Secrets.contains(P.Rest.trimmed()))
+        return kMasked;
+    if (P.Cmd != QLatin1String("GR"))
+        return Body;
+    const QStringList Fields = Body.split(QLatin1Char(' '));
+    if (Fields.size() < 2 || !QStringList{QStringLiteral("D"), QStringLiteral("W"), QStringLiteral("T")}.contains(Fields.first()))
+        return Body;
+    QStringList Shown = Fields;
+    Shown[1] = kMasked;
+    return Shown.join(QLatin1Char(' '));
+}
+
 QString TSimDevice::maskedFrame(const QString &Frame) const
 {
     const QString Cmd = commandOf(Frame);
@@ -247,7 +249,8 @@ QString TSimDevice::maskedFrame(const QString &Frame) const
 
 TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
 {
-    const QString Text = QString::fromLatin1(Frame);
+    // The device reads and writes the text links' one code page, as the program does.
+    const QString Text = DeviceString(Frame);
     const QString Shown = maskedFrame(Text);
     RequestLog << Shown;
     log(QStringLiteral("<- #") + visible(Shown) + QLatin1String("\\r"));
@@ -287,10 +290,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
         else
             Body = dispatch(P, IsError);
     }
-    // The value of a secret read back is not for the log.
-    QString ShownBody = Body;
-    if (!IsError && P.Cmd == QLatin1String("R") && Secrets.contains(P.Rest.trimmed()))
-        ShownBody = kMasked;
+    QString ShownBody = IsError ? Body : maskedReply(P, Body);
 
     if (!IsError && EncryptReplies && encrypts(Type) && !isIdentification(P.Cmd)) {
         Body = Cipher->Encrypt(Body, true);
@@ -303,7 +303,7 @@ TSimReply TSimDevice::handleFrame(const QByteArray &Frame)
     }
 
     log(QStringLiteral("-> #") + visible(ShownBody) + QLatin1String("\\r\\n"));
-    return shape(QByteArray("#") + DeviceCodec()->fromUnicode(Body), P.Cmd);
+    return shape(QByteArray("#") + DeviceBytes(Body), P.Cmd, P.Cmd == QLatin1String("R") ? P.Rest.trimmed() : QString());
 }
 
 bool TSimDevice::faultFor(const QString &Cmd, QString &Error)
@@ -470,7 +470,8 @@ QString TSimDevice::onBindingSave(const QString &Text, bool &IsError)
     const QString Old = Bindings.value(Key);
     if (!Old.isEmpty() && Old != Holder)
         Store.insert(Code + QLatin1Char('-') + Old, QStringLiteral("0"));
-    Store.insert(Code + QLatin1Char('-') + Holder, QStringLiteral("1"));
+    // A zone keeps the serial number of its sensor; a user's row only that a key is bound.
+    Store.insert(Code + QLatin1Char('-') + Holder, CurMode == ModeRadioSensor ? LastDetection.Id : QStringLiteral("1"));
     // A user or zone holds one identifier of a class: the one it had before is free now.
     for (auto It = Bindings.begin(); It != Bindings.end();) {
         if (It.value() == Holder && It.key().startsWith(Prefix) && It.key() != Key)
@@ -687,10 +688,10 @@ void TSimDevice::queueWiFiScan()
     }
 }
 
-TSimReply TSimDevice::shape(const QByteArray &Text, const QString &Cmd)
+TSimReply TSimDevice::shape(const QByteArray &Text, const QString &Cmd, const QString &Prm)
 {
     TSimByteFault F = ByteFault;
-    if (F.IsNone() || (!F.Cmd.isEmpty() && F.Cmd != Cmd))
+    if (F.IsNone() || (!F.Cmd.isEmpty() && F.Cmd != Cmd) || (!F.Prm.isEmpty() && F.Prm != Prm))
         F = TSimByteFault();
     else if (ByteFault.Replies > 0)
         --ByteFault.Replies;

@@ -3,19 +3,10 @@
 #include "link/DeviceText.h"
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
+#include "link/ReplyFrame.h"
 #include "tools/devsim/SimDevice.h"
 
 #include <QMutexLocker>
-#include <QTextCodec>
-
-namespace {
-
-QString decodeReply(const QByteArray &Bytes)
-{
-    return DeviceCodec()->toUnicode(Bytes);
-}
-
-} // namespace
 
 int TSimPorts::AddDevice(std::shared_ptr<TSimDevice> Device)
 {
@@ -63,7 +54,7 @@ bool TSimPorts::Open()
         if (Port.Device)
             Port.Unplugs = Port.Device->UnplugCount();
         const QByteArray Reply = exchangeLocked(Port, QByteArray(TPacketParser::kIdentifyFrame), kShortIdleMs);
-        if (identifies(decodeReply(Reply))) {
+        if (identifies(DeviceString(Reply))) {
             Opened = I;
             return true;
         }
@@ -82,8 +73,7 @@ QString TSimPorts::Exchange(const QString &Text, bool ShortWait)
     QMutexLocker L(&Mutex);
     if (Opened < 0)
         return QString();
-    return decodeReply(exchangeLocked(Ports[Opened], Text.toLatin1(),
-                                      ShortWait ? kShortIdleMs : kLongIdleMs));
+    return DeviceString(exchangeLocked(Ports[Opened], DeviceBytes(Text), ShortWait ? kShortIdleMs : kLongIdleMs));
 }
 
 QByteArray TSimPorts::exchangeLocked(TPort &Port, const QByteArray &Bytes, int IdleMs)
@@ -93,28 +83,29 @@ QByteArray TSimPorts::exchangeLocked(TPort &Port, const QByteArray &Bytes, int I
     if (!reachable(Port))
         return QByteArray();
 
-    // The port reads until the reply ends with "\r\n" or the line stays quiet for the idle
-    // limit. What comes after that arrives before the next exchange, which clears its input
-    // first, so it is lost as it is on a real port.
-    // A reply that keeps coming without its end for too long is no reply at all.
-    QByteArray Got;
+    // The port reads until the reply's "\r\n" (bytes before its "#" dropped); silence for
+    // the idle limit before that leaves no reply. What comes after arrives before the next
+    // exchange, which drops it, so it is lost as it is on a real port. A reply that keeps
+    // coming without its end for too long is no reply at all.
+    TReplyFrame Frame(TReplyFrame::kUsbEnd);
     qint64 SpentMs = 0;
     for (const TSimReply &Reply : Port.Device->Feed(Bytes)) {
         for (const TSimChunk &Chunk : Reply.Chunks) {
-            if (Chunk.DelayMs >= IdleMs || Got.endsWith("\r\n"))
-                return Got;
+            if (Chunk.DelayMs >= IdleMs || CutShortNow())
+                return QByteArray();
             SpentMs += Chunk.DelayMs;
-            Got += Chunk.Bytes;
-            if (!Got.endsWith("\r\n") && (SpentMs >= kMaxReplyMs || Got.size() >= kMaxReplyChars))
+            if (Frame.Take(Chunk.Bytes))
+                return Frame.Bytes();
+            if (SpentMs >= kMaxReplyMs || Frame.Bytes().size() + Frame.Dropped() >= kMaxReplyChars)
                 return QByteArray();
         }
         // A line that hangs up before the reply's end gave a torn piece, no reply.
         if (Reply.HangUp) {
             Port.Device->SetPlugged(false);
-            return Got.endsWith("\r\n") ? Got : QByteArray();
+            return QByteArray();
         }
     }
-    return Got;
+    return QByteArray();
 }
 
 bool TSimPorts::reachable(const TPort &Port)

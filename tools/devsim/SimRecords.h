@@ -38,6 +38,7 @@ struct TSimByteFault {
     bool HangUp = false;     ///< the device is pulled out after the reply's bytes
     int Replies = -1;        ///< how many replies it applies to; -1 until cleared
     QString Cmd;             ///< only replies to this command code ("R"); empty: every reply
+    QString Prm;             ///< only replies to reads of this parameter (ZBR-5); empty: any
 
     // Bounds a fault is held to, so that a typed or scripted one cannot exhaust memory or
     // stall a transport: a reply of 16 MiB is far past any link's own limit already.

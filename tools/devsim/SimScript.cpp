@@ -1,5 +1,7 @@
 #include "tools/devsim/SimScript.h"
 
+#include "link/DeviceText.h"
+#include "link/LinkTypes.h"
 #include "tools/devsim/SimDevice.h"
 
 #include <QStringList>
@@ -32,8 +34,9 @@ QString TSimScript::Help()
         "         bind CLASS ID OWNER   (CLASS K keys and cards, T fobs, S sensors)\n"
         "         identity TEXT...   (the whole reply to V; no text: model and firmware)\n"
         "faults:  busy CMD TIMES | refuse CMD on|off | silent REPLIES | encrypt on|off\n"
-        "         keepother NAME VALUE... | keepother NAME   (a write of NAME is confirmed, VALUE kept)\n"
-        "         split PIECES DELAYMS | trickle MS | garbage TEXT | oversize BYTES | noend | hangup\n"
+        "         keepother NAME [VALUE...]   (a write of NAME is confirmed, VALUE kept; none: off)\n"
+        "         split PIECES DELAYMS | trickle MS [PARAM] | garbage TEXT | oversize BYTES [PARAM]\n"
+        "         noend [PARAM] | hangup   (PARAM: only the replies to reads of it)\n"
         "         clear | unplug | plug     (CMD * is every command but V, FR, Y)\n"
         "other:   mistakes | requests | help");
 }
@@ -71,15 +74,25 @@ bool TSimScript::Run(TSimDevice &D, const QString &Line, QString *Reply)
         D.QueueDone();
     else if (Verb == QLatin1String("raw") && N >= 3 && toInt(W.at(1), A))
         D.QueueRaw(rest(2), A);
-    else if (Verb == QLatin1String("set") && N >= 2)
+    else if (Verb == QLatin1String("set") && N >= 2) {
+        // A device on the text links keeps their one code page; the Nemba-III's values
+        // travel as UTF-8 over Low Energy.
+        const QString Lacking = D.DvcType() == DvcModel::NembaIII ? QString() : CharsOutsideCodePage(rest(2));
+        if (!Lacking.isEmpty()) {
+            Out = QStringLiteral("not in the device's code page (Windows-1251): ") + Lacking;
+            return false;
+        }
         D.SetParam(W.at(1), rest(2));
+    }
     else if (Verb == QLatin1String("get") && N == 2) {
         if (!D.HasParam(W.at(1))) {
             Out = QStringLiteral("no parameter ") + W.at(1);
             return false;
         }
-        Out = D.Param(W.at(1));
-    } else if (Verb == QLatin1String("journal") && N >= 2)
+        Out = D.IsSecret(W.at(1)) ? QStringLiteral("**** (secret)") : D.Param(W.at(1));
+    } else if (Verb == QLatin1String("identity"))
+        D.SetIdentity(rest(1));
+    else if (Verb == QLatin1String("journal") && N >= 2)
         // As typed: the blanks of an SMS block are part of the record.
         D.AddJournalRecord(Line.trimmed().section(QLatin1Char(' '), 1));
     else if (Verb == QLatin1String("thermo") && N == 2)
@@ -122,21 +135,24 @@ bool TSimScript::Run(TSimDevice &D, const QString &Line, QString *Reply)
         F.Pieces = A;
         F.PieceDelayMs = B;
         D.SetByteFault(F);
-    } else if (Verb == QLatin1String("trickle") && N == 2 && toInt(W.at(1), A)) {
+    } else if (Verb == QLatin1String("trickle") && (N == 2 || N == 3) && toInt(W.at(1), A)) {
         TSimByteFault F;
         F.TrickleMs = A;
+        F.Prm = W.value(2);
         D.SetByteFault(F);
     } else if (Verb == QLatin1String("garbage") && N >= 2) {
         TSimByteFault F;
         F.Before = rest(1).toLatin1();
         D.SetByteFault(F);
-    } else if (Verb == QLatin1String("oversize") && N == 2 && toInt(W.at(1), A)) {
+    } else if (Verb == QLatin1String("oversize") && (N == 2 || N == 3) && toInt(W.at(1), A)) {
         TSimByteFault F;
         F.OversizeTo = A;
+        F.Prm = W.value(2);
         D.SetByteFault(F);
-    } else if (Verb == QLatin1String("noend") && N == 1) {
+    } else if (Verb == QLatin1String("noend") && (N == 1 || N == 2)) {
         TSimByteFault F;
         F.NoEnd = true;
+        F.Prm = W.value(1);
         D.SetByteFault(F);
     } else if (Verb == QLatin1String("hangup") && N == 1) {
         // The next reply breaks off before its end and the device is gone.

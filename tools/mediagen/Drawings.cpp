@@ -207,6 +207,49 @@ QImage Connected()
     return I;
 }
 
+QImage AppIcon(int Side)
+{
+    // Drawn on the 128-unit grid of resources/desktop/ru.korvisa.KorvisaDevice.svg.
+    QImage I = blank(Side, Side);
+    QPainter P(&I);
+    smooth(P);
+    P.scale(Side / 128.0, Side / 128.0);
+    QPainterPath Shield;
+    Shield.moveTo(64, 8);
+    Shield.lineTo(112, 26);
+    Shield.lineTo(112, 62);
+    Shield.cubicTo(112, 92, 90, 112, 64, 122);
+    Shield.cubicTo(38, 112, 16, 92, 16, 62);
+    Shield.lineTo(16, 26);
+    Shield.closeSubpath();
+    QLinearGradient Fill(0, 8, 0, 122);
+    Fill.setColorAt(0.0, QColor(0x7C, 0xC8, 0xEE));
+    Fill.setColorAt(1.0, QColor(0x2F, 0x7F, 0xB5));
+    P.setBrush(Fill);
+    P.setPen(roundPen(QColor(0x1D, 0x5A, 0x85), 4));
+    P.drawPath(Shield);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Qt::white);
+    P.drawRoundedRect(QRectF(40, 58, 48, 38), 6, 6);
+    QPainterPath Shackle;
+    Shackle.moveTo(48, 58);
+    Shackle.lineTo(48, 46);
+    Shackle.cubicTo(48, 36, 55, 30, 64, 30);
+    Shackle.cubicTo(73, 30, 80, 36, 80, 46);
+    Shackle.lineTo(80, 58);
+    P.setPen(QPen(Qt::white, 8));
+    P.setBrush(Qt::NoBrush);
+    P.drawPath(Shackle);
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(0x2F, 0x7F, 0xB5));
+    P.drawEllipse(QPointF(64, 74), 6, 6);
+    P.drawRoundedRect(QRectF(61, 76, 6, 12), 2, 2);
+    P.setPen(QPen(QColor(0x1F, 0x7A, 0x28), 3));
+    P.setBrush(QColor(0x3E, 0xC5, 0x4A));
+    P.drawEllipse(QPointF(98, 100), 12, 12);
+    return I;
+}
+
 QList<QImage> WaitingFrames(const QColor &Background)
 {
     const int S = 192;

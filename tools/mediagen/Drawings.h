@@ -15,6 +15,8 @@ QImage MenuButton();
 QImage BackButton();
 QImage Lock();
 QImage Connected();
+/// The program's icon (the shield with the lock of the desktop entry's SVG), Side pixels square.
+QImage AppIcon(int Side);
 
 /// Frames of the round waiting spinner, flattened onto the screen's background.
 QList<QImage> WaitingFrames(const QColor &Background);

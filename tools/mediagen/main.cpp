@@ -71,6 +71,8 @@ int main(int argc, char *argv[])
     Image(Drawings::BackButton(), QStringLiteral("BtBack.png"));
     Image(Drawings::Lock(), QStringLiteral("LockS.png"));
     Image(Drawings::Connected(), QStringLiteral("Wing.png"));
+    for (const int S : {16, 32, 48, 64, 128, 256})
+        Image(Drawings::AppIcon(S), QStringLiteral("AppIcon%1.png").arg(S));
 
     // The selection screen is white; the binding screens are RGB(255, 244, 255).
     Ok = saveFrames(Drawings::WaitingFrames(Qt::white), FramesDir + QStringLiteral("/Waiting")) && Ok;

@@ -8,10 +8,15 @@
 #include "tests/support/EventWait.h"
 #include "tests/support/ProgramDriver.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 namespace Shots {
 namespace {
@@ -35,6 +40,39 @@ TConfigFile differingFile(const QString &Serial)
     F.Values.insert(QStringLiteral("TMZ"), QStringLiteral("6"));
     F.Values.insert(QStringLiteral("XYZ-1"), QStringLiteral("1"));
     return F;
+}
+
+/// The program's own file dialog, as "Загрузить из файла…" opens it in the documents folder
+/// with a saved file or two in it; a window of its own, so it is its own picture.
+bool fileDialogShot(TConfigActions &Files, const TConfigActions::TPrompts &Real, const QString &Serial,
+                    const QString &Dir)
+{
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(Documents);
+    for (const char *Day : {"2026-12-14", "2026-12-21"}) {
+        const QString Name = QStringLiteral("Pelkan-%1-%2.json").arg(Serial, QLatin1String(Day));
+        if (!differingFile(Serial).Save(QDir(Documents).filePath(Name), nullptr))
+            return false;
+    }
+    Files.Prompts.ChooseFile = Real.ChooseFile;
+    bool Ok = false;
+    std::function<void()> Shoot = [&] {
+        auto *Dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!Dialog) {
+            QTimer::singleShot(50, Shoot);
+            return;
+        }
+        QCoreApplication::processEvents();
+        const QString Path = QDir(Dir).filePath(QStringLiteral("file-dialog.png"));
+        Ok = Dialog->grab().save(Path, "PNG");
+        std::printf("%s file-dialog.png\n", Ok ? "saved" : "FAILED");
+        if (Ok)
+            Written() << QFileInfo(Path).absoluteFilePath();
+        Dialog->reject();
+    };
+    QTimer::singleShot(300, Shoot);
+    Files.OnLoad();
+    return Ok;
 }
 
 bool compareShot(TConfigActions &Files, const QString &Work, const QString &Serial, const QString &Dir)
@@ -86,7 +124,8 @@ bool ConfigScreens(const QString &Serial, const QString &Dir)
     TConfigActions *Files = Ui.Panel()->FileActions();
     QTemporaryDir Work;
     const TConfigActions::TPrompts Saved = Files->Prompts;
-    bool Ok = compareShot(*Files, Work.path(), Serial, Dir);
+    bool Ok = fileDialogShot(*Files, Saved, Serial, Dir);
+    Ok = compareShot(*Files, Work.path(), Serial, Dir) && Ok;
     Ok = reportShot(*Files, Work.path(), Dir) && Ok;
     Files->Prompts = Saved;
     return Ok;

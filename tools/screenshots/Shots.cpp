@@ -1,6 +1,8 @@
 #include "tools/screenshots/Shots.h"
 
 #include "app/MainWin.h"
+#include "connect/AboutDialog.h"
+#include "connect/SelDvcWidget.h"
 #include "params/ParamsWidget.h"
 #include "settings/PasswordRules.h"
 #include "tests/support/ProgramDriver.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QToolButton>
 
@@ -43,6 +46,25 @@ bool Save(const QString &Dir, const QString &Name)
     return Ok;
 }
 
+bool About(const QString &Dir)
+{
+    const ProgramRig::TWindowDriver Ui;
+    TSelDvcWidget *Screen = Ui.Selection();
+    QTest::mouseClick(Screen->findChild<QToolButton *>(QStringLiteral("MenuButton")), Qt::LeftButton);
+    auto *Menu = Screen->findChild<QMenu *>();
+    if (!Menu || !WaitUntil([&] { return Menu->isVisible(); }, kWaitMs) || Menu->actions().isEmpty())
+        return false;
+    Menu->actions().first()->trigger();
+    Menu->hide();
+    auto *Dialog = Screen->findChild<TAboutDialog *>();
+    if (!Dialog || !WaitUntil([&] { return Dialog->isVisible(); }, kWaitMs))
+        return false;
+    const bool Ok = Save(Dir, QStringLiteral("about.png"));
+    Dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return Ok;
+}
+
 void Back()
 {
     const ProgramRig::TWindowDriver Ui;
@@ -53,6 +75,8 @@ TParamsWidget *Connect(const QString &Password, const QString &Dir)
 {
     const ProgramRig::TWindowDriver Ui;
     if (!WaitUntil([&] { return !Ui.Listed().isEmpty(); }, kWaitMs) || !Save(Dir, QStringLiteral("select.png")))
+        return nullptr;
+    if (!About(Dir))
         return nullptr;
     const std::optional<TDvcSelInfo> Listed = Ui.Selection()->SelectedDevice();
     Ui.Connect();

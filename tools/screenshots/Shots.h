@@ -22,8 +22,11 @@ bool Save(const QString &Dir, const QString &Name);
 /// Back from a page of the device panel to the parameters, with its system button.
 void Back();
 
-/// select.png, password.png and panel.png on the way in; the parameters screen, or null.
+/// select.png, about.png, password.png and panel.png on the way in; the parameters
+/// screen, or null.
 TParamsWidget *Connect(const QString &Password, const QString &Dir);
+/// about.png: "О программе" from the selection screen's menu.
+bool About(const QString &Dir);
 /// params-tree.png: the tree with a zone's summary.
 bool Tree(TParamsWidget &Screen, const QString &Dir);
 /// params-edit-<kind>.png: an editor of each input kind the model's schema has.
@@ -34,14 +37,19 @@ bool SelectDialog(TParamsWidget &Screen, const QString &Dir);
 void StageForms(TSimDevice &Device);
 /// bind.png, sensor.png, thermo.png, wifi.png and polls.png.
 bool Forms(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
-/// read-all.png, search.png and history.png: the panel's whole-device work.
+/// read-all.png, search.png, history.png and history-restore.png (what "Вернуть" asks):
+/// the panel's whole-device work.
 bool WholeDevice(const QString &Dir);
 /// menu.png: the device panel's menu open over the tree.
 bool Menu(const QString &Dir);
+/// file-dialog.png (the file dialog of "Загрузить из файла…" in the documents folder),
 /// config-compare.png (the comparison list of a file) and config-report.png (the first
 /// page of the report) of the connected device with that serial number.
 bool ConfigScreens(const QString &Serial, const QString &Dir);
-/// journal.png and state.png of a Tivor-II.
+/// waiting.png (a value saved while the device is unplugged) and password-again.png (the
+/// password asked again over the panel after the device refused the key of a save).
+bool Pending(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// journal.png, journal-open.png (a long record opened by a tap) and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 
 } // namespace Shots

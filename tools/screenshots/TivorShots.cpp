@@ -11,6 +11,9 @@
 #include <QToolButton>
 
 namespace Shots {
+namespace {
+constexpr int kLongText = 60; ///< characters: more than a row of the journal holds
+} // namespace
 
 bool Menu(const QString &Dir)
 {
@@ -32,6 +35,23 @@ bool TivorScreens(const QString &Dir)
     QListView *List = Jrn->findChild<QListView *>();
     bool Ok = WaitUntil([&] { return List->model()->rowCount() >= 6; }, kWaitMs)
         && Save(Dir, QStringLiteral("journal.png"));
+    // A record too long for its row, opened by a tap.
+    QModelIndex Long;
+    for (int Row = 0; Row < List->model()->rowCount() && !Long.isValid(); ++Row)
+        if (List->model()->index(Row, 0).data().toList().value(0).toString().size() > kLongText)
+            Long = List->model()->index(Row, 0);
+    if (!Long.isValid())
+        return false;
+    const int Closed = List->visualRect(Long).height();
+    const int Below = Long.row() + 1;
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualRect(Long).center());
+    // Open once the rows below have made room.
+    Ok = WaitUntil([&] { return List->visualRect(Long).height() > Closed
+                                && (Below >= List->model()->rowCount()
+                                    || List->visualRect(List->model()->index(Below, 0)).top() > List->visualRect(Long).top() + Closed); },
+                   kWaitMs)
+        && Save(Dir, QStringLiteral("journal-open.png")) && Ok;
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualRect(Long).center());
     Back();
     if (!Ui.ChooseMenu(QStringLiteral("Состояние")))
         return false;

@@ -4,11 +4,14 @@
 
 #include "connect/DvcWidget.h"
 #include "model/DvcParamsModel.h"
+#include "panel/HistoryWidget.h"
 #include "panel/ProgressStrip.h"
 #include "params/ParamSearchWidget.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace Shots {
@@ -64,6 +67,15 @@ bool WholeDevice(const QString &Dir)
     if (!Ui.ChooseMenu(QStringLiteral("История изменений")))
         return false;
     Ok = Save(Dir, QStringLiteral("history.png")) && Ok;
+    // "Вернуть" asks first; the question is taken and answered "Нет".
+    auto *History = Ui.Panel()->findChild<THistoryWidget *>();
+    bool Asked = false;
+    WhenMessageBoxShown([&](QMessageBox *Box) {
+        Asked = Save(Dir, QStringLiteral("history-restore.png"));
+        MessageBoxButton(Box, QStringLiteral("Нет"))->click();
+    });
+    QTest::mouseClick(History->RestoreButton(), Qt::LeftButton);
+    Ok = Asked && Ok;
     Back();
     return Ok;
 }

@@ -2,9 +2,11 @@
 // screen as an installer goes, each saved as a PNG of the program window. A Pelkan session
 // shows the device list, the password, the panel, the tree, an editor of each input kind,
 // the selection dialog, reading all, the search, the history, the binding, sensor, thermo,
-// WiFi and polling screens; a Tivor-II session its editors, the panel's menu, the journal
-// and the module state. Prints "saved NAME" for each file and, at the end, "screens N";
+// WiFi and polling screens, a value waiting for the device and the password asked again; a
+// Tivor-II session its editors, the panel's menu, the journal and the module state. Prints "saved NAME" for each file and, at the end, "screens N";
 // exits 1 when a screen could not be reached.
+//   screenshots OUTDIR --hidpi: only hidpi.png, the parameter tree on the screen the tour runs
+//   on (a screen of twice the density: scripts/screenshots.sh runs it on one).
 #include "app/MainWin.h"
 #include "tools/demo/Demo.h"
 #include "tools/demo/DemoEvents.h"
@@ -46,10 +48,24 @@ bool session(int DvcType, const QString &Dir, const std::function<bool(TSimDevic
 int main(int argc, char **argv)
 {
     const QString Dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screens");
-    // The settings and the history of changes of these sessions stay out of the developer's own.
+    const bool HiDpi = argc > 2 && QByteArray(argv[2]) == "--hidpi";
+    // The settings and the history of changes of these sessions stay out of the developer's own,
+    // in a home of their own laid out as a user's is, so "О программе" shows the usual places.
     QTemporaryDir Home;
-    qputenv("XDG_CONFIG_HOME", QDir(Home.path()).filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", QDir(Home.path()).filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("HOME", Home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(Home.path()).filePath(QStringLiteral(".config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", QDir(Home.path()).filePath(QStringLiteral(".local/share")).toLocal8Bit());
+    QDir(Home.path()).mkpath(QStringLiteral("Documents"));
+
+    if (HiDpi) {
+        // The way in and the tree go to a folder of their own; only the tree is kept.
+        QTemporaryDir Scratch;
+        const bool Ok = session(DvcModel::Pelkan, Scratch.path(), [&](TSimDevice &, TParamsWidget &Screen) {
+            return Shots::Tree(Screen, Scratch.path()) && Shots::Save(Dir, QStringLiteral("hidpi.png"));
+        });
+        std::printf("screens %d\n", Ok ? 1 : 0);
+        return Ok ? 0 : 1;
+    }
 
     bool Ok = session(DvcModel::Pelkan, Dir, [&](TSimDevice &Device, TParamsWidget &Screen) {
         bool All = Shots::Tree(Screen, Dir);
@@ -57,7 +73,9 @@ int main(int argc, char **argv)
         All = Shots::SelectDialog(Screen, Dir) && All;
         All = Shots::WholeDevice(Dir) && All;
         All = Shots::Forms(Device, Screen, Dir) && All;
-        return Shots::ConfigScreens(Device.Serial(), Dir) && All;
+        All = Shots::ConfigScreens(Device.Serial(), Dir) && All;
+        // Last: it leaves the device on another password.
+        return Shots::Pending(Device, Screen, Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));

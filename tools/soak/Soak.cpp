@@ -37,13 +37,22 @@ QString param(int I)
     return QStringLiteral("ZPR-%1").arg(I);
 }
 
-qint64 residentKb()
+/// A figure of /proc/self/status in kB: "VmRSS" now, "VmHWM" the most it has been, as the
+/// kernel keeps it (samples between steps would miss a peak, and the end may come after one).
+qint64 statusKb(const char *Key)
 {
-    QFile F(QStringLiteral("/proc/self/statm"));
+    QFile F(QStringLiteral("/proc/self/status"));
     if (!F.open(QIODevice::ReadOnly))
         return 0;
-    const QList<QByteArray> Fields = F.readAll().split(' ');
-    return Fields.size() > 1 ? Fields.at(1).toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+    for (const QByteArray &Line : F.readAll().split('\n'))
+        if (Line.startsWith(Key))
+            return Line.mid(int(qstrlen(Key))).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+qint64 residentKb()
+{
+    return statusKb("VmRSS:");
 }
 
 } // namespace
@@ -124,7 +133,6 @@ void TSoak::OnStep()
 {
     const qint64 Ms = Clock.elapsed();
     const qint64 Rss = residentKb();
-    PeakRssKb = qMax(PeakRssKb, Rss);
     if (WarmRssKb == 0 && Ms >= qint64(Opt.Seconds) * 10 * kWarmUpPercent)
         WarmRssKb = Rss;
     if (Outstanding > 0 && LastResult.hasExpired(kStallMs)) {
@@ -292,8 +300,11 @@ int TSoak::report()
                           .arg(It.key(), It->Value, Device->Param(It.key()));
     }
     const qint64 EndRssKb = residentKb();
+    const qint64 PeakRssKb = statusKb("VmHWM:");
     std::printf("writes checked         %d\n", Checked);
     std::printf("resident kB            warm %lld, end %lld, peak %lld\n", WarmRssKb, EndRssKb, PeakRssKb);
+    if (Failure.isEmpty() && PeakRssKb < EndRssKb)
+        Failure = QStringLiteral("the peak of resident memory reads below its end");
     if (Failure.isEmpty() && WarmRssKb > 0 && EndRssKb - WarmRssKb > Opt.MaxGrowthKb)
         Failure = QStringLiteral("resident memory grew by %1 kB after the warm-up").arg(EndRssKb - WarmRssKb);
     if (Failure.isEmpty() && Counts.value(QStringLiteral("W ok")) == 0)

@@ -83,6 +83,5 @@ private:
     QHash<QString, TWriteSeen> LastWrite;
     QMap<QString, int> Counts;
     qint64 WarmRssKb = 0;
-    qint64 PeakRssKb = 0;
     QString Failure;
 };

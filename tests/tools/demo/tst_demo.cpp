@@ -1,6 +1,10 @@
 // The demo: its command line, the reports its device makes in each monitoring mode, and the
 // whole demo program reaching the device panel.
 #include "model/Catalogues.h"
+#include "link/BTThread.h"
+#include "link/USBThread.h"
+#include "register/Register.h"
+#include "settings/AppParams.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 #include "tools/demo/Demo.h"
@@ -137,6 +141,35 @@ private slots:
         QCOMPARE(records(), Before + 2);
     }
 
+    void saysOfBluetoothWhatTheProgramSays()
+    {
+        TTempSettings Settings;
+        // What the selection screen says once both links have looked at their hardware.
+        auto settledStatus = [] {
+            const ProgramRig::TWindowDriver Ui;
+            const bool Checked = QTest::qWaitFor(
+                [] { return BTThread->ModuleState() != TBTThread::kAdapterUnchecked
+                            && USBThread->ModuleState != TUSBThread::kModuleUnchecked; },
+                10000);
+            QTest::qWait(300);
+            return Checked ? Ui.Status() : QString();
+        };
+        QString Program;
+        QString Demo;
+        // The program itself, with this computer's Bluetooth and the demo's device on USB.
+        TProgramSeams Seams;
+        Seams.MakePort = ProgramRig::PortsWith(TDemoEvents::MakeDevice(DvcModel::Pelkan));
+        Seams.KeyringService = QStringLiteral("KorvisaDemoTest");
+        ProgramRig::Run(Seams, [&] { Program = settledStatus(); });
+        RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
+            Demo = settledStatus();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        // On a computer without Bluetooth both say it is not there.
+        QVERIFY(!Program.isEmpty());
+        QCOMPARE(Demo, Program);
+    }
+
     void demoReachesThePanel_data()
     {
         QTest::addColumn<int>("type");
@@ -165,6 +198,26 @@ private slots:
         // The panel names the model the demo was started with.
         QVERIFY2(Header.startsWith(DeviceFullName(unsigned(type))), qPrintable(Header));
         QCOMPARE(Listed.size(), 1);
+    }
+
+    void keepsItsOwnSettingsAndHistory()
+    {
+        TTempSettings Settings;
+        QString Store;
+        QString History;
+        const int Code = RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
+            // A filter chosen in the demo is written to the demo's own store.
+            AppParams->SetDvcLink(DvcLinkUSB);
+            Store = AppParams->StorePath();
+            History = Register ? Register->FilePath() : QString();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        QCOMPARE(Code, 0);
+        QCOMPARE(Store, TTempSettings::FileName(QStringLiteral("Korvisa"), QStringLiteral("KorvisaDeviceDemoSettings")));
+        QVERIFY(QFile::exists(Store));
+        // The real program's settings are not touched, nor its register used.
+        QVERIFY(!QFile::exists(TTempSettings::FileName(QStringLiteral("Korvisa"), QStringLiteral("KorvisaDeviceSettings"))));
+        QVERIFY2(History.endsWith(QStringLiteral("/Korvisa/KorvisaDeviceDemo/register.sqlite")), qPrintable(History));
     }
 };
 
