@@ -116,7 +116,7 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
-    SiteAction = new QAction(QStringLiteral("Объект…"), this);
+    SiteAction = new QAction(QStringLiteral("Объект"), this);
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaType>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -46,3 +47,5 @@ struct TConfigFile {
     /// Reads a regular file, refusing one larger than kMaxFileBytes before reading it.
     static bool Load(const QString &Path, TConfigFile &Out, QString *Error);
 };
+
+Q_DECLARE_METATYPE(TConfigFile)

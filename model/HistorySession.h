@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 /// One confirmed write as the change history keeps it.
@@ -25,3 +26,5 @@ struct THistorySession {
 
     QDateTime Start() const { return QDateTime::fromString(Id, Qt::ISODateWithMs); }
 };
+
+Q_DECLARE_METATYPE(THistorySession)

@@ -6,10 +6,28 @@
 #include "register/Register.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+/// The parameter that holds the serial number of a model whose link does not tell it: the
+/// Tivor-II's factory number. Empty for the others.
+QString serialParamOf(int DvcType)
+{
+    return DvcType == DvcModel::TivorII ? QStringLiteral("I02") : QString();
+}
+
+} // namespace
 
 TSessionRecorder::TSessionRecorder(TDvcParamsModel *Model, TRegister *Reg, QObject *Parent)
-    : QObject(Parent), Model(Model), Reg(Reg)
+    : QObject(Parent), Model(Model), Reg(Reg), SerialWait(new QTimer(this))
 {
+    SerialWait->setSingleShot(true);
+    SerialWait->setInterval(kSerialWaitMs);
+    // No answer in time: the device is recorded as the link knows it.
+    connect(SerialWait, &QTimer::timeout, this, &TSessionRecorder::record);
+    if (Model)
+        connect(Model, &TDvcParamsModel::SignParamResult, this, &TSessionRecorder::onParamResult);
 }
 
 TRegister *TSessionRecorder::reg() const
@@ -25,13 +43,60 @@ void TSessionRecorder::Begin(const TDvcSelInfo &DI, const QString &Firmware)
     Type = DI.DvcType;
     Number = DI.Number;
     Version = Firmware;
+    Link = DI.Link;
     Started = QDateTime::currentDateTimeUtc();
-    if (TRegister *R = reg())
-        Id = R->RecordConnection(Type, Number, Version, DI.Link);
+    const QString Param = serialParamOf(Type);
+    const TParamNode *N = Number.isEmpty() && Model && !Param.isEmpty() ? Model->FindByCmd(Param) : nullptr;
+    if (!N || !reg()) {
+        record();
+        return;
+    }
+    if (N->State == Valid || N->State == Refreshing) {
+        Number = N->Value;
+        record();
+        return;
+    }
+    SerialParam = Param;
+    SerialWait->start();
+    Model->RequestValue(N);
+}
+
+void TSessionRecorder::record()
+{
+    SerialWait->stop();
+    SerialParam.clear();
+    if (TRegister *R = reg(); R && Began && Id == 0)
+        Id = R->RecordConnection(Type, Number, Version, Link);
+    const QList<std::function<void()>> Waited = Later;
+    Later.clear();
+    if (Id != 0)
+        for (const std::function<void()> &Do : Waited)
+            Do();
+}
+
+void TSessionRecorder::onParamResult(const TCmdData &C)
+{
+    if (SerialParam.isEmpty() || C.Cmd != QLatin1String("R") || C.Prm != SerialParam)
+        return;
+    const TParamNode *N = Model->FindByCmd(SerialParam);
+    if (C.Error == 0 && N)
+        Number = N->Value;
+    record();
+}
+
+void TSessionRecorder::whenRecorded(const std::function<void()> &Do)
+{
+    if (Id != 0)
+        Do();
+    else if (!SerialParam.isEmpty())
+        Later << Do;
 }
 
 void TSessionRecorder::End()
 {
+    SerialWait->stop();
+    SerialParam.clear();
+    Later.clear();
     Began = false;
     Id = 0;
 }
@@ -66,7 +131,7 @@ QList<THistorySession> TSessionRecorder::Sessions() const
 bool TSessionRecorder::TakeSnapshot(int Reason)
 {
     TRegister *R = reg();
-    if (!R || Id == 0 || !Model || Model->DvcType() != Type)
+    if (!R || (Id == 0 && SerialParam.isEmpty()) || !Model || Model->DvcType() != Type)
         return false;
     // Passwords and key codes never go into the register.
     TConfigFile F = CaptureConfig(Model->RootNode(), false);
@@ -74,27 +139,41 @@ bool TSessionRecorder::TakeSnapshot(int Reason)
     F.DvcType = Type;
     F.ModelName = DeviceLatinName(unsigned(Type));
     F.Firmware = Version;
-    F.Serial = Number;
     F.Saved = QDateTime::currentDateTimeUtc();
-    return R->AddSnapshot(Id, Reason, F);
+    if (Id != 0) {
+        F.Serial = Number;
+        return R->AddSnapshot(Id, Reason, F);
+    }
+    // Taken now; kept once the device is known.
+    Later << [this, F, Reason]() mutable {
+        F.Serial = Number;
+        if (TRegister *Now = reg())
+            Now->AddSnapshot(Id, Reason, F);
+    };
+    return true;
 }
 
 void TSessionRecorder::FileWritten(int Kind, const QString &Path)
 {
-    if (TRegister *R = reg(); R && Id != 0)
-        R->AddFile(Id, Kind, Path);
+    whenRecorded([this, Kind, Path] {
+        if (TRegister *R = reg())
+            R->AddFile(Id, Kind, Path);
+    });
 }
 
 void TSessionRecorder::JournalRead(const QList<TJournalEntry> &Records)
 {
-    if (TRegister *R = reg(); R && Id != 0 && !Records.isEmpty())
-        R->AddJournal(Id, Records);
+    if (Records.isEmpty())
+        return;
+    whenRecorded([this, Records] {
+        if (TRegister *R = reg())
+            R->AddJournal(Id, Records);
+    });
 }
 
 void TSessionRecorder::OnWriteConfirmed(TParamChange Change)
 {
-    TRegister *R = reg();
-    if (!R || Id == 0)
+    if (!reg() || (Id == 0 && SerialParam.isEmpty()))
         return;
     THistoryEntry E;
     E.Time = QDateTime::currentDateTimeUtc();
@@ -107,5 +186,8 @@ void TSessionRecorder::OnWriteConfirmed(TParamChange Change)
         E.NewValue = Change.NewValue;
         E.DeviceValue = Change.DeviceValue;
     }
-    R->AddChange(Id, Started, E);
+    whenRecorded([this, E] {
+        if (TRegister *R = reg())
+            R->AddChange(Id, Started, E);
+    });
 }

@@ -10,12 +10,18 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QTimer;
 class TDvcParamsModel;
+struct TCmdData;
 class TRegister;
 
 /// One connection as the register keeps it: the device once it has identified itself, each
 /// write it confirms, a snapshot whenever every value has been read, the journal records
 /// read and the files written for it. Used by the device panel and the batch run alike.
+/// A device whose link does not tell its serial number (a Tivor-II over USB) is known by
+/// its factory number, read first; what happens meanwhile is recorded once it is known.
 /// Without a register nothing is recorded and Problem() says so.
 class TSessionRecorder : public QObject {
     Q_OBJECT
@@ -49,12 +55,20 @@ public:
     /// Journal records as the device sent them; those kept already are skipped.
     void JournalRead(const QList<TJournalEntry> &Records);
 
+    /// Longest wait for the factory number before the device is recorded without one.
+    static constexpr int kSerialWaitMs = 10000;
+
 public slots:
     /// A write the device confirmed, with what its read-back showed.
     void OnWriteConfirmed(TParamChange Change);
 
 private:
     TRegister *reg() const;
+    /// Records the connection now that the device is known; what waited goes in after it.
+    void record();
+    void onParamResult(const TCmdData &C);
+    /// Runs Do now, or once the device is recorded.
+    void whenRecorded(const std::function<void()> &Do);
 
     TDvcParamsModel *const Model;
     TRegister *const Reg;
@@ -63,5 +77,9 @@ private:
     QString Number;
     QString Version;
     QDateTime Started;
+    int Link = 0;
     bool Began = false;
+    QString SerialParam; ///< the parameter read for the serial number; empty once it is known
+    QList<std::function<void()>> Later;
+    QTimer *SerialWait;
 };

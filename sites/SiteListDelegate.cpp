@@ -10,6 +10,7 @@ const QColor kFocusLine(0, 90, 160);
 const QColor kDeviceColour(0, 110, 0);
 const QColor kNoCardColour(128, 128, 128);
 const QColor kSeparator(225, 225, 225);
+const QColor kSeenColour(96, 96, 96);
 
 QFont smaller(QFont F)
 {
@@ -59,14 +60,22 @@ void TSiteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const int Pad = Big.height() / 3;
     const QRect Text = R.adjusted(Pad, Pad, -Pad, -Pad);
     const int W = Text.width();
+    // The last connection at the end of the first line, the site's name before it.
+    const QFont SmallFont = smaller(option.font);
+    const QFontMetrics Small(SmallFont);
+    const QString Seen = index.data(kSeenRole).toString();
+    const int SeenW = Seen.isEmpty() ? 0 : Small.horizontalAdvance(Seen) + Pad;
+    painter->setFont(SmallFont);
+    painter->setPen(kSeenColour);
+    painter->drawText(QRect(Text.left(), Text.top(), W, Big.height()), Qt::AlignRight | Qt::AlignVCenter, Seen);
     QString Name = index.data(kNameRole).toString();
     const bool HasCard = !Name.isEmpty();
     if (!HasCard)
         Name = QStringLiteral("Объект не указан");
     painter->setFont(HasCard ? NameFont : option.font);
     painter->setPen(HasCard ? option.palette.color(QPalette::Text) : kNoCardColour);
-    painter->drawText(QRect(Text.left(), Text.top(), W, Big.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      Big.elidedText(Name, Qt::ElideRight, W));
+    painter->drawText(QRect(Text.left(), Text.top(), W - SeenW, Big.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      Big.elidedText(Name, Qt::ElideRight, W - SeenW));
 
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::Text));
@@ -74,8 +83,6 @@ void TSiteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawText(QRect(Text.left(), Text.top() + Big.height(), W, Big.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       Plain.elidedText(index.data(kAddressRole).toString(), Qt::ElideRight, W));
 
-    const QFont SmallFont = smaller(option.font);
-    const QFontMetrics Small(SmallFont);
     painter->setFont(SmallFont);
     painter->setPen(kDeviceColour);
     painter->drawText(QRect(Text.left(), Text.top() + 2 * Big.height(), W, Small.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -168,9 +168,16 @@ QWidget *TSitePage::createCardTab()
     Facts->setWordWrap(true);
     Facts->setTextFormat(Qt::PlainText);
     Facts->setObjectName(QStringLiteral("Facts"));
+    Facts->setStyleSheet(QStringLiteral("color: #404040;"));
+    if (ScreenParams) {
+        QFont Small = Facts->font();
+        Small.setPixelSize(ScreenParams->SmallFontPx());
+        Facts->setFont(Small);
+    }
     Layout->addWidget(Facts);
+    // Captions over their fields: on a narrow window the fields keep the whole width.
     auto *Form = new QFormLayout;
-    Form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    Form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     Name = lineEdit(QStringLiteral("Название объекта"), Tab);
     Name->setPlaceholderText(QStringLiteral("например, Магазин «Ромашка»"));
     Address = lineEdit(QStringLiteral("Адрес объекта"), Tab);
@@ -313,23 +320,25 @@ void TSitePage::showCard(const TRegisterDevice &D)
         Device += QStringLiteral(" № ") + D.Serial.toHtmlEscaped();
     Title->setText(D.Card.Name.isEmpty() ? Device
                                          : QStringLiteral("<b>%1</b><br>%2").arg(D.Card.Name.toHtmlEscaped(), Device));
-    QStringList Lines{QStringLiteral("Первое подключение: %1").arg(when(D.FirstSeen)),
-                      QStringLiteral("Последнее подключение: %1").arg(when(D.LastSeen))};
-    QStringList Last{QStringLiteral("Подключений: %1").arg(D.Connections)};
-    if (!D.Firmware.isEmpty())
-        Last << QStringLiteral("прошивка %1").arg(D.Firmware);
+    QString Last = QStringLiteral("Последнее подключение: %1").arg(when(D.LastSeen));
     if (D.Link == DvcLinkBT || D.Link == DvcLinkUSB)
-        Last << QStringLiteral("через %1").arg(LinkName(D.Link));
-    Lines << Last.join(QStringLiteral(", "));
+        Last += QStringLiteral(", %1").arg(LinkName(D.Link));
+    QString Count = QStringLiteral("Подключений: %1").arg(D.Connections);
+    if (!D.Firmware.isEmpty())
+        Count += QStringLiteral(", прошивка %1").arg(D.Firmware);
+    const QStringList Lines{QStringLiteral("Первое подключение: %1").arg(when(D.FirstSeen)), Last, Count};
     Facts->setText(Lines.join(QLatin1Char('\n')));
     // What the installer is typing stays; a card saved elsewhere shows once nothing is.
     const bool Editing = editedCard() != Saved;
     Saved = D.Card;
     if (Editing)
         return;
-    Name->setText(D.Card.Name);
-    Address->setText(D.Card.Address);
-    Contact->setText(D.Card.Contact);
+    // Each field shows its beginning.
+    const std::pair<QLineEdit *, QString> Fields[] = {{Name, D.Card.Name}, {Address, D.Card.Address}, {Contact, D.Card.Contact}};
+    for (const auto &L : Fields) {
+        L.first->setText(L.second);
+        L.first->setCursorPosition(0);
+    }
     Notes->setPlainText(D.Card.Notes);
 }
 

@@ -129,7 +129,8 @@ void TSitesWidget::OnSearch()
         Item->setData(TSiteListDelegate::kNameRole, D.Card.Name);
         Item->setData(TSiteListDelegate::kAddressRole, D.Card.Address);
         const QString Seen = D.LastSeen.isValid() ? D.LastSeen.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QString();
-        Item->setData(TSiteListDelegate::kDeviceRole, listed(D) + (Seen.isEmpty() ? QString() : QStringLiteral(" · ") + Seen));
+        Item->setData(TSiteListDelegate::kDeviceRole, listed(D));
+        Item->setData(TSiteListDelegate::kSeenRole, Seen);
         // What a screen reader says of the row: all of it.
         Item->setText(QStringList{D.Card.Name, D.Card.Address, listed(D), Seen}.join(QStringLiteral(", ")));
     }

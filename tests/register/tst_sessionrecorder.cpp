@@ -4,6 +4,7 @@
 
 #include "link/LinkTypes.h"
 #include "model/DvcParamsModel.h"
+#include "model/ValueCodecs.h"
 #include "register/Register.h"
 #include "register/SessionRecorder.h"
 #include "tests/support/ParamResponder.h"
@@ -116,6 +117,51 @@ private slots:
         QVERIFY(!Bytes.contains("oldsecret"));
     }
 
+    void secretsReachTheRegisterOnlyAsChanged_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("cmd");
+        QTest::addColumn<QString>("held");    ///< as the device holds it
+        QTest::addColumn<QString>("written"); ///< as the editor gives it
+        QTest::newRow("GPRS password") << int(DvcModel::TivorII) << "G02" << "\"oldsecret\"" << "newsecret";
+        // A bound key's code is as secret as a password.
+        QTest::newRow("bound key code") << int(DvcModel::Pelkan) << "UKF-3" << "7350912" << "6620418";
+    }
+    void secretsReachTheRegisterOnlyAsChanged()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, cmd);
+        QFETCH(QString, held);
+        QFETCH(QString, written);
+        const QString Path = Dir.filePath(QStringLiteral("secret-%1.sqlite").arg(type));
+        TRegister Reg;
+        QVERIFY(Reg.Open(Path));
+        TDvcParamsModel Model;
+        Model.LoadSchema(type);
+        TParamResponder Device(&Model);
+        Device.Store.insert(cmd, held);
+        TSessionRecorder Rec(&Model, &Reg);
+        connect(&Model, &TDvcParamsModel::SignWriteConfirmed, &Rec, &TSessionRecorder::OnWriteConfirmed);
+        TDvcSelInfo DI = tivor(QStringLiteral("S-1"));
+        DI.DvcType = type;
+        Rec.Begin(DI, QString());
+        const QModelIndex Row = Model.IndexOf(Model.FindByCmd(cmd));
+        Model.data(Row, ValueTextsRole);
+        QTRY_VERIFY(Model.data(Row, ReadyRole).toBool());
+        QVERIFY(Model.SetParamValueByCmd(cmd, written));
+        QTRY_COMPARE(Rec.Sessions().size(), 1);
+        const THistoryEntry E = Rec.Sessions().first().Entries.first();
+        QVERIFY(E.Secret);
+        QCOMPARE(E.Cmd, cmd);
+        QCOMPARE(E.Check, TWriteCheck::Verified);
+        QVERIFY(E.OldValue.isEmpty() && E.NewValue.isEmpty());
+        QVERIFY(Rec.TakeSnapshot(SnapshotReason::ReadAll));
+        Reg.Close();
+        const QByteArray Bytes = fileBytes(Path);
+        QVERIFY(!Bytes.contains(Unquote(held).toUtf8()));
+        QVERIFY(!Bytes.contains(written.toUtf8()));
+    }
+
     void aSecondConnectionIsASecondSession()
     {
         TRegister Reg;
@@ -138,6 +184,38 @@ private slots:
         QCOMPARE(Rec.Sessions().size(), 2);
         QVERIFY(Rec.Sessions().at(0).Start() > Rec.Sessions().at(1).Start());
         QCOMPARE(Reg.Device(Rec.DeviceId())->Connections, 2);
+    }
+
+    void aTivorIsKnownByItsFactoryNumberReadFirst()
+    {
+        TRegister Reg;
+        QVERIFY(Reg.Open(Dir.filePath(QStringLiteral("tivor.sqlite"))));
+        TDvcParamsModel Model;
+        Model.LoadSchema(DvcModel::TivorII);
+        TParamResponder Device(&Model);
+        Device.Store.insert(QStringLiteral("I02"), QStringLiteral("\"T2-000777\""));
+        Device.Store.insert(QStringLiteral("B04"), QStringLiteral("50"));
+        Device.HeldNames.insert(QStringLiteral("I02"));
+        TSessionRecorder Rec(&Model, &Reg);
+        connect(&Model, &TDvcParamsModel::SignWriteConfirmed, &Rec, &TSessionRecorder::OnWriteConfirmed);
+        // The USB link tells no serial number of a Tivor-II.
+        Rec.Begin(tivor(QString()), QStringLiteral("1.00"));
+        QVERIFY(!Rec.IsRecording());
+        QCOMPARE(Device.SentOf(QStringLiteral("R")).size(), 1);
+        QCOMPARE(Device.SentOf(QStringLiteral("R")).first().Prm, QStringLiteral("I02"));
+        // What happens meanwhile waits for the device to be known.
+        const QModelIndex Row = Model.IndexOf(Model.FindByCmd(QStringLiteral("B04")));
+        Model.data(Row, ValueTextsRole);
+        QTRY_VERIFY(Model.data(Row, ReadyRole).toBool());
+        QVERIFY(Model.SetParamValueByCmd(QStringLiteral("B04"), QStringLiteral("60")));
+        QTRY_COMPARE(Row.data(WriteMarkRole).toInt(), int(WrittenMark));
+        QCOMPARE(Reg.DeviceCount(), 0);
+        Device.Release();
+        QTRY_VERIFY(Rec.IsRecording());
+        QCOMPARE(Rec.Serial(), QStringLiteral("T2-000777"));
+        QCOMPARE(Reg.FindDevice(DvcModel::TivorII, QStringLiteral("T2-000777")), Rec.DeviceId());
+        QCOMPARE(Rec.Sessions().value(0).Entries.size(), 1);
+        QCOMPARE(Rec.Sessions().first().Entries.first().NewValue, QStringLiteral("60"));
     }
 
     void withoutARegisterNothingIsRecordedAndThatIsSaid()

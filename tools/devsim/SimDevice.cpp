@@ -139,6 +139,11 @@ TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Passwo
 {
     ByteFault.Replies = 0;
     keyCipher();
+    // A Tivor-II tells its serial number only as its factory number parameter.
+    if (Type == DvcModel::TivorII && !Serial.isEmpty() && Store.contains(QStringLiteral("I02"))) {
+        Store.insert(QStringLiteral("I02"), QLatin1Char('"') + Serial + QLatin1Char('"'));
+        SavedStore = Store;
+    }
 }
 
 TSimDevice::~TSimDevice()

@@ -49,6 +49,9 @@ bool ConfigScreens(const QString &Serial, const QString &Dir);
 /// waiting.png (a value saved while the device is unplugged) and password-again.png (the
 /// password asked again over the panel after the device refused the key of a save).
 bool Pending(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// register-list.png ("Объекты" found by a street) and register-device.png (a device's page),
+/// the connected device's card filled in first; ends on the selection screen.
+bool RegisterScreens(const QString &Dir);
 /// journal.png, journal-open.png (a long record opened by a tap) and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 

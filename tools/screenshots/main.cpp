@@ -72,16 +72,19 @@ int main(int argc, char **argv)
         All = Shots::Editors(Device, Screen, Dir) && All;
         All = Shots::SelectDialog(Screen, Dir) && All;
         All = Shots::WholeDevice(Dir) && All;
+        // The panel's menu of a Pelkan fits the window; a Tivor-II adds its journal and state.
+        All = Shots::Menu(Dir) && All;
         All = Shots::Forms(Device, Screen, Dir) && All;
         All = Shots::ConfigScreens(Device.Serial(), Dir) && All;
-        // Last: it leaves the device on another password.
-        return Shots::Pending(Device, Screen, Dir) && All;
+        // It leaves the device on another password.
+        All = Shots::Pending(Device, Screen, Dir) && All;
+        // Last: it disconnects.
+        return Shots::RegisterScreens(Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));
     Ok = session(DvcModel::TivorII, TivorDir, [&](TSimDevice &Device, TParamsWidget &Screen) {
-        bool All = Shots::Editors(Device, Screen, Dir);
-        All = Shots::Menu(Dir) && All;
+        const bool All = Shots::Editors(Device, Screen, Dir);
         return Shots::TivorScreens(Dir) && All;
     }) && Ok;
     QDir(TivorDir).removeRecursively();
