@@ -76,8 +76,9 @@ if(KORVISA_PROJECT_URL)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVISA_PROJECT_URL}")
 endif()
 # The libraries the program links, as Debian names them (dpkg-shlibdeps), and what Qt loads
-# at run time without linking it: the audio output plugins and Qt's own Russian texts.
+# at run time without linking it: the audio output plugins, Qt's own Russian texts and the
+# SQLite driver of Qt SQL, which the register is kept through.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins, qttranslations5-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins, qttranslations5-l10n, libqt5sql5-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, bluez")
 include(CPack)

@@ -219,6 +219,13 @@ void TDvcWidget::createTools(TViewParamWidget *ParamsView)
             Records << TJournalEntry{TJrnRecord::Decode(T).Time, T};
         PanelTools->Recorder()->JournalRead(Records);
     });
+    // The page opened before the device was known shows it once it is.
+    connect(PanelTools->Recorder(), &TSessionRecorder::SignRecorded, this, [this] {
+        if (Pages->currentIndex() != SitePage)
+            return;
+        Site->SetConnected(true);
+        Site->ShowDevice(PanelTools->Recorder()->DeviceId());
+    });
     if (Register)
         connect(Register, &TRegister::SignDeviceChanged, this, [this](qint64 Id) {
             if (Id != 0 && Id == PanelTools->Recorder()->DeviceId()) {

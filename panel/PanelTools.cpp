@@ -43,6 +43,11 @@ TPanelTools::TPanelTools(TDvcParamsModel *Model, TProgressStrip *Strip, TParamSe
     if (!Model)
         return;
     connect(Model, &TDvcParamsModel::SignWriteConfirmed, Record, &TSessionRecorder::OnWriteConfirmed);
+    // The history page opened before the device was known shows its history once it is.
+    connect(Record, &TSessionRecorder::SignRecorded, this, [this] {
+        if (HistoryPage->isVisible() && !IsBusy())
+            OpenHistory();
+    });
     // A new tree is a new connection (or none): the session of the last one is over.
     connect(Model, &QAbstractItemModel::modelAboutToBeReset, Record, &TSessionRecorder::End);
 }

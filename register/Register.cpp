@@ -144,6 +144,7 @@ bool TRegister::Open(const QString &NewPath)
         return false;
     }
     QString Why;
+    makeOwnersOnly();
     TOpening Outcome = openFile(&Why);
     if (Outcome == Damaged || Outcome == Newer) {
         const bool IsDamaged = Outcome == Damaged;
@@ -158,6 +159,7 @@ bool TRegister::Open(const QString &NewPath)
                            : QStringLiteral("Реестр записан более новой версией программы. Он сохранён без изменений как %1, "
                                             "начат новый реестр.")
                                  .arg(Aside));
+        makeOwnersOnly();
         Outcome = openFile(&Why);
     }
     if (Outcome != Opened_) {
@@ -274,6 +276,17 @@ TRegister::TOpening TRegister::openFile(QString *Why)
         return Failed;
     }
     return Opened_;
+}
+
+void TRegister::makeOwnersOnly() const
+{
+    // The register names the installer's sites, their addresses and contacts: a new one is
+    // readable by its owner only, and SQLite gives the files beside it the same mode.
+    if (QFileInfo::exists(Path))
+        return;
+    QFile New(Path);
+    if (New.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        New.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool TRegister::moveAside(const QString &Kind)

@@ -120,6 +120,7 @@ private:
     TOpening probe(QString *Why) const;
     TOpening openFile(QString *Why);
     bool moveAside(const QString &Kind);
+    void makeOwnersOnly() const;
     /// Runs Fn inside one immediate transaction; false (rolled back) when it or the commit
     /// fails.
     bool inTransaction(const std::function<bool()> &Fn);

@@ -69,9 +69,11 @@ void TSessionRecorder::record()
         Id = R->RecordConnection(Type, Number, Version, Link);
     const QList<std::function<void()>> Waited = Later;
     Later.clear();
-    if (Id != 0)
-        for (const std::function<void()> &Do : Waited)
-            Do();
+    if (Id == 0)
+        return;
+    for (const std::function<void()> &Do : Waited)
+        Do();
+    emit SignRecorded();
 }
 
 void TSessionRecorder::onParamResult(const TCmdData &C)
@@ -108,7 +110,8 @@ QString TSessionRecorder::Problem() const
         return R->Problem();
     if (!R || !R->IsOpen())
         return QStringLiteral("Реестр не открыт: подключения, изменения и снимки не записываются.");
-    if (Began && Id == 0)
+    // While the factory number is on its way, nothing is missing yet.
+    if (Began && Id == 0 && SerialParam.isEmpty())
         return QStringLiteral("Устройство не записано в реестр: его изменения и снимки не сохраняются.");
     return QString();
 }

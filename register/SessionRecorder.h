@@ -58,6 +58,10 @@ public:
     /// Longest wait for the factory number before the device is recorded without one.
     static constexpr int kSerialWaitMs = 10000;
 
+signals:
+    /// The device is in the register now (at once, or once its factory number came).
+    void SignRecorded();
+
 public slots:
     /// A write the device confirmed, with what its read-back showed.
     void OnWriteConfirmed(TParamChange Change);

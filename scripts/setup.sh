@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5serialport5-dev qtconnectivity5-dev qtmultimedia5-dev
-  libqt5multimedia5-plugins qtkeychain-qt5-dev qttranslations5-l10n
+  libqt5multimedia5-plugins qtkeychain-qt5-dev qttranslations5-l10n libqt5sql5-sqlite libsqlite3-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   xvfb xauth x11-utils xdotool socat fonts-dejavu-core libbenchmark-dev
   python3-dbusmock desktop-file-utils appstream poppler-utils

@@ -14,7 +14,11 @@ const QColor kSeenColour(96, 96, 96);
 
 QFont smaller(QFont F)
 {
-    F.setPointSizeF(F.pointSizeF() * 0.85);
+    // The program's font is set in pixels.
+    if (F.pixelSize() > 0)
+        F.setPixelSize(qMax(1, F.pixelSize() * 85 / 100));
+    else
+        F.setPointSizeF(F.pointSizeF() * 0.85);
     return F;
 }
 

@@ -61,7 +61,6 @@ TSitesWidget::TSitesWidget(TDvcParamsModel *Model, QWidget *Parent)
     Search = new QLineEdit(ListScreen);
     Search->setAccessibleName(QStringLiteral("Поиск объектов"));
     Search->setPlaceholderText(QStringLiteral("Номер, модель, объект, адрес или примечание"));
-    Search->setClearButtonEnabled(true);
     Body->addWidget(Search);
     Count = new QLabel(ListScreen);
     Count->setStyleSheet(QStringLiteral("color: #606060;"));

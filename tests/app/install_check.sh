@@ -79,7 +79,7 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for p in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5bluetooth5 libqt5multimedia5 \
-         libqt5keychain1 libqt5multimedia5-plugins qttranslations5-l10n libc6; do
+         libqt5keychain1 libqt5multimedia5-plugins qttranslations5-l10n libqt5sql5 libqt5sql5-sqlite libc6; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "no dependency on $p"
 done
 tags=$(lintian --no-tag-display-limit "$deb" 2>/dev/null)

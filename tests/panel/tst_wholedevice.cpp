@@ -121,7 +121,9 @@ private slots:
             connectTivor();
             QVERIFY(!strip()->isVisible());
             readAll();
-            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 42 из 43, не разрешено устройством: 1."));
+            // The factory number is read as the communicator connects (it is the register's serial
+            // number of a Tivor-II), so reading all has one row fewer to do.
+            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 41 из 42, не разрешено устройством: 1."));
             QCOMPARE(strip()->ListedRows(), QStringList{QStringLiteral("Не разрешено: Прием от УОО › Контроль, с")});
             QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("I01"))->State, int(Valid));
             QPushButton *Close = button(strip(), QStringLiteral("Закрыть"));
@@ -145,7 +147,7 @@ private slots:
         Run(UsbSeams(Device), [&] {
             connectTivor();
             readAll();
-            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 42 из 43, с ошибкой: 1."));
+            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 41 из 42, с ошибкой: 1."));
             QCOMPARE(strip()->ListedRows(),
                      QStringList{QStringLiteral("Ошибка: Прием от УОО › Контроль, с — ответ не получен или не прочитан "
                                                 "(слишком длинный или слишком медленный)")});
@@ -295,7 +297,8 @@ private slots:
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::HistoryPage));
             auto *History = Ui.Panel()->findChild<THistoryWidget *>();
             QListWidget *Sessions = History->SessionList();
-            QCOMPARE(Sessions->count(), 2);
+            // Listed once the communicator is known by its factory number.
+            QTRY_COMPARE_WITH_TIMEOUT(Sessions->count(), 2, kWaitMs);
             QVERIFY(Sessions->item(0)->text().endsWith(QStringLiteral(" · 2 изменения")));
             QCOMPARE(History->ProblemText(), QString());
             // The older session, with what it changed.
@@ -389,13 +392,13 @@ private slots:
     void historyFilesOfEarlierVersionsAreTakenIn()
     {
         QTemporaryDir Data;
-        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
         const QString Folder = LegacyHistoryFolder();
         QDir(Folder).removeRecursively();
         QVERIFY(QDir().mkpath(Folder));
-        const QString Path = QDir(Folder).filePath(QStringLiteral("Tivor-II-.jsonl"));
-        const QByteArray Bytes("{\"format\":\"korvisa-history\",\"version\":1,\"model\":\"Tivor-II\",\"serial\":\"\"}\n"
-                               "{\"session\":\"2026-12-20T10:00:00.000Z\",\"time\":\"2026-12-20T10:00:05.000Z\",\"cmd\":\"B04\",\"old\":\"0\",\"new\":\"12\"}\n"
+        const QString Path = QDir(Folder).filePath(QStringLiteral("Pelkan-00042.jsonl"));
+        const QByteArray Bytes("{\"format\":\"korvisa-history\",\"version\":1,\"model\":\"Pelkan\",\"serial\":\"00042\"}\n"
+                               "{\"session\":\"2026-12-20T10:00:00.000Z\",\"time\":\"2026-12-20T10:00:05.000Z\",\"cmd\":\"ZBR-5\",\"old\":\"0\",\"new\":\"1\"}\n"
                                "{\"session\":\"2026-12-");
         {
             QFile F(Path);
@@ -405,18 +408,23 @@ private slots:
         TProgramSeams Seams = UsbSeams(Device);
         Seams.RegisterPath = Data.filePath(QStringLiteral("register.sqlite"));
         Run(Seams, [&] {
-            QVERIFY(Ui.Selection()->RegisterNotice().contains(QStringLiteral("Tivor-II-.jsonl: не прочитаны и не перенесены строки 3")));
-            connectTivor();
+            QVERIFY(Ui.Selection()->RegisterNotice().contains(QStringLiteral("Pelkan-00042.jsonl: не прочитаны и не перенесены строки 3")));
+            QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
+            Ui.Connect();
+            QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
+            QVERIFY(Ui.WaitPanel());
             QVERIFY(Ui.ChooseMenu(QStringLiteral("История изменений")));
             auto *History = Ui.Panel()->findChild<THistoryWidget *>();
             QCOMPARE(History->ProblemText(), QString());
             QCOMPARE(History->SessionList()->count(), 1);
-            QCOMPARE(History->ChangeList()->item(0)->text(), QStringLiteral("Связь › Баланс SIM › Порог баланса, руб.: Нет → 12"));
+            QCOMPARE(History->ChangeList()->item(0)->text(),
+                     QStringLiteral("Датчики › Зоны охраны › Зона 5 › Рубеж: Выключена → Периметр"));
             disconnect();
         });
         QFile F(Path);
         QVERIFY(F.open(QIODevice::ReadOnly));
         QCOMPARE(F.readAll(), Bytes);
+        QDir(Folder).removeRecursively();
     }
 };
 

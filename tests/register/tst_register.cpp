@@ -139,6 +139,10 @@ private slots:
             QVERIFY(!R.AddChange(4242, E.Time, E));
         }
         QVERIFY(QFileInfo(path()).isFile());
+        // What it holds of the installer's sites is the owner's only, and so are its companions.
+        struct stat St {};
+        QCOMPARE(::stat(QFile::encodeName(path()).constData(), &St), 0);
+        QCOMPARE(St.st_mode & 0777, mode_t(0600));
         TRawFile Raw(path());
         QCOMPARE(Raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), kRegisterVersion);
         QCOMPARE(Raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));

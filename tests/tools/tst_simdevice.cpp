@@ -124,8 +124,13 @@ void TestSimDevice::seededFromSchema()
     TBench B(DvcType, std::make_unique<TSimDevice>(DvcType, kSerial, kPassword));
     const QHash<QString, QString> Store = B.Device->Params();
     QVERIFY(Store.size() >= Defaults.size());
-    for (auto It = Defaults.constBegin(); It != Defaults.constEnd(); ++It)
-        QCOMPARE(Store.value(It.key()), It.value());
+    for (auto It = Defaults.constBegin(); It != Defaults.constEnd(); ++It) {
+        // A Tivor-II's factory number is its serial number.
+        if (DvcType == DvcModel::TivorII && It.key() == QLatin1String("I02"))
+            QCOMPARE(Store.value(It.key()), kSerial);
+        else
+            QCOMPARE(Store.value(It.key()), It.value());
+    }
 
     // A parameter is read back through the link's own frame and reply road.
     const TCmdData C = B.ask(cmd(QStringLiteral("R"), Defaults.constBegin().key()));

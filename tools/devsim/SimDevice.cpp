@@ -141,7 +141,7 @@ TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Passwo
     keyCipher();
     // A Tivor-II tells its serial number only as its factory number parameter.
     if (Type == DvcModel::TivorII && !Serial.isEmpty() && Store.contains(QStringLiteral("I02"))) {
-        Store.insert(QStringLiteral("I02"), QLatin1Char('"') + Serial + QLatin1Char('"'));
+        Store.insert(QStringLiteral("I02"), Serial);
         SavedStore = Store;
     }
 }
