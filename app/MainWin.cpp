@@ -8,11 +8,14 @@
 #include "model/Catalogues.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
+#include "model/OfflineConfig.h"
+#include "panel/FileSession.h"
 #include "ui/Balloons.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -66,6 +69,7 @@ TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
     if (DvcParamsModel)
         connect(DvcParamsModel, &TDvcParamsModel::SignWriteCheckFailed, this, &TMainWin::OnWriteCheckFailed);
     connect(&Hub, &TLinkHub::SignOtherDevice, this, &TMainWin::OnOtherDevice);
+    connectFiles();
     if (QCoreApplication::instance())
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainWin::OnAboutToQuit);
 }
@@ -111,7 +115,11 @@ void TMainWin::OnCmdResult(TCmdData C)
         // Recorded in the register; the caption then names the device's site.
         Panel->OnIdentified(*DI, Version);
         SelDvc->SetConnected();
+        const bool Shown = Pages->currentIndex() == PanelPage;
         Pages->setCurrentIndex(PanelPage);
+        // The keys go on in the panel's work area (a refreshed caption leaves them be).
+        if (!Shown)
+            Panel->FocusWork();
         return;
     }
     // A key refused on the panel is asked for again there; that says it already.
@@ -143,6 +151,34 @@ void TMainWin::OnWriteCheckFailed(TParamChange Change)
                 kBalloonMs, this);
 }
 
+void TMainWin::connectFiles()
+{
+    TFileSession *Files = Panel->Files();
+    connect(SelDvc, &TSelDvcWidget::SignNewConfig, Files, &TFileSession::OpenNew);
+    connect(SelDvc, &TSelDvcWidget::SignOpenFile, Files, &TFileSession::ChooseAndOpen);
+    connect(SelDvc, &TSelDvcWidget::SignReturnToFile, Files, &TFileSession::Show);
+    connect(Files, &TFileSession::SignShown, this, [this] { Pages->setCurrentIndex(PanelPage); });
+    connect(Panel, &TDvcWidget::SignFileLeft, this, &TMainWin::showSelection);
+    connect(Files, &TFileSession::SignChanged, this, [this, Files] {
+        SelDvc->SetOpenFile(Files->Current() ? Files->Current()->Title() : QString());
+    });
+}
+
+void TMainWin::OpenFileSoon(const QString &Path)
+{
+    QMetaObject::invokeMethod(
+        this, [this, Path] { Panel->Files()->OpenFile(Path); }, Qt::QueuedConnection);
+}
+
+void TMainWin::closeEvent(QCloseEvent *E)
+{
+    if (!Panel->Files()->Close()) {
+        E->ignore();
+        return;
+    }
+    QWidget::closeEvent(E);
+}
+
 void TMainWin::showSelection()
 {
     Panel->SetHeaderText(QString::fromUtf8(kNoConnection));
@@ -154,11 +190,13 @@ void TMainWin::OnDisconnectCmd()
     PlaySound(TSound::Switch);
     showSelection();
     SelDvc->ResetConnection();
+    SelDvc->FocusDevices();
 }
 
 void TMainWin::OnWrongPassword()
 {
     showSelection();
+    SelDvc->FocusDevices();
 }
 
 QString TMainWin::OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now)

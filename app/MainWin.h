@@ -45,6 +45,10 @@ public:
     /// What the installer is told when another device answered in place of the connected one.
     static QString OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now);
 
+    /// Opens a configuration file as a device once the event loop runs (the command line's
+    /// file); a refused one is told and the selection stays.
+    void OpenFileSoon(const QString &Path);
+
 public slots:
     void OnCmdResult(TCmdData C);
     void OnDisconnectCmd();
@@ -58,8 +62,13 @@ public slots:
     /// A confirmed write read back with another value (or not at all): a balloon names both.
     void OnWriteCheckFailed(TParamChange Change);
 
+protected:
+    /// A configuration with unsaved edits is not closed without asking.
+    void closeEvent(QCloseEvent *E) override;
+
 private:
     void showSelection();
+    void connectFiles();
 
     TLinkHub &Hub;
     QStackedLayout *Pages = nullptr;

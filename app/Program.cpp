@@ -18,6 +18,7 @@
 #include "settings/AppParams.h"
 #include "ui/AppStyle.h"
 #include "ui/DesktopIntegration.h"
+#include "ui/KeyboardUse.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -31,6 +32,16 @@
 #include <memory>
 
 namespace {
+
+/// Nothing here is drawn with OpenGL, yet Qt's X11 platform would load the system's OpenGL
+/// all the same (with a software renderer, a compiler behind it: some 50 MiB and 40 ms
+/// before the window shows). A choice the user's environment makes explicitly stands.
+void skipUnusedOpenGl()
+{
+    const char *const Variable = "QT_XCB_GL_INTEGRATION";
+    if (!qEnvironmentVariableIsSet(Variable))
+        qputenv(Variable, "none");
+}
 
 const QString kApplicationName = QStringLiteral("KorvisaDevice");
 
@@ -85,6 +96,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     // screen of twice the density draws everything (images too) at twice the pixels.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    skipUnusedOpenGl();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 
     // Files the program writes say which version wrote them.
@@ -114,11 +126,15 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     App->setStyleSheet(AppStyleSheet(*ScreenParams));
     auto *Font = new QFont(AppFont(*ScreenParams, QApplication::font()));
     QApplication::setFont(*Font);
+    // Return presses the focused button, on every screen; the application owns it.
+    new TKeyboardUse(App);
 
     Hub->Start();
 
     auto *Win = new TMainWin(*Hub);
     Win->show();
+    if (!Args.OpenFile.isEmpty())
+        Win->OpenFileSoon(Args.OpenFile);
 
     // Pairing PINs the system asks the Bluetooth link to confirm are compared by the user.
     auto *Pairing = new TPairingPrompt(Win);

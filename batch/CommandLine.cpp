@@ -123,8 +123,9 @@ QString TCommandLine::HelpText(const QString &Program)
 {
     const QString Name = Program.isEmpty() ? QLatin1String(kProgram) : Program;
     return QStringLiteral("Использование: ") + Name + QStringLiteral(
-        " [параметры]\n"
+        " [параметры] [файл.json]\n"
         "Конфигуратор устройств Korvisa: Рамсел, Пелкан, Тивор-II, Немба-III.\n"
+        "Файл настроек, указанный без параметра, открывается в окне как устройство.\n"
         "\n"
         "Параметры:\n"
         "  -h, --help      эта справка\n"
@@ -197,11 +198,13 @@ TCommandLine TCommandLine::Parse(const QStringList &Args)
     const TCommandLine Early = helpOrVersion(T, Program);
     if (Early.Exit)
         return Early;
-    if (!T.P.positionalArguments().isEmpty())
-        return usageError(Program, QStringLiteral("лишний аргумент ") + T.P.positionalArguments().first());
+    const QStringList Files = T.P.positionalArguments();
+    if (Files.size() > 1 || (!Files.isEmpty() && T.BatchCount() > 0))
+        return usageError(Program, QStringLiteral("лишний аргумент ") + Files.last());
 
     TCommandLine C;
     C.Program = Program;
+    C.OpenFile = Files.value(0);
     if (T.BatchCount() > 1)
         return usageError(Program, QStringLiteral("укажите только одно из --save, --load, --diff, --export-register"));
     const std::pair<const QCommandLineOption *, TBatchMode> Modes[] = {

@@ -20,6 +20,7 @@ struct TCommandLine {
     enum TBatchMode { NoBatch, BatchSave, BatchLoad, BatchDiff, BatchExportRegister };
     TBatchMode Batch = NoBatch;
     QString File;               ///< the configuration file of the batch mode (the CSV of an export)
+    QString OpenFile;           ///< a configuration file the window opens as a device
     bool WithSecrets = false;   ///< a save keeps passwords and keys
     QString RegisterFile;       ///< --register: the register to use instead of the data folder's
 
@@ -29,7 +30,9 @@ struct TCommandLine {
     /// The whole command line, before the application object exists, so that nothing of it
     /// needs a display: Qt's own options (-platform, -style, ...) are let through for Qt;
     /// unknown options, stray arguments and ports that are not serial devices end the
-    /// program with kUsageError. Messages name the program by the file name of Args[0].
+    /// program with kUsageError. Messages name the program by the file name of Args[0]. One
+    /// argument without an option is a configuration file to open (what a file manager
+    /// passes).
     static TCommandLine Parse(const QStringList &Args);
 
     /// Prints Output and Error; true when the program ends here.

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include <map>
@@ -37,11 +38,13 @@ public:
     }
 
 private:
-    /// The name without the "/repeats:N" that repeated runs carry.
+    /// The name without what its run's settings add ("/iterations:N", "/repeats:N", ...).
     static std::string baseName(const std::string &Name)
     {
-        const auto At = Name.find("/repeats:");
-        return At == std::string::npos ? Name : Name.substr(0, At);
+        size_t Cut = Name.size();
+        for (const char *Setting : {"/iterations:", "/repeats:", "/real_time", "/min_time:"})
+            Cut = std::min(Cut, Name.find(Setting));
+        return Name.substr(0, Cut);
     }
 
     std::map<std::string, double> Seconds;

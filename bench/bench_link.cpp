@@ -158,9 +158,18 @@ int main(int argc, char **argv)
     SpinUntil([&] { return Rig.Results >= Before + kRounds; }, 60000);
     const double BackToBack = double(Clock.nsecsElapsed()) / 1e6 / kRounds;
 
-    const double Cpu = processCpuSeconds();
+    // The link's side only: this thread and the link thread, not the simulator's server
+    // thread, whose answers to the keep-alive probes are the device's work.
+    const auto LinkedThreads0 = ThreadCpuSeconds();
+    QElapsedTimer LinkedClock;
+    LinkedClock.start();
     QThread::sleep(kIdleSeconds);
-    const double IdleLinked = (processCpuSeconds() - Cpu) / kIdleSeconds * 100.0;
+    const auto LinkedShares = ThreadCpuShares(LinkedThreads0, ThreadCpuSeconds(), double(LinkedClock.nsecsElapsed()) / 1e9);
+    const double IdleLinked = LinkedShares.at("gui") + LinkedShares.at("TUSBThread");
+    double IdleSimulator = 0;
+    for (const auto &T : LinkedShares)
+        if (T.first != "gui" && T.first != "TUSBThread")
+            IdleSimulator += T.second;
 
     const double RawMedian = percentile(Raw, 0.5);
     PrintFigureWithPeer("usb_read_round_trip_median", percentile(One, 0.5), "usb_read_round_trip_median_peer_raw_pty", RawMedian, "ms");
@@ -172,6 +181,7 @@ int main(int argc, char **argv)
     for (const char *Thread : {"TUSBThread", "TBTThread"})
         PrintFigure((std::string("both_links_idle_cpu_system_ports_no_device_thread_") + Thread).c_str(),
                     IdleBothThreads[Thread], "%");
-    PrintFigure("usb_link_idle_cpu_linked_pelkan", IdleLinked, "%");
+    PrintFigure("usb_link_idle_cpu_linked_pelkan_link_threads", IdleLinked, "%");
+    PrintFigure("usb_link_idle_cpu_linked_pelkan_simulator_apart", IdleSimulator, "%");
     return 0;
 }

@@ -1,6 +1,6 @@
-// The schema of every model (the Pelkan's load against its parse is bench_schema's), the
-// lookup of the very last node of "Pelkan.ini", and the summary texts of every zone row as
-// the tree draws them.
+// The size of every model's schema (their first loads beside the parse are bench_schema's),
+// the lookup of the very last node of "Pelkan.ini", and the summary texts of every zone row
+// as the tree draws them.
 #include "bench/Figures.h"
 #include "link/LinkTypes.h"
 #include "model/DvcParamsModel.h"
@@ -52,14 +52,6 @@ void collectZones(const TDvcParamsModel &M)
         Zones.push_back(M.NodeOf(M.index(r, 0, Parent)));
 }
 
-void loadBench(benchmark::State &State, int Type)
-{
-    TDvcParamsModel Model;
-    for (auto _ : State)
-        Model.LoadSchema(Type);
-    State.counters["nodes"] = CountNodes(Model.RootNode());
-}
-
 void findLastBench(benchmark::State &State)
 {
     for (auto _ : State)
@@ -75,9 +67,6 @@ void zoneTextsBench(benchmark::State &State)
 
 } // namespace
 
-BENCHMARK_CAPTURE(loadBench, ramsel, DvcModel::Ramsel)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(loadBench, tivor_ii, DvcModel::TivorII)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(loadBench, nemba_iii, DvcModel::NembaIII)->Unit(benchmark::kMillisecond);
 BENCHMARK(findLastBench)->Unit(benchmark::kMicrosecond);
 BENCHMARK(zoneTextsBench)->Unit(benchmark::kMicrosecond);
 
@@ -96,9 +85,6 @@ int main(int argc, char **argv)
 
     std::printf("\n");
     for (const TModel &M : kModels) {
-        if (M.Type != DvcModel::Pelkan)
-            PrintFigure(("schema_load_" + std::string(M.Name)).c_str(),
-                        Reporter.SecondsOf("loadBench/" + std::string(M.Name)) * 1e3, "ms");
         TParamNode Root;
         LoadDeviceSchema(Root, M.Type);
         PrintFigure(("schema_nodes_" + std::string(M.Name)).c_str(), CountNodes(Root), "nodes");

@@ -1,13 +1,20 @@
 // Loading a schema and finding nodes by command name, as every connection and every reply
 // does. Each figure is printed beside its floor: the QSettings parse of the same file that
 // reads every key once, and a plain hash lookup of the same name.
+//
+// QSettings keeps what it parsed by file name, so a second load of one file never parses it
+// again: every load here (and every floor parse) reads a copy of its own, each the first
+// load of that file in a fresh reader, as a connection meets a schema.
 #include "bench/Figures.h"
+#include "model/CmdIndex.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNames.h"
 #include "model/ParamNode.h"
 #include "model/SchemaLoader.h"
+#include "tests/support/HostileSchemas.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -15,21 +22,61 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
 constexpr int kPelkan = 4;
+struct TModel {
+    int Type;
+    const char *Name;
+};
+const TModel kModels[] = {{1, "ramsel"}, {2, "tivor_ii"}, {3, "nemba_iii"}, {4, "pelkan"}};
 
 // Copies of the Pelkan file with every repeated level scaled, from a tenth to thirty times.
 const double kScales[] = {0.1, 1.0, 10.0, 30.0};
 constexpr int kScaleCount = int(sizeof(kScales) / sizeof(kScales[0]));
+// Fresh copies of each file: as many as the loads of it that are timed.
+constexpr int kLoads = 200;
+constexpr int kScaledLoads = 10;
+constexpr int kHostileLoads = 3;
+constexpr int kHostileNames = 99999;
 
-QTemporaryDir *ScaledDir = nullptr;
+QTemporaryDir *Dir = nullptr;
 int ScaledNodes[kScaleCount] = {};
 
-QString scaledPath(int Index)
+/// Numbered copies of one text, each a file its reader has never seen.
+class TCopies {
+public:
+    TCopies() = default;
+    TCopies(const QString &Stem, const QByteArray &Text, int Count)
+    {
+        for (int I = 0; I < Count; ++I) {
+            const QString Path = Dir->filePath(QStringLiteral("%1-%2.ini").arg(Stem).arg(I));
+            QFile F(Path);
+            F.open(QIODevice::WriteOnly);
+            F.write(Text);
+            Paths << Path;
+        }
+    }
+    /// The next copy not read yet (the last one again once all are).
+    QString Next() { return Paths.at(qMin(Used++, Paths.size() - 1)); }
+    int Count() const { return Paths.size(); }
+
+private:
+    QStringList Paths;
+    int Used = 0;
+};
+
+std::map<std::string, TCopies> Copies;
+
+QByteArray resourceText(int Type)
 {
-    return ScaledDir->filePath(QStringLiteral("Pelkan-%1.ini").arg(Index));
+    TParamNode Probe;
+    LoadDeviceSchema(Probe, Type); // makes the built-in resources reachable
+    QFile Resource(SchemaResourcePath(Type));
+    Resource.open(QIODevice::ReadOnly);
+    return Resource.readAll();
 }
 
 QByteArray scaledText(const QByteArray &Text, double Scale)
@@ -53,23 +100,33 @@ QByteArray scaledText(const QByteArray &Text, double Scale)
     return Result.toUtf8();
 }
 
-void writeScaledCopies()
+/// The copies every figure reads; with All false only those the instruction counts need.
+void writeCopies(bool All)
 {
-    ScaledDir = new QTemporaryDir;
-    QFile Resource(SchemaResourcePath(kPelkan));
-    TParamNode Probe;
-    LoadDeviceSchema(Probe, kPelkan); // makes the built-in resources reachable
-    Resource.open(QIODevice::ReadOnly);
-    const QByteArray Text = Resource.readAll();
+    Dir = new QTemporaryDir;
+    for (const TModel &M : kModels) {
+        const QByteArray Text = resourceText(M.Type);
+        Copies[std::string("load_") + M.Name] = TCopies(QStringLiteral("load-%1").arg(M.Type), Text, kLoads);
+        Copies[std::string("parse_") + M.Name] = TCopies(QStringLiteral("parse-%1").arg(M.Type), Text, kLoads);
+    }
+    if (!All)
+        return;
+    const QByteArray Pelkan = resourceText(kPelkan);
     for (int I = 0; I < kScaleCount; ++I) {
-        QFile Out(scaledPath(I));
-        Out.open(QIODevice::WriteOnly);
-        Out.write(scaledText(Text, kScales[I]));
-        Out.close();
+        const QByteArray Text = scaledText(Pelkan, kScales[I]);
+        Copies["scaled_" + std::to_string(I)] = TCopies(QStringLiteral("scaled-%1").arg(I), Text, kScaledLoads);
         TParamNode Root;
-        LoadSchemaFile(Root, scaledPath(I));
+        LoadSchemaFile(Root, Copies["scaled_" + std::to_string(I)].Next());
         ScaledNodes[I] = CountNodes(Root);
     }
+    Copies["colliding"] = TCopies(QStringLiteral("colliding"),
+                                  HostileSchemas::NamesSchema(HostileSchemas::FnvCollidingNames(kHostileNames)),
+                                  kHostileLoads);
+    Copies["plain"] = TCopies(QStringLiteral("plain"),
+                              HostileSchemas::NamesSchema(HostileSchemas::PlainNames(kHostileNames, 68)), kHostileLoads);
+    const QByteArray Empty = HostileSchemas::EmptyParentRangesSchema(4000, 10000);
+    Copies["empty_parent"] = TCopies(QStringLiteral("empty-parent"), Empty, kHostileLoads);
+    Copies["empty_parent_parse"] = TCopies(QStringLiteral("empty-parent-parse"), Empty, kHostileLoads);
 }
 
 /// What any reader of the file must do at least: parse it and read every key once.
@@ -80,51 +137,55 @@ void parseEveryKey(const QString &Path)
         benchmark::DoNotOptimize(Ini.value(Key));
 }
 
-} // namespace
-
-static void BM_ModelLoadPelkan(benchmark::State &State)
+void loadBench(benchmark::State &State, const char *Model)
 {
-    TDvcParamsModel Model;
-    for (auto _ : State)
-        Model.LoadSchema(kPelkan);
-    State.counters["nodes"] = CountNodes(Model.RootNode());
-}
-BENCHMARK(BM_ModelLoadPelkan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-static void BM_ParsePelkanIni(benchmark::State &State)
-{
-    const QString Path = SchemaResourcePath(kPelkan);
-    for (auto _ : State)
-        parseEveryKey(Path);
-}
-BENCHMARK(BM_ParsePelkanIni)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-static void BM_LoadScaledPelkan(benchmark::State &State)
-{
-    const QString Path = scaledPath(int(State.range(0)));
+    TCopies &Files = Copies[std::string("load_") + Model];
     TParamNode Root;
     TCmdIndex Index;
     for (auto _ : State)
-        LoadSchemaFile(Root, Path, &Index);
+        LoadSchemaFile(Root, Files.Next(), &Index);
     State.counters["nodes"] = CountNodes(Root);
 }
-BENCHMARK(BM_LoadScaledPelkan)->DenseRange(0, kScaleCount - 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-namespace {
-TDvcParamsModel *FindModel = nullptr;
-QHash<QString, const TParamNode *> *FloorHash = nullptr;
-
-void findBench(benchmark::State &State, const QString &Name)
+void parseBench(benchmark::State &State, const char *Model)
 {
+    TCopies &Files = Copies[std::string("parse_") + Model];
     for (auto _ : State)
-        benchmark::DoNotOptimize(FindModel->FindByCmd(Name));
+        parseEveryKey(Files.Next());
 }
 
-void floorBench(benchmark::State &State, const QString &Name)
+void scaledBench(benchmark::State &State)
 {
+    TCopies &Files = Copies["scaled_" + std::to_string(State.range(0))];
+    TParamNode Root;
+    TCmdIndex Index;
     for (auto _ : State)
-        benchmark::DoNotOptimize(FloorHash->value(Name));
+        LoadSchemaFile(Root, Files.Next(), &Index);
+    State.counters["nodes"] = CountNodes(Root);
 }
+
+void hostileBench(benchmark::State &State, const char *Which)
+{
+    TCopies &Files = Copies[Which];
+    TParamNode Root;
+    TCmdIndex Index;
+    for (auto _ : State)
+        LoadSchemaFile(Root, Files.Next(), &Index);
+    State.counters["nodes"] = CountNodes(Root);
+    State.counters["longest_probe"] = Index.LongestProbe();
+}
+
+void hostileParseBench(benchmark::State &State, const char *Which)
+{
+    TCopies &Files = Copies[Which];
+    for (auto _ : State)
+        parseEveryKey(Files.Next());
+}
+
+std::vector<std::unique_ptr<TDvcParamsModel>> Models;
+QHash<QString, const TParamNode *> FloorHash;
+QString WorstName;
+const TDvcParamsModel *WorstModel = nullptr;
 
 void collectNames(const TParamNode &Node, QHash<QString, const TParamNode *> &Out)
 {
@@ -134,69 +195,139 @@ void collectNames(const TParamNode &Node, QHash<QString, const TParamNode *> &Ou
     for (const TParamNode *Child : Node.Children)
         collectNames(*Child, Out);
 }
-} // namespace
 
-// The last zone's code, and a miss that shares its prefix: the worst cases of a tree walk.
-BENCHMARK_CAPTURE(findBench, hit_ZSN_169, QStringLiteral("ZSN-169"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(findBench, miss_ZSN_999, QStringLiteral("ZSN-999"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(floorBench, hit_ZSN_169, QStringLiteral("ZSN-169"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(floorBench, miss_ZSN_999, QStringLiteral("ZSN-999"))->Unit(benchmark::kMicrosecond);
+/// The name of all four schemas that takes its index longest to find: each timed over a run
+/// of lookups, the best of three runs kept, the worst name of all taken.
+void findWorstName()
+{
+    constexpr int kRun = 200;
+    double Worst = -1;
+    for (const auto &M : Models) {
+        QHash<QString, const TParamNode *> Names;
+        collectNames(M->RootNode(), Names);
+        for (auto It = Names.constBegin(); It != Names.constEnd(); ++It) {
+            double Best = 1e30;
+            for (int Pass = 0; Pass < 3; ++Pass) {
+                QElapsedTimer Clock;
+                Clock.start();
+                for (int I = 0; I < kRun; ++I)
+                    benchmark::DoNotOptimize(M->FindByCmd(It.key()));
+                Best = std::min(Best, double(Clock.nsecsElapsed()) / kRun);
+            }
+            if (Best > Worst) {
+                Worst = Best;
+                WorstName = It.key();
+                WorstModel = M.get();
+            }
+        }
+    }
+    collectNames(WorstModel->RootNode(), FloorHash);
+}
 
-// For instruction counts under callgrind (scripts/bench.sh): a fixed number of loads or of
-// peer parses in a function of their own, which the tool is told to count alone.
+void findBench(benchmark::State &State, const TDvcParamsModel *Model, const QString &Name)
+{
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Model->FindByCmd(Name));
+}
+
+void floorBench(benchmark::State &State, const QString &Name)
+{
+    for (auto _ : State)
+        benchmark::DoNotOptimize(FloorHash.value(Name));
+}
+
+// For instruction counts under callgrind (scripts/bench.sh): a fixed number of first loads
+// or of peer parses in a function of their own, which the tool is told to count alone.
 constexpr int kCountedRounds = 20;
 
-[[gnu::noinline]] static void countedLoads()
+[[gnu::noinline]] void countedLoads()
 {
-    TDvcParamsModel Model;
+    TParamNode Root;
     for (int I = 0; I < kCountedRounds; ++I)
-        Model.LoadSchema(kPelkan);
+        LoadSchemaFile(Root, Copies["load_pelkan"].Next());
 }
 
-[[gnu::noinline]] static void countedParses()
+[[gnu::noinline]] void countedParses()
 {
     for (int I = 0; I < kCountedRounds; ++I)
-        parseEveryKey(SchemaResourcePath(kPelkan));
+        parseEveryKey(Copies["parse_pelkan"].Next());
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication App(argc, argv);
     const QStringList Args = QCoreApplication::arguments();
-    if (Args.contains(QStringLiteral("--counted-loads"))) {
+    const bool CountLoads = Args.contains(QStringLiteral("--counted-loads"));
+    const bool CountParses = Args.contains(QStringLiteral("--counted-parses"));
+    writeCopies(!CountLoads && !CountParses);
+    if (CountLoads || CountParses) {
+        // The code paths warmed once on a file of their own.
         TParamNode Warm;
-        LoadDeviceSchema(Warm, kPelkan);
-        countedLoads();
+        LoadSchemaFile(Warm, Copies["load_ramsel"].Next());
+        parseEveryKey(Copies["parse_ramsel"].Next());
+        if (CountLoads)
+            countedLoads();
+        else
+            countedParses();
+        delete Dir;
         return 0;
     }
-    if (Args.contains(QStringLiteral("--counted-parses"))) {
-        TParamNode Warm;
-        LoadDeviceSchema(Warm, kPelkan);
-        countedParses();
-        return 0;
+    for (const TModel &M : kModels) {
+        Models.push_back(std::make_unique<TDvcParamsModel>());
+        Models.back()->LoadSchema(M.Type);
     }
-    writeScaledCopies();
-    TDvcParamsModel Model;
-    Model.LoadSchema(kPelkan);
-    FindModel = &Model;
-    QHash<QString, const TParamNode *> Floor;
-    collectNames(Model.RootNode(), Floor);
-    FloorHash = &Floor;
+    findWorstName();
+    const TDvcParamsModel *PelkanModel = Models.back().get();
+
+    for (const TModel &M : kModels) {
+        benchmark::RegisterBenchmark((std::string("load/") + M.Name).c_str(), loadBench, M.Name)
+            ->Iterations(kLoads)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("parse/") + M.Name).c_str(), parseBench, M.Name)
+            ->Iterations(kLoads)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("scaled", scaledBench)->DenseRange(0, kScaleCount - 1)
+        ->Iterations(kScaledLoads)->Unit(benchmark::kMillisecond);
+    for (const char *Which : {"colliding", "plain", "empty_parent"})
+        benchmark::RegisterBenchmark((std::string("hostile/") + Which).c_str(), hostileBench, Which)
+            ->Iterations(kHostileLoads)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("hostile_parse/empty_parent", hostileParseBench, "empty_parent_parse")
+        ->Iterations(kHostileLoads)->Unit(benchmark::kMillisecond);
+    // The last zone's code and a miss sharing its prefix, and the slowest name of all.
+    const QString Hit = QStringLiteral("ZSN-169");
+    const QString Miss = QStringLiteral("ZSN-999");
+    benchmark::RegisterBenchmark("find/hit_ZSN_169", findBench, PelkanModel, Hit)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("find/miss_ZSN_999", findBench, PelkanModel, Miss)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("find/worst", findBench, WorstModel, WorstName)->Unit(benchmark::kMicrosecond);
+    QHash<QString, const TParamNode *> PelkanNames;
+    collectNames(PelkanModel->RootNode(), PelkanNames);
+    benchmark::RegisterBenchmark("floor/hit_ZSN_169", [&PelkanNames, Hit](benchmark::State &State) {
+        for (auto _ : State)
+            benchmark::DoNotOptimize(PelkanNames.value(Hit));
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("floor/miss_ZSN_999", [&PelkanNames, Miss](benchmark::State &State) {
+        for (auto _ : State)
+            benchmark::DoNotOptimize(PelkanNames.value(Miss));
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("floor/worst", floorBench, WorstName)->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     TFigureReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
 
     std::printf("\n");
-    const double Load = Reporter.SecondsOf("BM_ModelLoadPelkan");
-    const double Parse = Reporter.SecondsOf("BM_ParsePelkanIni");
-    PrintFigureWithPeer("schema_load_pelkan", Load * 1e3, "schema_load_pelkan_peer_qsettings_parse", Parse * 1e3, "ms");
+    for (const TModel &M : kModels)
+        PrintFigureWithPeer(std::string("schema_first_load_") + M.Name,
+                            Reporter.SecondsOf(std::string("load/") + M.Name) * 1e3,
+                            std::string("schema_first_load_") + M.Name + "_floor_qsettings_parse",
+                            Reporter.SecondsOf(std::string("parse/") + M.Name) * 1e3, "ms");
 
     // The cost of each node added between one copy and the next; flat reads as a ratio
     // near 1 between the last step and the first.
     double Times[kScaleCount] = {};
     for (int I = 0; I < kScaleCount; ++I)
-        Times[I] = Reporter.SecondsOf("BM_LoadScaledPelkan/" + std::to_string(I));
+        Times[I] = Reporter.SecondsOf("scaled/" + std::to_string(I));
     double Added[kScaleCount] = {};
     for (int I = 1; I < kScaleCount; ++I) {
         Added[I] = (Times[I] - Times[I - 1]) * 1e6 / (ScaledNodes[I] - ScaledNodes[I - 1]);
@@ -207,13 +338,25 @@ int main(int argc, char **argv)
     PrintFigureWithPeer("schema_load_per_added_node_last_step", Added[kScaleCount - 1],
                         "schema_load_per_added_node_first_step", Added[1], "us");
 
+    PrintFigureWithPeer("schema_load_99999_names_sharing_one_fnv_hash", Reporter.SecondsOf("hostile/colliding") * 1e3,
+                        "schema_load_99999_names_sharing_one_fnv_hash_floor_same_shape_unshared",
+                        Reporter.SecondsOf("hostile/plain") * 1e3, "ms");
+    PrintFigureWithPeer("schema_refuse_4000_ranges_below_empty_level", Reporter.SecondsOf("hostile/empty_parent") * 1e3,
+                        "schema_refuse_4000_ranges_below_empty_level_floor_qsettings_parse",
+                        Reporter.SecondsOf("hostile_parse/empty_parent") * 1e3, "ms");
+
     for (const char *Case : {"hit_ZSN_169", "miss_ZSN_999"}) {
         const std::string Suffix = Case;
-        PrintFigureWithPeer("find_by_cmd_" + Suffix, Reporter.SecondsOf("findBench/" + Suffix) * 1e6,
-                            "find_by_cmd_" + Suffix + "_peer_hash_lookup",
-                            Reporter.SecondsOf("floorBench/" + Suffix) * 1e6, "us");
+        PrintFigureWithPeer("find_by_cmd_" + Suffix, Reporter.SecondsOf("find/" + Suffix) * 1e6,
+                            "find_by_cmd_" + Suffix + "_floor_hash_lookup", Reporter.SecondsOf("floor/" + Suffix) * 1e6,
+                            "us");
     }
+    std::printf("# the slowest name of all four schemas to find: %s\n", qPrintable(WorstName));
+    PrintFigureWithPeer("find_by_cmd_worst_name_of_all_schemas", Reporter.SecondsOf("find/worst") * 1e6,
+                        "find_by_cmd_worst_name_of_all_schemas_floor_hash_lookup",
+                        Reporter.SecondsOf("floor/worst") * 1e6, "us");
     benchmark::Shutdown();
-    delete ScaledDir;
+    Models.clear();
+    delete Dir;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "link/CipherConfig.h"
 #include "register/Register.h"
 #include "ui/DialogFrame.h"
+#include "ui/KeyFocus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,11 +115,23 @@ TAboutDialog::TAboutDialog(QWidget *Parent)
     Close->setFocus(Qt::OtherFocusReason);
 }
 
+bool TAboutDialog::event(QEvent *E)
+{
+    // Escape and Alt+Left are this card's, not the back keys of a screen under it.
+    if (ClaimBackKeys(E))
+        return true;
+    return QDialog::event(E);
+}
+
+bool TAboutDialog::focusNextPrevChild(bool Next)
+{
+    return CycleFocusWithin(this, Next);
+}
+
 void TAboutDialog::keyPressEvent(QKeyEvent *E)
 {
-    // Return, Escape and the platform's Back all close it.
-    if (E->key() == Qt::Key_Back || E->key() == Qt::Key_Escape || E->key() == Qt::Key_Return ||
-        E->key() == Qt::Key_Enter) {
+    // Return, Escape, Alt+Left and the platform's Back all close it.
+    if (E->key() == Qt::Key_Back || IsBackKey(E) || E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter) {
         E->accept();
         close();
         return;

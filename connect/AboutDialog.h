@@ -17,5 +17,8 @@ public:
     static QString AboutText();
 
 protected:
+    bool event(QEvent *E) override;
     void keyPressEvent(QKeyEvent *E) override;
+    /// Tab goes round the card's own controls, never to the screen under its shadow.
+    bool focusNextPrevChild(bool Next) override;
 };

@@ -2,6 +2,7 @@
 
 #include "connect/DvcListModel.h"
 #include "link/LinkTypes.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 
 #include <QPainter>
@@ -40,6 +41,13 @@ void TDvcListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setPen(Qt::NoPen);
     painter->setBrush(!Selected ? QColor(Qt::white) : Enabled ? kSelectedBack : kSelectedDisabledBack);
     painter->drawRect(Rect);
+    if (option.state & QStyle::State_HasFocus) {
+        QPen Ring(FocusColour());
+        Ring.setWidth(2);
+        painter->setPen(Ring);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(Rect.adjusted(1, 1, -1, -1));
+    }
 
     painter->setPen(Available ? kLinkColour : kLinkGreyColour);
     painter->drawText(Rect.adjusted(0, 0, -2 * s, 0), Qt::AlignRight | Qt::AlignVCenter,

@@ -16,6 +16,13 @@ QVariant TDvcListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return DeviceNumberedName(unsigned(DI->DvcType), DI->Number);
+    case Qt::AccessibleTextRole: {
+        // The row read out: what the delegate draws, and the greying said in words.
+        QString Text = data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") + LinkName(DI->Link);
+        if (DI->State != DvcPresence::Found)
+            Text += QStringLiteral(", не обнаружено сейчас");
+        return Text;
+    }
     case LinkNameRole:
         return LinkName(DI->Link);
     case StateRole:

@@ -6,10 +6,13 @@
 #include "journal/JrnWidget.h"
 #include "link/LinkHub.h"
 #include "model/DvcParamsModel.h"
+#include "model/OfflineConfig.h"
 #include "panel/ConfigActions.h"
+#include "panel/FileSession.h"
 #include "panel/HistoryWidget.h"
 #include "panel/PanelTools.h"
 #include "panel/ProgressStrip.h"
+#include "params/ParamEdit.h"
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
@@ -17,6 +20,7 @@
 #include "register/SessionRecorder.h"
 #include "sites/SitePage.h"
 #include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
 #include "ui/MediaResources.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
@@ -59,6 +63,8 @@ TLampLook lampLook(int DvcStat)
         return {QIcon::Selected, "Неверный пароль", true};
     case DvcStat::Denied:
         return {QIcon::Selected, "Доступ не разрешен", true};
+    case TDvcWidget::kFileLamp:
+        return {QIcon::Normal, "Открыт файл, прибор не подключён", false};
     default:
         // 4, the reset and every other code: red, nothing to tell.
         return {QIcon::Active, nullptr, false};
@@ -88,6 +94,7 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     LampIcon.addFile(QStringLiteral(":/Resource/Images/YellowLed.png"), Lamp192, QIcon::Disabled, QIcon::Off);
     LampIcon.addFile(QStringLiteral(":/Resource/Images/RedLed.png"), Lamp192, QIcon::Active, QIcon::Off);
     LampIcon.addFile(QStringLiteral(":/Resource/Images/GreyLed.png"), Lamp192, QIcon::Selected, QIcon::Off);
+    FileIcon = imageIcon("FileLed.png");
     MenuIcon = imageIcon("BtMenu.png");
     BackIcon = imageIcon("BtBack.png");
 
@@ -117,9 +124,14 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
     SiteAction = new QAction(QStringLiteral("Объект"), this);
+    createFiles();
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
     connect(SysButton, &QToolButton::pressed, this, &TDvcWidget::OnSysButtonClick);
+    // Escape and Alt+Left do what the back button does, while there is one.
+    BackKeys = AddBackKeys(this);
+    BackKeys->setEnabled(false);
+    connect(BackKeys, &QAction::triggered, this, &TDvcWidget::OnSysButtonClick);
 
     connectLinks();
 }
@@ -168,6 +180,9 @@ QFrame *TDvcWidget::createHeader()
     Lamp->setScaledContents(true);
     Lamp->setAlignment(Qt::AlignCenter);
     Lamp->setAccessibleName(QStringLiteral("Состояние связи"));
+    // A tap on the lamp tells the state; so does Return once Tab has reached it.
+    Lamp->setFocusPolicy(Qt::TabFocus);
+    MarkKeyControl(Lamp);
     Lamp->hide();
     auto *Filter = new TPanelEventFilter(this);
     Lamp->installEventFilter(Filter);
@@ -192,6 +207,55 @@ void TDvcWidget::createWorkScreens()
     connect(Params, &TParamsWidget::SignSetSysMenu, this, &TDvcWidget::OnSetSysMenu);
     connect(this, &TDvcWidget::SignBack, Params, &TParamsWidget::OnBack);
     createTools(Params->View());
+}
+
+void TDvcWidget::createFiles()
+{
+    FileSession = new TFileSession(Hub, DvcParamsModel, this);
+    // Ctrl+S works while the panel shows the file, not only from the menu.
+    addAction(FileSession->SaveAction);
+    FileSession->SaveAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(FileSession, &TFileSession::SignShown, this, &TDvcWidget::onFileShown);
+    connect(FileSession, &TFileSession::SignLeft, this, [this] {
+        OnDvcStateChanged(DvcStat::Reset);
+        emit SignFileLeft();
+    });
+    connect(FileSession, &TFileSession::SignChanged, this, [this] {
+        Config->SetOpenFile(FileSession->Current());
+        if (ShowsFile())
+            showFileCaption();
+    });
+}
+
+bool TDvcWidget::ShowsFile() const
+{
+    return FileSession && FileSession->IsShown();
+}
+
+void TDvcWidget::onFileShown()
+{
+    if (Pages->currentIndex() != ParamsPage) {
+        OnSetSysMenu(SysMenuOpen);
+        Pages->setCurrentIndex(ParamsPage);
+    }
+    const TOfflineConfig *Doc = FileSession->Current();
+    Config->SetFile(Doc);
+    PanelTools->OnShowFile();
+    rebuildMenu();
+    showFileCaption();
+    OnDvcStateChanged(kFileLamp);
+}
+
+void TDvcWidget::showFileCaption()
+{
+    const TOfflineConfig *Doc = FileSession->Current();
+    if (!Doc)
+        return;
+    // The file name is the installer's own: text, never markup.
+    QString Text = Doc->Caption().toHtmlEscaped();
+    if (Doc->IsModified())
+        Text += QStringLiteral("<BR><FONT COLOR=#A00000>изменения не сохранены</FONT>");
+    SetHeaderText(Text);
 }
 
 void TDvcWidget::createTools(TViewParamWidget *ParamsView)
@@ -242,6 +306,7 @@ void TDvcWidget::createTools(TViewParamWidget *ParamsView)
     connect(PanelTools, &TPanelTools::SignShowParams, this, [this] {
         OnSetSysMenu(SysMenuOpen);
         Pages->setCurrentIndex(ParamsPage);
+        FocusWork();
     });
 }
 
@@ -250,6 +315,12 @@ void TDvcWidget::showToolPage(int Page)
     PlaySound(TSound::Switch);
     OnSetSysMenu(SysMenuBack);
     Pages->setCurrentIndex(Page);
+    FocusWork();
+}
+
+void TDvcWidget::FocusWork()
+{
+    FocusFirstControl(Pages->currentWidget());
 }
 
 void TDvcWidget::resetJournal()
@@ -326,6 +397,9 @@ bool TDvcWidget::hasJournal()
 
 void TDvcWidget::OnSetDvcConnect(TDvcSelInfo DI)
 {
+    // A device in the file's place: the file stays open, the device's panel offers it.
+    if (ShowsFile())
+        FileSession->Leave();
     // A disconnect leaves the page as it was; a journal or state page left open would show
     // the last device's records to the next one, so a connection starts on the parameters.
     if (Pages->currentIndex() != ParamsPage) {
@@ -337,10 +411,27 @@ void TDvcWidget::OnSetDvcConnect(TDvcSelInfo DI)
     PanelTools->OnSetDvcConnect(DI);
 }
 
+void TDvcWidget::liveOnly(QAction *Action, const QString &Text, bool File)
+{
+    Action->setEnabled(!File);
+    Action->setText(File ? QStringLiteral("%1 (нужен подключённый прибор)").arg(Text) : Text);
+    Action->setToolTip(File ? TParamEdit::LiveOnlyReason() : QString());
+}
+
 void TDvcWidget::rebuildMenu()
 {
+    const bool File = ShowsFile();
     SysMenu->clear();
-    SysMenu->addAction(UnlinkAction);
+    if (File)
+        SysMenu->addActions({FileSession->CloseAction, FileSession->LeaveAction});
+    else
+        SysMenu->addAction(UnlinkAction);
+    liveOnly(JournalAction, QStringLiteral("Журнал"), File);
+    liveOnly(StateAction, QStringLiteral("Состояние"), File);
+    liveOnly(ReadAllAction, QStringLiteral("Прочитать все"), File);
+    liveOnly(HistoryAction, QStringLiteral("История изменений"), File);
+    // Shown, for a file, so that the installer sees what is there once a device is.
+    SysMenu->setToolTipsVisible(true);
     if (hasJournal()) {
         SysMenu->addSeparator();
         SysMenu->addAction(JournalAction);
@@ -350,8 +441,13 @@ void TDvcWidget::rebuildMenu()
     }
     // The whole-device work comes after what every panel offers.
     SysMenu->addSeparator();
-    SysMenu->addActions({ReadAllAction, FindAction, HistoryAction, SiteAction});
-    Config->AddTo(SysMenu, hasJournal());
+    SysMenu->addActions({ReadAllAction, FindAction, HistoryAction});
+    // A file shown as a device has no site of its own.
+    if (!File)
+        SysMenu->addAction(SiteAction);
+    if (File)
+        FileSession->AddTo(SysMenu);
+    Config->AddTo(SysMenu, hasJournal(), File);
 }
 
 void TDvcWidget::OnDvcStateChanged(int DvcStat)
@@ -362,7 +458,8 @@ void TDvcWidget::OnDvcStateChanged(int DvcStat)
     if (DvcStat == LastState)
         return;
     LastState = DvcStat;
-    QPixmap Image = LampIcon.pixmap(QSize(kLampPx, kLampPx), lampLook(DvcStat).Mode, QIcon::Off);
+    const QIcon &Icon = DvcStat == kFileLamp ? FileIcon : LampIcon;
+    QPixmap Image = Icon.pixmap(QSize(kLampPx, kLampPx), lampLook(DvcStat).Mode, QIcon::Off);
     Image.setDevicePixelRatio(devicePixelRatioF());
     Lamp->setPixmap(Image);
     Lamp->setVisible(true);
@@ -381,6 +478,8 @@ void TDvcWidget::OnIconStateClick()
 void TDvcWidget::OnSetSysMenu(TSysMenuMode SM)
 {
     Mode = SM;
+    if (BackKeys)
+        BackKeys->setEnabled(SM == SysMenuBack);
     if (SM == SysMenuOpen || SM == SysMenuBack)
         showSysIcon();
 }
@@ -417,14 +516,19 @@ void TDvcWidget::OnSysButtonClick()
     }
     OnSetSysMenu(SysMenuOpen);
     Pages->setCurrentIndex(ParamsPage);
+    FocusWork();
 }
 
 void TDvcWidget::OnMenuTriggered(QAction *action)
 {
+    if (!action->isEnabled())
+        return;
     if (action == UnlinkAction) {
         UnLink();
         return;
     }
+    if (ShowsFile() && (action == ReadAllAction || action == HistoryAction))
+        return;
     if (action == ReadAllAction) {
         PlaySound(TSound::Switch);
         PanelTools->StartReadAll();
@@ -441,20 +545,23 @@ void TDvcWidget::OnMenuTriggered(QAction *action)
         return;
     }
     if (action == SiteAction) {
-        showSitePage();
+        if (!ShowsFile())
+            showSitePage();
         return;
     }
-    if (!hasJournal())
+    if (!hasJournal() || ShowsFile())
         return;
     if (action == JournalAction) {
         PlaySound(TSound::Switch);
         OnSetSysMenu(SysMenuBack);
         Pages->setCurrentIndex(JournalPage);
+        FocusWork();
         setJournalPolling(true);
     } else if (action == StateAction) {
         PlaySound(TSound::Switch);
         OnSetSysMenu(SysMenuBack);
         Pages->setCurrentIndex(StatePage);
+        FocusWork();
         setStateActive(true);
     }
 }
@@ -469,6 +576,10 @@ void TDvcWidget::UnLink()
 
 void TDvcWidget::keyPressEvent(QKeyEvent *e)
 {
+    if (e->key() == Qt::Key_Back && ShowsFile()) {
+        FileSession->Leave();
+        return;
+    }
     if (e->key() == Qt::Key_Back) {
         UnLink();
         return;

@@ -13,6 +13,7 @@ class QMenu;
 class QStackedLayout;
 class QToolButton;
 class TConfigActions;
+class TFileSession;
 class TJrnWidget;
 class TLinkHub;
 class TPanelTools;
@@ -39,6 +40,8 @@ public:
 
     static constexpr int kLampPx = 192;         ///< size of the lamp, menu and back images
     static constexpr int kBalloonMs = 3000;     ///< how long a lamp balloon stays
+    /// What the lamp shows while the panel shows a configuration file.
+    static constexpr int kFileLamp = 1000;
 
     /// Hub: the links its work screens talk to the device through.
     explicit TDvcWidget(TLinkHub &Hub, QWidget *Parent = nullptr);
@@ -63,12 +66,20 @@ public:
     TSitePage *DevicePage() const { return Site; }
     /// The whole-device work and the connection's record in the register.
     TPanelTools *Tools() const { return PanelTools; }
+    /// The configuration kept without a device that the panel can show as one.
+    TFileSession *Files() const { return FileSession; }
+    /// The panel shows a configuration file, not a connected device.
+    bool ShowsFile() const;
+    /// Gives the keyboard focus to the first control of the work screen shown.
+    void FocusWork();
 
 signals:
     /// The installer disconnects.
     void SignDisconnectCmd();
     /// Back pressed while the parameters screen is shown; that screen decides what it means.
     void SignBack();
+    /// The file the panel showed is left or closed: back to the selection.
+    void SignFileLeft();
 
 public slots:
     void UnLink();
@@ -94,6 +105,11 @@ private:
     void showHeader();
     void showSitePage();
     static bool hasJournal();
+    void createFiles();
+    void onFileShown();
+    void showFileCaption();
+    /// A menu entry that needs a connected device: with a file shown, disabled and saying so.
+    void liveOnly(QAction *Action, const QString &Text, bool File);
 
     // What drives the work screens; each call is in one of these.
     void resetJournal();
@@ -102,6 +118,7 @@ private:
 
     TLinkHub &Hub;
     QIcon LampIcon;
+    QIcon FileIcon;
     QIcon MenuIcon;
     QIcon BackIcon;
     QFrame *Header = nullptr;
@@ -123,9 +140,11 @@ private:
     TSitePage *Site = nullptr;
     QString DeviceText; ///< the caption the main window gave
     QString SiteName;   ///< the site of the connected device, from the register
+    QAction *BackKeys = nullptr; ///< Escape and Alt+Left, enabled while the back button shows
     TProgressStrip *Strip = nullptr;
     TPanelTools *PanelTools = nullptr;
     TConfigActions *Config = nullptr;
+    TFileSession *FileSession = nullptr;
     TSysMenuMode Mode = SysMenuOpen;
     int LastState = DvcStat::Reset;
 };

@@ -11,6 +11,8 @@
 #include "settings/AppParams.h"
 #include "settings/PasswordRules.h"
 #include "ui/Balloons.h"
+#include "ui/FrameAnimation.h"
+#include "ui/KeyFocus.h"
 #include "ui/MediaResources.h"
 #include "ui/PwdDialog.h"
 #include "ui/ScreenParams.h"
@@ -23,11 +25,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMovie>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -39,7 +41,9 @@ constexpr double kMenuIconShare = 0.7;
 // What the status line tells of a port that would not open.
 const char kFaultColour[] = "#A00000";
 
-enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2 };
+enum TSelMode : int { SelNone = 0, SelDvcType = 1, SelDvcLink = 2, SelNewConfig = 3 };
+
+const int kModels[] = {DvcModel::Ramsel, DvcModel::TivorII, DvcModel::NembaIII, DvcModel::Pelkan};
 
 /// A link preparing the device for the session.
 constexpr int kPreparingStat = -1;
@@ -109,6 +113,7 @@ QLabel *TSelDvcWidget::addFilterRow(QVBoxLayout *Layout, const QString &Caption,
     Link->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Link->setTextFormat(Qt::RichText);
     Link->setAccessibleName(Purpose);
+    MakeKeyLink(Link);
     QFont F = Link->font();
     F.setWeight(kFilterFontWeight);
     Link->setFont(F);
@@ -135,7 +140,11 @@ QToolButton *TSelDvcWidget::createMenuButton()
     B->setAccessibleName(QStringLiteral("Меню"));
     B->setToolTip(QStringLiteral("Меню"));
     // The menu button's blue of the panel's header, so the white lines show.
-    B->setStyleSheet(QStringLiteral("QToolButton { background-color: #5A9BD0; border-radius: %1px; }").arg(U / 6));
+    // Its own style sheet, so the focus ring of the others is given here too.
+    B->setStyleSheet(QStringLiteral("QToolButton { background-color: #5A9BD0; border-radius: %1px; } "
+                                    "QToolButton:focus { border: 2px solid %2; }")
+                         .arg(U / 6)
+                         .arg(FocusColour().name()));
 
     Menu = new QMenu(this);
     Menu->setAccessibleName(QStringLiteral("Меню"));
@@ -187,12 +196,9 @@ void TSelDvcWidget::buildLayout()
 
     Layout->addSpacing(U / 2);
     const int Side = TScreenParams::Scaled(W, kWaitShare);
-    WaitMovie = new QMovie(QStringLiteral(":/Resource/Images/Waiting.gif"), QByteArray(), this);
-    WaitMovie->setScaledSize(QSize(Side, Side));
-    WaitLabel = new QLabel(this);
+    WaitLabel = new TFrameAnimation(QStringLiteral(":/Resource/Images/Waiting.gif"), QSize(Side, Side), this);
     WaitLabel->setObjectName(QStringLiteral("Waiting"));
     WaitLabel->setAlignment(Qt::AlignCenter);
-    WaitLabel->setMovie(WaitMovie);
     WaitLabel->hide();
     Layout->addWidget(WaitLabel);
     Layout->addSpacing(m);
@@ -226,13 +232,46 @@ void TSelDvcWidget::buildLayout()
     Button = new QPushButton(this);
     Button->setFixedSize(TScreenParams::Scaled(W, kButtonShare), U);
     Layout->addWidget(Button, 0, Qt::AlignHCenter);
-    Layout->addSpacing(U / 2);
-    Sites = new QPushButton(QStringLiteral("Объекты"), this);
-    Sites->setAccessibleName(QStringLiteral("Объекты"));
-    Sites->setToolTip(QStringLiteral("Известные устройства и их объекты"));
-    Sites->setFixedSize(TScreenParams::Scaled(W, kButtonShare), U);
-    Layout->addWidget(Sites, 0, Qt::AlignHCenter);
+    buildFileButtons(Layout);
     Layout->addSpacing(U);
+}
+
+QPushButton *TSelDvcWidget::fileButton(const QString &Text, const QString &Name)
+{
+    auto *B = new QPushButton(Text, this);
+    B->setObjectName(Name);
+    B->setAccessibleName(Text);
+    B->setFixedHeight(ScreenParams->ControlPx());
+    return B;
+}
+
+// Work without a device: below connecting, a new configuration or a file opened as one.
+void TSelDvcWidget::buildFileButtons(QVBoxLayout *Layout)
+{
+    const int m = ScreenParams->ControlPx() / 4;
+    const int Width = TScreenParams::Scaled(ScreenParams->WinSize.width(), kButtonShare);
+    // The register's devices, found before anything is connected.
+    Sites = fileButton(QStringLiteral("Объекты"), QStringLiteral("SitesButton"));
+    Sites->setToolTip(QStringLiteral("Известные устройства и их объекты"));
+    NewConfigButton = fileButton(QStringLiteral("Новая конфигурация…"), QStringLiteral("NewConfigButton"));
+    OpenFileButton = fileButton(QStringLiteral("Открыть файл…"), QStringLiteral("OpenFileButton"));
+    ReturnButton = fileButton(QString(), QStringLiteral("ReturnToFileButton"));
+    ReturnButton->hide();
+    for (QPushButton *B : {Sites, NewConfigButton, OpenFileButton, ReturnButton}) {
+        B->setFixedWidth(Width);
+        Layout->addSpacing(m);
+        Layout->addWidget(B, 0, Qt::AlignHCenter);
+    }
+
+    connect(NewConfigButton, &QPushButton::clicked, this, &TSelDvcWidget::OnNewConfigClick);
+    connect(OpenFileButton, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        emit SignOpenFile();
+    });
+    connect(ReturnButton, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        emit SignReturnToFile();
+    });
     connect(Sites, &QPushButton::clicked, this, [this] {
         PlaySound(TSound::Switch);
         emit SignShowSites();
@@ -242,6 +281,36 @@ void TSelDvcWidget::buildLayout()
 QString TSelDvcWidget::RegisterNotice() const
 {
     return Notice->isVisible() ? Notice->text() : QString();
+}
+
+void TSelDvcWidget::SetOpenFile(const QString &Title)
+{
+    OpenFileTitle = Title;
+    // A long name is cut in the middle rather than pushing the text past the button.
+    const QString Text = QStringLiteral("Вернуться к файлу «%1»");
+    const QFontMetrics M = ReturnButton->fontMetrics();
+    const int Room = ReturnButton->width() - M.horizontalAdvance(Text.arg(QString())) - 4 * M.averageCharWidth();
+    ReturnButton->setText(Text.arg(M.elidedText(Title, Qt::ElideMiddle, qMax(0, Room))));
+    ReturnButton->setAccessibleName(QStringLiteral("Вернуться к файлу ") + Title);
+    OnUpdateControls();
+}
+
+void TSelDvcWidget::OnNewConfigClick()
+{
+    if (State != Idle || SelectDialog != nullptr)
+        return;
+    SelMode = SelNewConfig;
+    PlaySound(TSound::Switch);
+    ShowScreenShadow(this);
+    QStringList Items;
+    for (const int Type : kModels)
+        Items << DeviceFullName(unsigned(Type));
+    auto *Dialog = new TSelectDialog(this, Items, QStringLiteral("Новая конфигурация: модель прибора"));
+    SelectDialog = Dialog;
+    const int Filter = typeFilter();
+    Dialog->SelectIndex(Filter == DvcModel::None ? int(std::size(kModels)) - 1 : Filter - 1);
+    connect(Dialog, &TSelectDialog::SignFinish, this, &TSelDvcWidget::OnSelectFinish);
+    Dialog->show();
 }
 
 void TSelDvcWidget::connectLinks()
@@ -276,6 +345,11 @@ std::optional<TDvcSelInfo> TSelDvcWidget::ConnectingDevice() const
     if (State == Idle)
         return std::nullopt;
     return ConnDvc;
+}
+
+void TSelDvcWidget::FocusDevices()
+{
+    List->setFocus(Qt::OtherFocusReason);
 }
 
 void TSelDvcWidget::SetConnected()
@@ -326,6 +400,10 @@ void TSelDvcWidget::OnUpdateControls()
     Button->setAccessibleName(Text);
     Button->setEnabled(State == Idle ? D.has_value() && !Busy : !Busy);
     List->setEnabled(State == Idle);
+    NewConfigButton->setEnabled(State == Idle);
+    OpenFileButton->setEnabled(State == Idle);
+    ReturnButton->setVisible(!OpenFileTitle.isEmpty());
+    ReturnButton->setEnabled(State == Idle);
     Sites->setEnabled(State == Idle);
     StatusLabel->setText(statusText());
     updateWaitIndicator();
@@ -383,25 +461,26 @@ QString TSelDvcWidget::discoverySummary() const
 void TSelDvcWidget::updateWaitIndicator()
 {
     const bool Quiet = (State == Idle || State == Connected) && Model->HasFound();
-    const bool Running = WaitMovie->state() == QMovie::Running;
+    const bool Running = WaitLabel->IsWanted();
     if (Quiet && Running) {
-        WaitMovie->stop();
+        WaitLabel->Stop();
         WaitLabel->hide();
     } else if (!Quiet && !Running) {
         WaitLabel->show();
-        WaitMovie->start();
+        WaitLabel->Start();
     }
 }
 
 void TSelDvcWidget::OnSelLinkActivated(const QString &link)
 {
+    // While a choice is open, it keeps its own meaning: its answer is not taken for another.
+    if (SelectDialog != nullptr)
+        return;
     if (link == QLatin1String("DvcType"))
         SelMode = SelDvcType;
     else if (link == QLatin1String("DvcLink"))
         SelMode = SelDvcLink;
     else
-        return;
-    if (SelectDialog != nullptr)
         return;
 
     PlaySound(TSound::Switch);
@@ -411,7 +490,7 @@ void TSelDvcWidget::OnSelLinkActivated(const QString &link)
     int Current;
     if (SelMode == SelDvcType) {
         Items << QStringLiteral("Все");
-        for (const int Type : {DvcModel::Ramsel, DvcModel::TivorII, DvcModel::NembaIII, DvcModel::Pelkan})
+        for (const int Type : kModels)
             Items << DeviceFullName(unsigned(Type));
         Title = QStringLiteral("Выбор типа устройств");
         Current = typeFilter();
@@ -431,6 +510,12 @@ void TSelDvcWidget::OnSelectFinish(bool ok, int val)
 {
     HideScreenShadow();
     PlaySound(TSound::Switch);
+    if (SelMode == SelNewConfig) {
+        SelMode = SelNone;
+        if (ok && val >= 0 && val < int(std::size(kModels)))
+            emit SignNewConfig(kModels[val]);
+        return;
+    }
     if (ok && SelMode != SelNone && AppParams) {
         if (SelMode == SelDvcType)
             AppParams->SetDvcType(val);

@@ -16,10 +16,10 @@ class QListView;
 class QMenu;
 class QToolButton;
 class TAboutDialog;
-class QMovie;
 class QPushButton;
 class TDvcListModel;
 class TLinkHub;
+class TFrameAnimation;
 class TPwdDialog;
 
 /// The first page of the main window: the installer picks the kind of device and the
@@ -53,6 +53,9 @@ public:
     std::optional<TDvcSelInfo> ConnectingDevice() const;
     int ConnState() const { return State; }
 
+    /// Gives the keyboard to the device list: the device is what is chosen first.
+    void FocusDevices();
+
     /// The connected device has answered the identification request.
     void SetConnected();
     /// Ends the session: closing command, empty tree, links back to discovery.
@@ -61,6 +64,9 @@ public:
     /// empty when nothing.
     QString RegisterNotice() const;
     QPushButton *SitesButton() const { return Sites; }
+    /// The configuration file open beside the devices (its title), offered to go back to;
+    /// empty: none.
+    void SetOpenFile(const QString &Title);
 
 signals:
     void SignSetDvcConnect(TDvcSelInfo DI);
@@ -71,6 +77,12 @@ signals:
     void SignWrongPassword();
     /// "Объекты": the devices of the register.
     void SignShowSites();
+    /// "Новая конфигурация…": a configuration of that model, made without a device.
+    void SignNewConfig(int DvcType);
+    /// "Открыть файл…": a configuration file to open as a device.
+    void SignOpenFile();
+    /// Back to the configuration file that is open.
+    void SignReturnToFile();
     /// The connected device refused the key and the installer answered: DI with the new
     /// password, or with none to go on under the one held. Queued to both links.
     void SignNewKey(TDvcSelInfo DI);
@@ -84,6 +96,7 @@ public slots:
     void OnSelLinkActivated(const QString &link);
     void OnSelectFinish(bool ok, int val);
     void OnDiscoveryState(int S);
+    void OnNewConfigClick();
     /// The installer answered the password asked again on the device panel.
     void OnRetryPwdFinish(bool ok, const QString &R, bool Save);
     /// The USB link's ports that would not open, told on the status line.
@@ -93,6 +106,8 @@ public slots:
 
 private:
     void buildLayout();
+    void buildFileButtons(class QVBoxLayout *Layout);
+    QPushButton *fileButton(const QString &Text, const QString &Name);
     QLabel *addFilterRow(class QVBoxLayout *Layout, const QString &Caption, const QString &Purpose,
                          QWidget *Lead = nullptr);
     QToolButton *createMenuButton();
@@ -110,7 +125,7 @@ private:
     int State = Idle;
     bool WrongPwd = false;
     bool LinkTookSession = false; ///< a link has reported on the connection under way
-    int SelMode = 0; ///< 0 none, 1 choosing the device type, 2 the interface
+    int SelMode = 0; ///< 0 none, 1 choosing the device type, 2 the interface, 3 a new configuration's model
     QElapsedTimer Clock;
     TDvcSelInfo ConnDvc;  ///< the device of the connection under way, without its password
     TDvcSelInfo PwdDvc;   ///< the device the open password dialog asks for
@@ -122,12 +137,15 @@ private:
     QLabel *DvcTypeLabel = nullptr;
     QLabel *DvcLinkLabel = nullptr;
     QListView *List = nullptr;
-    QLabel *WaitLabel = nullptr;
-    QMovie *WaitMovie = nullptr;
+    TFrameAnimation *WaitLabel = nullptr;
     QLabel *StatusLabel = nullptr;
     QPushButton *Button = nullptr;
     QPushButton *Sites = nullptr;
     QLabel *Notice = nullptr;
+    QPushButton *NewConfigButton = nullptr;
+    QPushButton *OpenFileButton = nullptr;
+    QPushButton *ReturnButton = nullptr;
+    QString OpenFileTitle;
     QToolButton *MenuButton = nullptr;
     QMenu *Menu = nullptr;
     QPointer<TAboutDialog> About;

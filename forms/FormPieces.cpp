@@ -1,11 +1,11 @@
 #include "forms/FormPieces.h"
 
+#include "ui/FrameAnimation.h"
 #include "ui/ScreenParams.h"
 #include "ui/WidgetHelpers.h"
 
 #include <QColor>
 #include <QLabel>
-#include <QMovie>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,10 +46,8 @@ QLabel *MakeFormLabel(QWidget *Form)
 QLabel *MakeWaiter(QWidget *Form)
 {
     const int m = TScreenParams::Scaled(ScreenParams->WinSize.width(), kWaiterShare);
-    auto *L = new QLabel(Form);
-    auto *Movie = new QMovie(QStringLiteral(":/Resource/Images/WaiterUOO.gif"), QByteArray(), L);
-    Movie->setScaledSize(QSize(TScreenParams::Scaled(m, kWaiterAspect), m));
-    L->setMovie(Movie);
+    auto *L = new TFrameAnimation(QStringLiteral(":/Resource/Images/WaiterUOO.gif"),
+                                  QSize(TScreenParams::Scaled(m, kWaiterAspect), m), Form);
     L->setAlignment(Qt::AlignCenter);
     L->hide();
     return L;
@@ -57,16 +55,16 @@ QLabel *MakeWaiter(QWidget *Form)
 
 void RunWaiter(QLabel *Waiter, bool On)
 {
-    QMovie *Movie = Waiter->movie();
+    auto *Animation = qobject_cast<TFrameAnimation *>(Waiter);
     if (!On) {
-        if (Movie)
-            Movie->stop();
+        if (Animation)
+            Animation->Stop();
         Waiter->hide();
         return;
     }
     Waiter->show();
-    if (Movie && Movie->state() != QMovie::Running)
-        Movie->start();
+    if (Animation)
+        Animation->Start();
 }
 
 QPushButton *MakeFormButton(const QString &Text, QWidget *Form)

@@ -3,7 +3,6 @@
 #include <QString>
 
 class QLabel;
-class QMovie;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -19,7 +18,7 @@ QVBoxLayout *MakeFormLayout(QWidget *Form);
 /// A word-wrapped rich-text label at the top centre, with the forms' text margins.
 QLabel *MakeFormLabel(QWidget *Form);
 
-/// The waiting animation, centred and hidden; its movie is a child of the label.
+/// The waiting animation, centred and hidden.
 QLabel *MakeWaiter(QWidget *Form);
 /// Shows and runs the animation (left running when it already runs), or stops and hides it.
 void RunWaiter(QLabel *Waiter, bool On);

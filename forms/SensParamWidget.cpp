@@ -5,6 +5,7 @@
 #include "model/Catalogues.h"
 #include "model/ValueCodecs.h"
 #include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 #include "ui/SelectDialog.h"
 #include "ui/Sound.h"
@@ -152,6 +153,18 @@ void TSensParamWidget::onStatus(const TSensorStatus &S)
 
 void TSensParamWidget::rebuildOptions()
 {
+    // A rebuild takes the focused option away: the keys stay on this form, on its first
+    // control (the first option) once there is one.
+    const bool Held = HoldsFocus(this);
+    fillOptions();
+    // "Сохранить" was made before the options: Tab goes through them first.
+    ChainTabOrder(this);
+    if (Held && (hasFocus() || !HoldsFocus(this)))
+        FocusFirstControl(this);
+}
+
+void TSensParamWidget::fillOptions()
+{
     ClearLayout(Options);
     const QList<QStringList> Table = SensorOptions(Sensor.Type);
     if (Table.isEmpty())
@@ -210,6 +223,9 @@ void TSensParamWidget::addOptionRow(int I, const QStringList &Option)
     Value->setTextFormat(Qt::RichText);
     Value->setProperty("PropParamName", QStringLiteral("P%1").arg(I));
     Value->setAccessibleName(Option.value(0));
+    // Only a value that can be changed (a link) is a Tab stop.
+    if (FormState == Shown && InBindingMode(Sensor))
+        MakeKeyLink(Value);
     connect(Value, &QLabel::linkActivated, this, &TSensParamWidget::OnSelLinkActivated);
     Row->addWidget(Value, 0, Qt::AlignRight | Qt::AlignVCenter);
     Options->addLayout(Row);

@@ -47,6 +47,7 @@ private:
     void onStatus(const TSensorStatus &S);
     void setTitleBody(const QString &Body);
     void rebuildOptions();
+    void fillOptions();
     void addOptionRow(int I, const QStringList &Option);
     void addSeparator();
     QString valueText(int I) const;

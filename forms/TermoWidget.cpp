@@ -4,6 +4,7 @@
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "model/MonitoringReplies.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
@@ -88,6 +89,11 @@ void TTermoWidget::OnCmdResult(TCmdData C)
     }
     Message->setText(kMessageColour + (Codes.isEmpty() ? QStringLiteral("Непривязанных термодатчиков не обнаружено")
                                                        : QStringLiteral("Обнаруженные датчики:")));
+    // The sensors come after "Привязать" was made: Tab goes through them first, and the
+    // keys move on to the first of them from the waiting form.
+    ChainTabOrder(this);
+    if (hasFocus())
+        FocusFirstControl(this);
 }
 
 int TTermoWidget::selectedIndex() const

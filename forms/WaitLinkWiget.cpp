@@ -3,6 +3,7 @@
 #include "forms/FormPieces.h"
 #include "model/Catalogues.h"
 #include "model/MonitoringReplies.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -156,8 +157,12 @@ QString TWaitLinkWiget::detectionCmd() const
 
 void TWaitLinkWiget::startDetection()
 {
+    // The buttons go while it waits; the keys stay on the form (Escape takes it back).
+    const bool Held = HoldsFocus(this);
     SkipButton->hide();
     SaveButton->hide();
+    if (Held)
+        setFocus(Qt::OtherFocusReason);
     Owner.clear();
     BoundValue.clear();
     RunWaiter(Waiter, true);
@@ -191,6 +196,9 @@ void TWaitLinkWiget::OnCmdResult(TCmdData C)
     Prompt->setText(Text);
     SkipButton->show();
     SaveButton->show();
+    // The keys go on from the waiting form to the first button.
+    if (hasFocus())
+        FocusFirstControl(this);
     RunWaiter(Waiter, false);
     if (Sound)
         Sound->Play(TSound::Event);

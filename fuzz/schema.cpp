@@ -2,6 +2,7 @@
 // quickly, never crash.
 #include "fuzz/FuzzInput.h"
 #include "model/CmdIndex.h"
+#include "model/ParamNames.h"
 #include "model/ParamNode.h"
 #include "model/SchemaLoader.h"
 
@@ -15,6 +16,19 @@ namespace {
 
 std::unique_ptr<QTemporaryDir> Dir;
 int Serial = 0;
+
+/// Every command name of the tree leads the index to a node of that name.
+void checkIndex(const TParamNode &Node, const TCmdIndex &Index)
+{
+    for (const TParamNode *Child : Node.Children) {
+        const QString Name = CommandName(*Child);
+        if (!Name.isEmpty()) {
+            const TParamNode *Found = Index.Find(Name);
+            FUZZ_CHECK(Found && CommandName(*Found) == Name);
+        }
+        checkIndex(*Child, Index);
+    }
+}
 
 } // namespace
 
@@ -36,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const int Nodes = CountNodes(Root);
     FUZZ_CHECK(Nodes <= kMaxSchemaNodes);
     FUZZ_CHECK(Sections > 0 || Nodes == 0);
+    checkIndex(Root, Index);
     SchemaDefaultsFromFile(Path);
     QFile::remove(Path);
     return 0;

@@ -29,9 +29,26 @@ int TJrnModel::rowCount(const QModelIndex &parent) const
 
 QVariant TJrnModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.model() != this || index.row() >= Rows.size())
+    if (!index.isValid() || index.model() != this || index.row() >= Rows.size())
         return QVariant();
     const TJrnRecord &R = Rows.at(index.row());
+    if (role == Qt::AccessibleTextRole) {
+        // The row read out: the event (its first word, the tag, included), when, and where
+        // it went.
+        QStringList Event;
+        for (const QString &Part : {R.Tag, R.Text})
+            if (!Part.isEmpty())
+                Event << Part;
+        QString Text = Event.join(QLatin1Char(' '));
+        if (R.Time.isValid())
+            Text += QStringLiteral(", ") + R.Time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        Text += QStringLiteral(", пульт: %1, доп: %2").arg(R.MainChannel, R.AddChannel);
+        if (!R.SmsPhones.isEmpty())
+            Text += QStringLiteral(", SMS: ") + R.SmsPhones;
+        return Text;
+    }
+    if (role != Qt::DisplayRole)
+        return QVariant();
     return QVariantList{R.Text, R.Time, R.MainChannel, R.AddChannel, R.SmsPhones, R.Tag};
 }
 

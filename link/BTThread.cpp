@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <climits>
+
 TBTThread *BTThread = nullptr;
 
 namespace {
@@ -42,10 +44,15 @@ TBTThread::TBTThread(const TDvcFilters *DvcFilters, TBackendFactory BackendFacto
     , Times(Timings)
 {
     BTThread = this;
+    // A changed filter is the one thing that comes neither as an event nor a queued call.
+    if (Filters)
+        Filters->Watch(this, [this] { WakeUp(); });
 }
 
 TBTThread::~TBTThread()
 {
+    if (Filters)
+        Filters->Unwatch(this);
     RequestStop(LinkState == kLinkReady ? kRunStopRequested : kRunFinish);
     wait();
     if (BTThread == this)
@@ -66,6 +73,7 @@ bool TBTThread::DisconnectPending() const
 
 void TBTThread::run()
 {
+    const TWakeScope Wake(*this);
     Parser = new TPacketParser(false, this);
     Parser->SetKeepAlivePeriodMs(Times.KeepAliveMs);
     Parser->SetDevice(Selected);
@@ -104,20 +112,45 @@ void TBTThread::run()
     Parser = nullptr;
 }
 
+namespace {
+
+/// How long until a timer started at the last attempt has run longer than Ms; 0 when it
+/// has, or was never started.
+int msUntilExpired(const QElapsedTimer &Timer, int Ms)
+{
+    if (!Timer.isValid())
+        return 0;
+    return int(qBound<qint64>(0, qint64(Ms) + 1 - Timer.elapsed(), INT_MAX));
+}
+
+} // namespace
+
 int TBTThread::turnWaitMs() const
 {
     if (RunState != kRunActive)
         return kTurnMs;
-    // Without an adapter nothing ever happens here (the adapter is looked at once) until a
-    // queued call or the stop comes. With USB only nothing happens until the setting
-    // changes, which is read, not signalled.
-    if (AdapterState != kAdapterPresent && LinkState == kLinkNone)
-        return kWaitForEvent;
-    if (!btAllowed() && LinkState == kLinkNone)
-        return kMaxIdleWaitMs;
-    if (LinkState == kLinkReady && !Queue.isEmpty() && !ClearRequested)
+    if (ClearRequested || LinkState == kLinkDropRequested)
         return 0;
-    return kTurnMs;
+    // Without an adapter, or with Bluetooth filtered out, nothing happens here until a
+    // queued call, a filter change or the stop comes (the adapter is looked at once).
+    if (AdapterState != kAdapterPresent || !btAllowed())
+        return LinkState == kLinkNone ? kWaitForEvent : 0;
+    // Otherwise the turn sleeps until the next thing it has planned: a reconnect, a
+    // keep-alive, a discovery; whatever else changes arrives as an event.
+    if (btSelected()) {
+        if (LinkState < kLinkConnected)
+            return msUntilExpired(RetryTimer, Times.RetryMs);
+        if (LinkState == kLinkConnected)
+            return LoginRefused ? kWaitForEvent : 0;
+        if (!Queue.isEmpty())
+            return 0;
+        if (!accepts() || KeyRefused)
+            return kWaitForEvent;
+        return int(qMin<qint64>(Parser->MsUntilProbeDue(), INT_MAX));
+    }
+    if (usbSelected())
+        return kWaitForEvent;
+    return msUntilExpired(DiscoveryTimer, Times.DiscoveryPauseMs);
 }
 
 void TBTThread::turn()
@@ -575,10 +608,14 @@ bool TBTThread::waitFor(int Ms, const std::function<bool()> &Done)
         const qint64 Left = qint64(Ms) - Clock.elapsed();
         if (Left < 0)
             return false;
-        // What ends a wait arrives as an event (a backend signal, a queued call, the stop's
-        // wake-up); only the link-kind filter is read, so it is looked at again at least
-        // every idle turn's length.
-        WaitForWork(int(qMin<qint64>(Left + 1, kMaxIdleWaitMs)));
+        // What ends a wait arrives as an event: a backend signal, a queued call, the wake-up
+        // of a stop or of a filter change. Only the end of a stop's grace is a moment, not
+        // an event, so a wait during a stop looks again then.
+        qint64 Wait = Left + 1;
+        const qint64 Grace = StopGraceLeftMs();
+        if (Grace > 0)
+            Wait = qMin(Wait, Grace + 1);
+        WaitForWork(int(qMin<qint64>(Wait, INT_MAX)));
     }
 }
 

@@ -51,8 +51,7 @@ public:
     static constexpr int kAdapterAbsent = 2;
     static constexpr int kModuleUsbOnly = 3;
 
-    static constexpr int kTurnMs = 10;         ///< the wait of a run-loop turn with work in hand
-    static constexpr int kMaxIdleWaitMs = 250; ///< the wait of a turn with nothing to do
+    static constexpr int kTurnMs = 10;         ///< the wait of a run-loop turn while stopping
     static constexpr int kWaitPollMs = 20;     ///< polling of a classic reply's bytes
     static constexpr int kMaxFrameBytes = 260; ///< longest classic reply frame
 

@@ -2,6 +2,10 @@
 
 #include "link/BTThread.h"
 #include "link/USBThread.h"
+#include "link/VirtualDevice.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 TLinkHub::TLinkHub(QObject *Parent)
     : QObject(Parent)
@@ -39,8 +43,8 @@ template <typename TLink> void TLinkHub::wire(TLink *Link)
     connect(this, &TLinkHub::SignSelectOnLinks, Link, &TLink::OnSetDvcConnect, Qt::QueuedConnection);
     connect(this, &TLinkHub::SignClearOnLinks, Link, &TLink::OnClearDvcConnect, Qt::QueuedConnection);
     connect(this, &TLinkHub::SignNewKeyOnLinks, Link, &TLink::OnNewKey, Qt::QueuedConnection);
-    connect(Link, &TLink::SignCmdResult, this, &TLinkHub::SignCmdResult, Qt::QueuedConnection);
-    connect(Link, &TLink::SignDvcStateChanged, this, &TLinkHub::SignDvcStateChanged, Qt::QueuedConnection);
+    connect(Link, &TLink::SignCmdResult, this, &TLinkHub::onLinkResult, Qt::QueuedConnection);
+    connect(Link, &TLink::SignDvcStateChanged, this, &TLinkHub::onLinkState, Qt::QueuedConnection);
     connect(Link, &TLink::SignAddDevice, this, &TLinkHub::SignAddDevice, Qt::QueuedConnection);
     connect(Link, &TLink::SignOtherDevice, this, &TLinkHub::SignOtherDevice, Qt::QueuedConnection);
     connect(Link, &TLink::SignModuleChanged, this, &TLinkHub::SignModuleChanged, Qt::QueuedConnection);
@@ -76,9 +80,49 @@ bool TLinkHub::BluetoothDisconnectPending() const
     return Bt && Bt->DisconnectPending();
 }
 
+void TLinkHub::AttachVirtual(TVirtualDevice *Device)
+{
+    if (Device == VirtualDvc)
+        return;
+    VirtualDvc = Device;
+    ++VirtualSession;
+    emit SignVirtualChanged(Device != nullptr);
+}
+
+void TLinkHub::FlushVirtual()
+{
+    if (VirtualDvc)
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void TLinkHub::OnSendCmd(TCmdData C)
 {
-    emit SignSendToLinks(C, QPrivateSignal());
+    if (!VirtualDvc) {
+        emit SignSendToLinks(C, QPrivateSignal());
+        return;
+    }
+    // Answered later, as a link answers: the sender is still inside its own call.
+    QMetaObject::invokeMethod(
+        this, [this, C, Session = VirtualSession] { answerVirtual(C, Session); }, Qt::QueuedConnection);
+}
+
+void TLinkHub::answerVirtual(TCmdData C, int Session)
+{
+    if (!VirtualDvc || Session != VirtualSession)
+        return;
+    emit SignCmdResult(VirtualDvc->Answer(C));
+}
+
+void TLinkHub::onLinkResult(TCmdData C)
+{
+    if (!VirtualDvc)
+        emit SignCmdResult(C);
+}
+
+void TLinkHub::onLinkState(int DvcStat)
+{
+    if (!VirtualDvc)
+        emit SignDvcStateChanged(DvcStat);
 }
 
 void TLinkHub::OnSetDvcConnect(TDvcSelInfo DI)

@@ -11,6 +11,7 @@
 
 class TBTThread;
 class TUSBThread;
+class TVirtualDevice;
 
 /// The one way the screens, the parameter model and the batch modes talk to devices: it owns
 /// the USB and the Bluetooth link and fronts both. A command record sent here goes to both
@@ -21,6 +22,11 @@ class TUSBThread;
 ///
 /// Screens are tied to the hub, never to a link, so a screen made before the links are
 /// added works the same as one made after.
+///
+/// A virtual device (a configuration file opened as a device) may take the links' place:
+/// while one is attached, every command goes to it and its answers come out as results,
+/// and the links' results and device states are held back, so nothing of a device session
+/// lands in the file. Found and lost devices are still told.
 class TLinkHub : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +57,15 @@ public:
     /// A Bluetooth disconnect or clear has not run yet.
     bool BluetoothDisconnectPending() const;
 
+    /// Puts a virtual device in the links' place (null: the links again). The device is not
+    /// owned; detach it before it goes.
+    void AttachVirtual(TVirtualDevice *Device);
+    /// The virtual device commands go to, or null.
+    TVirtualDevice *Virtual() const { return VirtualDvc; }
+    /// Has the virtual device answer now every command already sent to it, so that what was
+    /// written is held before its values are taken (saved, detached).
+    void FlushVirtual();
+
     /// Ties an object that sends commands and reads results: Send goes to the links, every
     /// result to OnResult (which picks its own by the command code).
     template <typename TSender, typename TSend, typename TReceiver, typename TOnResult>
@@ -78,6 +93,8 @@ signals:
     void SignPortFaults(QList<TPortFault> Faults);
     /// The Bluetooth link asks the user to compare a pairing PIN; answer with OnPairingAnswer.
     void SignPairingConfirmRequest(QString Address, QString Pin);
+    /// A virtual device was attached (true) or detached (false).
+    void SignVirtualChanged(bool Attached);
 
     // To the links, queued.
     void SignSendToLinks(TCmdData C, QPrivateSignal);
@@ -100,9 +117,16 @@ public slots:
     /// The user's answer to SignPairingConfirmRequest.
     void OnPairingAnswer(QString Address, bool Accept);
 
+private slots:
+    void onLinkResult(TCmdData C);
+    void onLinkState(int DvcStat);
+
 private:
     template <typename TLink> void wire(TLink *Link);
+    void answerVirtual(TCmdData C, int Session);
 
     std::unique_ptr<TBTThread> Bt;
     std::unique_ptr<TUSBThread> UsbLink;
+    TVirtualDevice *VirtualDvc = nullptr;
+    int VirtualSession = 0; ///< counts attachments; an answer of an earlier one is dropped
 };

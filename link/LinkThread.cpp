@@ -150,8 +150,17 @@ void TLinkThread::WaitForWork(int Ms)
 
 void TLinkThread::WakeUp()
 {
+    const std::lock_guard<std::mutex> Hold(WakeLock);
+    if (!Wakeable)
+        return;
     if (QAbstractEventDispatcher *Dispatcher = QAbstractEventDispatcher::instance(this))
         Dispatcher->wakeUp();
+}
+
+void TLinkThread::setWakeable(bool On)
+{
+    const std::lock_guard<std::mutex> Hold(WakeLock);
+    Wakeable = On;
 }
 
 void TLinkThread::HandleStopRequest(bool MayQueueClose)
@@ -194,6 +203,13 @@ void TLinkThread::RequestStop(int State)
 bool TLinkThread::stopGraceOver() const
 {
     return steadyMs() - StopAtMs.load() >= kStopGraceMs;
+}
+
+qint64 TLinkThread::StopGraceLeftMs() const
+{
+    if (RunState == kRunActive)
+        return 0;
+    return qMax<qint64>(0, kStopGraceMs - (steadyMs() - StopAtMs.load()));
 }
 
 std::function<bool()> TLinkThread::CutShortCheck(bool Closing) const

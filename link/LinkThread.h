@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 /// What the USB and the Bluetooth link threads share: the command queue, the device-state
 /// code, the selection generation, the protocol helper, the signals, and the command cycle
@@ -85,6 +86,19 @@ protected:
     static constexpr int kWaitForEvent = -1;
     /// Ends a WaitForWork at once; for the destructor, from the main thread.
     void WakeUp();
+    /// Lives as long as run(): WakeUp touches the thread's event dispatcher only while it
+    /// does, since Qt deletes the dispatcher once run() has returned, and a stop asked for
+    /// from another thread may see the loop end between setting the state and waking it.
+    class TWakeScope {
+    public:
+        explicit TWakeScope(TLinkThread &T) : T(T) { T.setWakeable(true); }
+        ~TWakeScope() { T.setWakeable(false); }
+        TWakeScope(const TWakeScope &) = delete;
+        TWakeScope &operator=(const TWakeScope &) = delete;
+
+    private:
+        TLinkThread &T;
+    };
     /// Shortens the busy pause, for tests that drive a whole link.
     void SetBusyPauseMs(int Ms) { BusyPauseMs = Ms; }
 
@@ -95,6 +109,9 @@ protected:
     /// running when the stop came is cut at once; the closing commands (writes, saves,
     /// closings: Closing) and whatever begins during the stop when its grace time is over.
     std::function<bool()> CutShortCheck(bool Closing = false) const;
+    /// Milliseconds until a stop's grace is over (0 once it is, or with no stop asked for),
+    /// for a wait that must look again at that moment.
+    qint64 StopGraceLeftMs() const;
     /// Whether the command is one a stop still sends: a write, a save or a closing.
     static bool IsClosingCmd(const QString &Cmd);
 
@@ -136,7 +153,10 @@ private:
     bool stopGraceOver() const;
     static int stateForError(int Error);
     static bool isRetried(int Error, int Attempt);
+    void setWakeable(bool On);
 
+    std::mutex WakeLock; ///< WakeUp from other threads against the end of run()
+    bool Wakeable = false;
     std::atomic<int> BusyPauseMs{kBusyPauseMs}; ///< tests shorten it while the link runs
     std::atomic<qint64> StopAtMs{0}; ///< steady clock, when the stop was asked for
 };

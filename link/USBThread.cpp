@@ -6,6 +6,8 @@
 #include "link/LinkTypes.h"
 #include "link/LoggedPort.h"
 
+#include <climits>
+
 
 TUSBThread *USBThread = nullptr;
 
@@ -44,10 +46,14 @@ TUSBThread::TUSBThread(const TDvcFilters *DvcFilters, TPortFactory PortFactory)
     , MakePort(std::move(PortFactory))
 {
     USBThread = this;
+    if (Filters)
+        Filters->Watch(this, [this] { WakeUp(); });
 }
 
 TUSBThread::~TUSBThread()
 {
+    if (Filters)
+        Filters->Unwatch(this);
     RequestStop(Linked ? kRunStopRequested : kRunFinish);
     wait();
     if (USBThread == this)
@@ -56,6 +62,7 @@ TUSBThread::~TUSBThread()
 
 void TUSBThread::run()
 {
+    const TWakeScope Wake(*this);
     Parser = new TPacketParser(true, this);
     Parser->SetDevice(Selected);
     Port = MakePort ? MakePort() : std::make_unique<TComPortWin>();
@@ -296,16 +303,17 @@ int TUSBThread::idleWaitMs() const
 {
     // A command ready to go, or a stop, is handled at once; otherwise nothing is due before
     // the next probe unless a queued call (a command, a selection) comes first.
-    if (RunState != kRunActive || (linkedToSelected() && !Queue.isEmpty()))
+    if (RunState != kRunActive || (linkedToSelected() && !Queue.isEmpty()) || ModuleState == kModuleUnchecked)
         return 0;
+    // A filter change wakes the thread, as a queued call does.
     if (!usbAllowed() || ModuleState != kModulePresent || Selected.Link == DvcLinkBT)
-        return kMaxIdleWaitMs;
+        return kWaitForEvent;
     // Nothing found, nothing open and no port to try: a probe would find nothing and a
     // filter change would show nothing, so only a port list change (the port's watcher
     // wakes the thread) or a queued call can bring work.
     if (!Linked && FoundType == DvcModel::None && !Port->MayFind())
         return kWaitForEvent;
-    return int(qMin<qint64>(Parser->MsUntilProbeDue(), kMaxIdleWaitMs));
+    return int(qMin<qint64>(Parser->MsUntilProbeDue(), INT_MAX));
 }
 
 bool TUSBThread::reidentifyQueued() const

@@ -18,9 +18,6 @@
 class TUSBThread : public TLinkThread {
     Q_OBJECT
 public:
-    /// The longest an idle turn waits: the filters are read, not signalled.
-    static constexpr int kMaxIdleWaitMs = 250;
-
     /// Values of ModuleState.
     static constexpr int kModuleUnchecked = 0;
     static constexpr int kModulePresent = 1;

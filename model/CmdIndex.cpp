@@ -1,33 +1,48 @@
 #include "model/CmdIndex.h"
 
 #include "model/ParamNames.h"
+#include "model/SipHash.h"
+
+#include <QRandomGenerator>
 
 namespace {
 
-// FNV-1a over UTF-16 units: a name hashes the same whether it is read whole from a reply
-// or from a node's code, "-" and instance number.
-constexpr uint kHashSeed = 2166136261u;
-constexpr uint kHashPrime = 16777619u;
+/// A command name as its parts spell it: the code, and "-" and the number when there is
+/// one ("ZBR", "5" spell "ZBR-5"), read without joining them.
+struct TSpelled {
+    const QString &Code;
+    QStringRef Number;
 
-uint hashStep(uint Hash, QChar Ch)
-{
-    return (Hash ^ Ch.unicode()) * kHashPrime;
-}
+    int size() const { return Number.isEmpty() ? Code.size() : Code.size() + 1 + Number.size(); }
+    QChar at(int I) const
+    {
+        if (I < Code.size())
+            return Code.at(I);
+        return I == Code.size() ? QLatin1Char('-') : Number.at(I - Code.size() - 1);
+    }
+};
 
-uint hashOf(uint Hash, const QChar *Text, int Size)
+bool sameSpelling(const TSpelled &A, const TSpelled &B)
 {
+    const int Size = A.size();
+    if (B.size() != Size)
+        return false;
+    // Mostly both have the same code and number; then they compare as they stand.
+    if (A.Code.size() == B.Code.size())
+        return A.Code == B.Code && A.Number == B.Number;
     for (int I = 0; I < Size; ++I)
-        Hash = hashStep(Hash, Text[I]);
-    return Hash;
+        if (A.at(I) != B.at(I))
+            return false;
+    return true;
 }
 
-uint nameHash(const QString &USBName, const QStringRef &Number)
+bool sameSpelling(const QString &Name, const TSpelled &S)
 {
-    uint Hash = hashOf(kHashSeed, USBName.constData(), USBName.size());
-    if (Number.isEmpty())
-        return Hash;
-    Hash = hashStep(Hash, QLatin1Char('-'));
-    return hashOf(Hash, Number.constData(), Number.size());
+    if (S.Number.isEmpty())
+        return Name == S.Code;
+    const int Code = S.Code.size();
+    return Name.size() == S.size() && Name.startsWith(S.Code) && Name.at(Code) == QLatin1Char('-')
+        && Name.midRef(Code + 1) == S.Number;
 }
 
 int countCodes(const TParamNode &Node)
@@ -50,6 +65,9 @@ void TCmdIndex::Build(TParamNode &Root)
     while (Size < 2 * Codes)
         Size *= 2;
     Slots.resize(Size);
+    QRandomGenerator *Random = QRandomGenerator::global();
+    Key0 = Random->generate64();
+    Key1 = Random->generate64();
     addBelow(Root, nullptr, QStringRef());
 }
 
@@ -57,29 +75,31 @@ void TCmdIndex::Clear()
 {
     Slots.clear();
     Used = 0;
+    Longest = 0;
+}
+
+quint64 TCmdIndex::nameHash(const QString &Code, const QStringRef &Number) const
+{
+    TSipHash Hash(Key0, Key1);
+    Hash.AddUnits(Code.constData(), Code.size());
+    if (!Number.isEmpty()) {
+        Hash.AddUnit(QLatin1Char('-'));
+        Hash.AddUnits(Number.constData(), Number.size());
+    }
+    return Hash.Value();
 }
 
 TParamNode *TCmdIndex::Find(const QString &Name) const
 {
     if (Slots.isEmpty() || Name.isEmpty())
         return nullptr;
-    const uint Hash = hashOf(kHashSeed, Name.constData(), Name.size());
+    const quint64 Hash = nameHash(Name, QStringRef());
     const int Mask = Slots.size() - 1;
-    for (int I = int(Hash) & Mask;; I = (I + 1) & Mask) {
+    for (int I = int(Hash & quint64(Mask));; I = (I + 1) & Mask) {
         const TSlot &Slot = Slots.at(I);
         if (!Slot.Node)
             return nullptr;
-        if (Slot.Hash != Hash)
-            continue;
-        const QString &Code = Slot.Node->USBName;
-        const QStringRef Number = numberOf(Slot.NumberOwner);
-        if (Number.isEmpty()) {
-            if (Name == Code)
-                return Slot.Node;
-            continue;
-        }
-        if (Name.size() == Code.size() + 1 + Number.size() && Name.startsWith(Code)
-            && Name.at(Code.size()) == QLatin1Char('-') && Name.midRef(Code.size() + 1) == Number)
+        if (Slot.Hash == Hash && sameSpelling(Name, TSpelled{Slot.Node->USBName, numberOf(Slot.NumberOwner)}))
             return Slot.Node;
     }
 }
@@ -100,19 +120,23 @@ void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner, const 
 
 void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner, const QStringRef &Number)
 {
-    const uint Hash = nameHash(Node->USBName, Number);
+    const quint64 Hash = nameHash(Node->USBName, Number);
+    const TSpelled Name{Node->USBName, Number};
     const int Mask = Slots.size() - 1;
-    for (int I = int(Hash) & Mask;; I = (I + 1) & Mask) {
+    int Probe = 1;
+    for (int I = int(Hash & quint64(Mask));; I = (I + 1) & Mask, ++Probe) {
         TSlot &Slot = Slots[I];
         if (!Slot.Node) {
             Slot.Node = Node;
             Slot.NumberOwner = NumberOwner;
             Slot.Hash = Hash;
             ++Used;
+            Longest = qMax(Longest, Probe);
             return;
         }
-        // An earlier node with the same name keeps it.
-        if (Slot.Hash == Hash && sameName(Slot, Node->USBName, Number))
+        // An earlier node with the same name keeps it. Different parts can still spell one
+        // name: "WDT-1" alone and "WDT" with the number 1.
+        if (Slot.Hash == Hash && sameSpelling(TSpelled{Slot.Node->USBName, numberOf(Slot.NumberOwner)}, Name))
             return;
     }
 }
@@ -122,14 +146,4 @@ QStringRef TCmdIndex::numberOf(const TParamNode *NumberOwner)
     if (!NumberOwner)
         return QStringRef();
     return NumberOwner->Name.midRef(OwnNumberStart(NumberOwner->Name));
-}
-
-bool TCmdIndex::sameName(const TSlot &Slot, const QString &USBName, const QStringRef &Number)
-{
-    const QString &Code = Slot.Node->USBName;
-    const QStringRef SlotNumber = numberOf(Slot.NumberOwner);
-    if (Code == USBName && SlotNumber == Number)
-        return true;
-    // Different parts can still spell one name: "WDT-1" alone and "WDT" with the number 1.
-    return CommandNameOf(Code, SlotNumber.toString()) == CommandNameOf(USBName, Number.toString());
 }

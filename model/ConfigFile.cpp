@@ -26,7 +26,13 @@ const QString Saved = QStringLiteral("saved");
 const QString Secrets = QStringLiteral("secretsIncluded");
 const QString Omitted = QStringLiteral("omitted");
 const QString Values = QStringLiteral("values");
+const QString Kind = QStringLiteral("kind");
 } // namespace Key
+
+namespace KindText {
+const QString Configuration = QStringLiteral("configuration");
+const QString Template = QStringLiteral("template");
+} // namespace KindText
 
 bool fail(QString *Error, const QString &Text)
 {
@@ -107,6 +113,34 @@ bool readValues(const QJsonObject &O, QMap<QString, QString> &Out, QString *Erro
     return true;
 }
 
+
+/// The kind a file says it is; a layout older than the kind is refused, as is a kind this
+/// program does not know (a newer program's).
+bool readKind(const QJsonObject &O, int Version, TConfigFile::TKind &Out, QString *Error)
+{
+    const QJsonValue V = O.value(Key::Kind);
+    if (V.isUndefined() && Version < TConfigFile::kTemplateFormatVersion) {
+        Out = TConfigFile::Configuration;
+        return true;
+    }
+    if (!V.isString())
+        return fail(Error, badField(Key::Kind));
+    const QString Kind = V.toString();
+    if (Kind == KindText::Configuration) {
+        Out = TConfigFile::Configuration;
+        return true;
+    }
+    if (Kind == KindText::Template && Version >= TConfigFile::kTemplateFormatVersion) {
+        Out = TConfigFile::Template;
+        return true;
+    }
+    if (Kind == KindText::Template)
+        return fail(Error, badField(Key::Kind));
+    // Another kind is a newer program's; its text is not shown, it came from the file.
+    return fail(Error, QStringLiteral("Файл записан более новой версией программы: "
+                                      "такой вид файла настроек эта программа не читает"));
+}
+
 } // namespace
 
 QByteArray TConfigFile::ToJson() const
@@ -116,12 +150,17 @@ QByteArray TConfigFile::ToJson() const
         Values.insert(It.key(), It.value());
     QJsonObject O;
     O.insert(Key::Format, kMarker);
-    O.insert(Key::Version, FormatVersion);
+    // A configuration keeps the layout every version of the program reads.
+    O.insert(Key::Version, IsTemplate() ? kTemplateFormatVersion : kFormatVersion);
+    if (IsTemplate())
+        O.insert(Key::Kind, KindText::Template);
     O.insert(Key::Program, Program);
     O.insert(Key::Model, DvcType);
     O.insert(Key::ModelName, ModelName);
     O.insert(Key::Firmware, Firmware);
-    O.insert(Key::Serial, Serial);
+    // A template is for any device of its model: no serial number goes in.
+    if (!IsTemplate())
+        O.insert(Key::Serial, Serial);
     O.insert(Key::Saved, Saved.toUTC().toString(Qt::ISODate));
     O.insert(Key::Secrets, SecretsIncluded);
     O.insert(Key::Omitted, QJsonArray::fromStringList(Omitted));
@@ -144,17 +183,21 @@ bool TConfigFile::FromJson(const QByteArray &Bytes, TConfigFile &Out, QString *E
         return fail(Error, badField(Key::Version));
     TConfigFile F;
     F.FormatVersion = O.value(Key::Version).toInt();
-    if (F.FormatVersion > kFormatVersion)
+    if (F.FormatVersion > kNewestFormatVersion)
         return fail(Error, QStringLiteral("Файл записан более новой версией программы (формат %1), "
                                           "эта программа читает формат до %2")
                                .arg(F.FormatVersion)
-                               .arg(kFormatVersion));
+                               .arg(kNewestFormatVersion));
+    if (!readKind(O, F.FormatVersion, F.Kind, Error))
+        return false;
     if (!isWholeNumber(O.value(Key::Model)))
         return fail(Error, badField(Key::Model));
     F.DvcType = O.value(Key::Model).toInt();
     QString Saved;
     if (!readText(O, Key::Program, F.Program, Error, false) || !readText(O, Key::ModelName, F.ModelName, Error, false)
-        || !readText(O, Key::Firmware, F.Firmware, Error) || !readText(O, Key::Serial, F.Serial, Error)
+        || !readText(O, Key::Firmware, F.Firmware, Error)
+        // A template is for any device: a serial number in one is not taken.
+        || (!F.IsTemplate() && !readText(O, Key::Serial, F.Serial, Error))
         || !readText(O, Key::Saved, Saved, Error, false))
         return false;
     F.Saved = QDateTime::fromString(Saved, Qt::ISODate);
@@ -212,10 +255,13 @@ bool TConfigFile::Save(const QString &Path, QString *Error, QString *Notice) con
 bool TConfigFile::Load(const QString &Path, TConfigFile &Out, QString *Error)
 {
     QByteArray Bytes;
-    const TFileRead Read = ReadRegularFile(Path, kMaxFileBytes, Bytes, Error);
+    return ReadBytes(Path, Bytes, Error) && FromJson(Bytes, Out, Error);
+}
+
+bool TConfigFile::ReadBytes(const QString &Path, QByteArray &Out, QString *Error)
+{
+    const TFileRead Read = ReadRegularFile(Path, kMaxFileBytes, Out, Error);
     if (Read == TFileRead::TooLarge)
         return fail(Error, QStringLiteral("Файл слишком большой для файла настроек"));
-    if (Read != TFileRead::Read)
-        return false;
-    return FromJson(Bytes, Out, Error);
+    return Read == TFileRead::Read;
 }

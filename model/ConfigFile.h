@@ -9,9 +9,22 @@
 
 /// A device configuration kept as a file: who it came from and the parameter values by
 /// command name ("ZBR-5", "NAU-1") in device form, so a file outlives changes of the shown
-/// texts. JSON, UTF-8; the layout is described in docs/config-format.md.
+/// texts. A template is such a file with a subset of the values, for any device of its
+/// model. JSON, UTF-8; the layout is described in docs/config-format.md.
 struct TConfigFile {
+    /// What the file holds.
+    enum TKind : int {
+        Configuration = 0, ///< one device's values
+        Template = 1,      ///< chosen values for any device of the model
+    };
+
+    /// The layout of a configuration; older program versions read it.
     static constexpr int kFormatVersion = 1;
+    /// The first layout with "kind": templates are written in it, so that a program that
+    /// knows no templates refuses one as newer instead of taking it for a configuration.
+    static constexpr int kTemplateFormatVersion = 2;
+    /// The newest layout this program reads.
+    static constexpr int kNewestFormatVersion = 2;
     /// Files larger than this are refused unread: the largest device has a few thousand
     /// values of at most a few hundred characters.
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
@@ -19,16 +32,19 @@ struct TConfigFile {
     static constexpr int kMaxValueChars = 1024;
     static constexpr int kMaxTextChars = 256;
 
-    int FormatVersion = kFormatVersion;
+    int FormatVersion = kFormatVersion; ///< as read; writing picks the oldest layout that holds the file
+    TKind Kind = Configuration;
     QString Program;        ///< program and version that wrote the file
     int DvcType = 0;        ///< model code
     QString ModelName;      ///< Latin model name ("Pelkan")
     QString Firmware;
-    QString Serial;
+    QString Serial;         ///< empty in a template
     QDateTime Saved;        ///< UTC
     bool SecretsIncluded = false;
     QStringList Omitted;    ///< secret parameters left out of Values
     QMap<QString, QString> Values;
+
+    bool IsTemplate() const { return Kind == Template; }
 
     QByteArray ToJson() const;
     /// Reads a file's bytes strictly: anything malformed, of the wrong type or out of bounds
@@ -46,6 +62,8 @@ struct TConfigFile {
     bool Save(const QString &Path, QString *Error, QString *Notice = nullptr) const;
     /// Reads a regular file, refusing one larger than kMaxFileBytes before reading it.
     static bool Load(const QString &Path, TConfigFile &Out, QString *Error);
+    /// A file's bytes, at most kMaxFileBytes of them: a larger file is refused unread.
+    static bool ReadBytes(const QString &Path, QByteArray &Out, QString *Error);
 };
 
 Q_DECLARE_METATYPE(TConfigFile)

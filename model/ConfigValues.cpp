@@ -35,61 +35,74 @@ bool readInt(const QString &Text, qint64 &Out)
     return Ok;
 }
 
-bool withinLimits(const TParamNode &Node, qint64 V)
+QString limitsProblem(const TParamNode &Node, qint64 V)
 {
-    return V >= Node.MinVal && (Node.MaxVal == 0 || V <= Node.MaxVal);
+    if (V < Node.MinVal && Node.MaxVal == 0)
+        return QStringLiteral("меньше %1").arg(Node.MinVal);
+    if (V < Node.MinVal || (Node.MaxVal != 0 && V > Node.MaxVal))
+        return QStringLiteral("вне пределов от %1 до %2").arg(Node.MinVal).arg(Node.MaxVal);
+    return QString();
 }
 
-bool isIndex(const QString &Text, int Count)
+QString numberProblem(const TParamNode &Node, const QString &Text)
+{
+    qint64 V = 0;
+    if (!readInt(Text, V))
+        return QStringLiteral("не число");
+    return limitsProblem(Node, V);
+}
+
+QString indexProblem(const QString &Text, int Count)
 {
     bool Ok = false;
     const uint V = Text.toUInt(&Ok, 10);
-    return Ok && int(V) < Count;
+    if (!Ok)
+        return QStringLiteral("не номер пункта");
+    if (int(V) >= Count)
+        return QStringLiteral("нет пункта с номером %1 (пунктов %2)").arg(V).arg(Count);
+    return QString();
 }
 
-bool isMask(const QString &Text, int Bits)
+QString maskProblem(const QString &Text, int Bits)
 {
     bool Ok = false;
     const quint64 V = Text.toULongLong(&Ok, 10);
-    return Ok && (Bits >= kMaxMaskBits || V < (quint64(1) << Bits));
+    if (!Ok || (Bits < kMaxMaskBits && V >= (quint64(1) << Bits)))
+        return QStringLiteral("не набор из %1 отметок").arg(Bits);
+    return QString();
 }
 
-bool isListValue(const TParamNode &Node, const QString &Value)
+QString listProblem(const TParamNode &Node, const QString &Value)
 {
     const QStringList Parts = Value.split(QLatin1Char(','));
-    for (const QString &P : Parts) {
-        if (!Node.Items.isEmpty()) {
-            if (!isIndex(P, Node.Items.size()))
-                return false;
-            continue;
-        }
-        qint64 V = 0;
-        if (!readInt(P, V) || !withinLimits(Node, V))
-            return false;
+    for (int I = 0; I < Parts.size(); ++I) {
+        const QString P = Node.Items.isEmpty() ? numberProblem(Node, Parts.at(I)) : indexProblem(Parts.at(I), Node.Items.size());
+        if (!P.isEmpty())
+            return QStringLiteral("элемент %1: %2").arg(I + 1).arg(P);
     }
-    return true;
+    return QString();
 }
 
-bool isIp(const QString &Value)
+QString ipProblem(const QString &Value)
 {
     const QStringList Parts = Value.split(QLatin1Char('.'));
-    if (Parts.size() != 4)
-        return false;
+    bool Ok = Parts.size() == 4;
     for (const QString &P : Parts)
-        if (!isIndex(P, 256))
-            return false;
-    return true;
+        Ok = Ok && indexProblem(P, 256).isEmpty();
+    return Ok ? QString() : QStringLiteral("не адрес из четырёх чисел от 0 до 255");
 }
 
-bool isText(const TParamNode &Node, const QString &Value)
+QString textProblem(const TParamNode &Node, const QString &Value)
 {
     if (Node.MaxLen != 0 && Value.size() > Node.MaxLen)
-        return false;
+        return QStringLiteral("длиннее %1 знаков").arg(Node.MaxLen);
     if (Node.HasFlag(Digits) && !HasOnlyChars(Value, CharSet::Digits))
-        return false;
+        return QStringLiteral("допустимы только цифры");
     if ((Node.HasFlag(PhoneSyms) || Node.Type == Phone) && !HasOnlyChars(Value, CharSet::PhoneSyms))
-        return false;
-    return !Value.contains(QLatin1Char('"'));
+        return QStringLiteral("допустимы только цифры и знаки W * #");
+    if (Value.contains(QLatin1Char('"')))
+        return QStringLiteral("кавычки недопустимы");
+    return QString();
 }
 
 } // namespace
@@ -99,6 +112,11 @@ bool IsSavedParam(const TParamNode &Node)
     if (Node.USBName.isEmpty() || Node.HasFlag(OnlyRead))
         return false;
     return Node.Type != Group && Node.Type != GroupVal && Node.Type != ButtonWiFi;
+}
+
+bool IsDeviceOwnParam(const TParamNode &Node)
+{
+    return IsSecretParam(Node) || (IsButtonParam(Node) && Node.Type != ButtonWiFi);
 }
 
 void ForEachSavedParam(const TParamNode &Root, const std::function<void(const TParamNode &)> &Fn)
@@ -131,40 +149,53 @@ QString ShownValue(const TParamNode &Node)
     return ShownValue(Node, Node.Value);
 }
 
-bool IsAcceptableValue(const TParamNode &Node, const QString &ModelValue)
+QString ValueProblem(const TParamNode &Node, const QString &ModelValue)
 {
     if (HasControlChars(ModelValue))
-        return false;
-    qint64 V = 0;
+        return QStringLiteral("недопустимые знаки");
     switch (Node.Type) {
     case Int:
-        return readInt(ModelValue, V) && withinLimits(Node, V);
+        return numberProblem(Node, ModelValue);
     case Select:
-        return Node.HasFlag(SelAsValue) ? Node.Items.contains(ModelValue) : isIndex(ModelValue, qMax(Node.Items.size(), 1));
+        if (Node.HasFlag(SelAsValue))
+            return Node.Items.contains(ModelValue) ? QString() : QStringLiteral("нет такого пункта");
+        return indexProblem(ModelValue, qMax(Node.Items.size(), 1));
     case List:
-        return isListValue(Node, ModelValue);
+        return listProblem(Node, ModelValue);
     case BitFields:
     case ListByBits:
-        return isMask(ModelValue, Node.ListElements.size());
+        return maskProblem(ModelValue, Node.ListElements.size());
     case String:
     case Phone:
-        return isText(Node, ModelValue);
+        return textProblem(Node, ModelValue);
     case IP:
-        return isIp(ModelValue);
+        return ipProblem(ModelValue);
     case MAC:
-        return IsValidMac(ModelValue) && ModelValue.startsWith(ValueText::MacPrefix);
+        return IsValidMac(ModelValue) && ModelValue.startsWith(ValueText::MacPrefix)
+            ? QString()
+            : QStringLiteral("не MAC-адрес прибора");
     default:
-        return false;
+        return QStringLiteral("не записывается");
     }
 }
 
-TConfigFile CaptureConfig(const TParamNode &Root, bool WithSecrets, QStringList *Unread)
+bool IsAcceptableValue(const TParamNode &Node, const QString &ModelValue)
+{
+    return ValueProblem(Node, ModelValue).isEmpty();
+}
+
+namespace {
+
+// A template is for other devices: what belongs to one device stays out unless asked.
+TConfigFile capture(const TParamNode &Root, bool WithSecrets, QStringList *Unread, const QSet<QString> *Only)
 {
     TConfigFile F;
     F.SecretsIncluded = WithSecrets;
     ForEachSavedParam(Root, [&](const TParamNode &N) {
         const QString Name = CommandName(N);
-        if (!WithSecrets && IsSecretParam(N))
+        if (Only && !Only->contains(Name))
+            return;
+        if (!WithSecrets && (Only ? IsDeviceOwnParam(N) : IsSecretParam(N)))
             F.Omitted << Name;
         else if (holdsValue(N))
             F.Values.insert(Name, EncodeWriteValue(N).Value);
@@ -174,15 +205,42 @@ TConfigFile CaptureConfig(const TParamNode &Root, bool WithSecrets, QStringList 
     return F;
 }
 
-QStringList NamesToRead(const TDvcParamsModel &Model, const TConfigFile &File)
+} // namespace
+
+TConfigFile CaptureConfig(const TParamNode &Root, bool WithSecrets, QStringList *Unread)
+{
+    return capture(Root, WithSecrets, Unread, nullptr);
+}
+
+TConfigFile CaptureTemplate(const TParamNode &Root, const QStringList &Names, bool WithSecrets, QStringList *Unread)
+{
+    const QSet<QString> Only(Names.begin(), Names.end());
+    TConfigFile F = capture(Root, WithSecrets, Unread, &Only);
+    F.Kind = TConfigFile::Template;
+    return F;
+}
+
+QStringList SavedParamNames(const TParamNode &Folder)
 {
     QStringList Names;
-    for (auto It = File.Values.begin(); It != File.Values.end(); ++It) {
-        const TParamNode *N = Model.FindByCmd(It.key());
-        if (N && IsSavedParam(*N) && !holdsValue(*N))
-            Names << It.key();
-    }
+    ForEachSavedParam(Folder, [&Names](const TParamNode &N) { Names << CommandName(N); });
     return Names;
+}
+
+QStringList NamesToRead(const TDvcParamsModel &Model, const TConfigFile &File)
+{
+    return NamesToRead(Model, File.Values.keys());
+}
+
+QStringList NamesToRead(const TDvcParamsModel &Model, const QStringList &Names)
+{
+    QStringList Unread;
+    for (const QString &Name : Names) {
+        const TParamNode *N = Model.FindByCmd(Name);
+        if (N && IsSavedParam(*N) && !holdsValue(*N))
+            Unread << Name;
+    }
+    return Unread;
 }
 
 QStringList NamesToRead(const TParamNode &Root)
@@ -235,10 +293,11 @@ QString FileMismatch(const TConfigFile &File, int DvcType)
 
 QStringList FileWarnings(const TConfigFile &File, const QString &Serial, const QString &Firmware)
 {
+    // A template, and a configuration made without a device, name no device of their own.
     QStringList W;
-    if (File.Serial != Serial)
+    if (!File.IsTemplate() && !File.Serial.isEmpty() && File.Serial != Serial)
         W << QStringLiteral("Файл сохранён с устройства № %1, подключено № %2").arg(File.Serial, Serial);
-    if (File.Firmware != Firmware)
+    if (!File.Firmware.isEmpty() && File.Firmware != Firmware)
         W << QStringLiteral("Версия прошивки в файле %1, у устройства %2").arg(File.Firmware, Firmware);
     return W;
 }

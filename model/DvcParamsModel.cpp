@@ -8,6 +8,7 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 TDvcParamsModel *DvcParamsModel = nullptr;
@@ -159,6 +160,14 @@ QVariant TDvcParamsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return DisplayCaption(*N);
+    case Qt::AccessibleTextRole: {
+        // The caption, and in words what the mark at the row's edge shows. Never the values:
+        // asking for those reads them.
+        const int Mark = rowMark(N);
+        return DisplayCaption(*N)
+            + (Mark == WrittenMark ? QStringLiteral(", записано")
+                                   : Mark == FailedMark ? QStringLiteral(", не записано") : QString());
+    }
     case ValueTextsRole:
         // Asking for what a row shows is what fetches it: the model is the only place
         // that knows which values are still missing.
@@ -609,6 +618,20 @@ int TDvcParamsModel::rowMark(const TParamNode *Node) const
             Mark = Inner;
     }
     return Mark;
+}
+
+QStringList TDvcParamsModel::WrittenNames() const
+{
+    QStringList Names;
+    std::function<void(const TParamNode &)> Walk = [&](const TParamNode &Node) {
+        for (const TParamNode *Child : Node.Children) {
+            if (ownMark(Child) == WrittenMark)
+                Names << CommandName(*Child);
+            Walk(*Child);
+        }
+    };
+    Walk(Root);
+    return Names;
 }
 
 QString TDvcParamsModel::noteOf(const TParamNode *Node) const

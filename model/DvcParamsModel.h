@@ -102,6 +102,9 @@ public:
     const TParamNode *Watched() const { return WatchedNode; }
     bool IsReReading() const;
     bool HasWrites() const { return WriteFlag; }
+    /// The command names of the parameters whose last write this session the device
+    /// confirmed (the rows with the changed mark), in tree order.
+    QStringList WrittenNames() const;
 
     /// The device state the links report: writes sent while the device is away (2) are shown
     /// as waiting for it until the device confirms or refuses them.

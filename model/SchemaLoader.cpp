@@ -320,8 +320,12 @@ private:
         const qint64 Instances = rangeBound(Bounds, 1) - First + 1;
         if (Instances <= 0 || Instances > kMaxInstances)
             return true;
-        if (!count(Parents.size() * Instances))
+        // A range counts as if it had one parent even where it has none, or sections below
+        // an empty level could name millions of instances at no cost to the cap.
+        if (!count(qMax<qint64>(Parents.size(), 1) * Instances))
             return false;
+        if (Parents.isEmpty())
+            return true;
         // One name per number, shared by the instances below every parent.
         QStringList Names;
         Names.reserve(int(Instances));

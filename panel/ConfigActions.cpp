@@ -8,12 +8,14 @@
 #include "model/ConfigFile.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
+#include "model/OfflineConfig.h"
 #include "model/ParamsJob.h"
 #include "model/ReadAllDriver.h"
 #include "panel/ConfigDiffDialog.h"
 #include "panel/ConfigReport.h"
 #include "register/RegisterRecords.h"
 #include "register/SessionRecorder.h"
+#include "panel/TemplateDialog.h"
 #include "ui/MessageBox.h"
 
 #include <QAbstractItemModel>
@@ -33,12 +35,6 @@
 namespace {
 
 const QString kConfigFilter = QStringLiteral("Файлы настроек (*.json)");
-
-QString chooseFile(QWidget *Parent, const QString &Title, const QString &Suggested, const QString &Filter, bool Save)
-{
-    return Save ? QFileDialog::getSaveFileName(Parent, Title, Suggested, Filter)
-                : QFileDialog::getOpenFileName(Parent, Title, Suggested, Filter);
-}
 
 bool askSecrets(QWidget *Parent, bool *WithSecrets)
 {
@@ -60,6 +56,17 @@ void tell(QWidget *Parent, const QString &Text, bool Error)
     ShowMessageBox(Parent, Error ? QMessageBox::Critical : QMessageBox::Information, Text);
 }
 
+bool chooseTemplate(QWidget *Parent, const TParamNode &Root, const QStringList &Changed, QStringList *Names,
+                    bool *WithSecrets)
+{
+    TTemplateDialog Dialog(Root, Changed, Parent ? Parent->window() : nullptr);
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    *Names = Dialog.ChosenNames();
+    *WithSecrets = Dialog.WithSecrets();
+    return !Names->isEmpty();
+}
+
 QAction *entry(const QString &Text, QObject *Parent)
 {
     return new QAction(Text, Parent);
@@ -77,17 +84,22 @@ QString fileNamePart(const QString &Text)
 
 TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel)
     : QObject(Panel), SaveAction(entry(QStringLiteral("Сохранить в файл…"), this)),
+      TemplateAction(entry(QStringLiteral("Сохранить как шаблон…"), this)),
       LoadAction(entry(QStringLiteral("Загрузить из файла…"), this)),
+      LoadOpenAction(entry(QStringLiteral("Загрузить открытый файл"), this)),
       CompareAction(entry(QStringLiteral("Сравнить с файлом…"), this)),
       ReportAction(entry(QStringLiteral("Отчёт…"), this)),
       JournalAction(entry(QStringLiteral("Сохранить журнал…"), this)), Model(Model), Panel(Panel),
       Job(new TParamsJob(Model, this)), Presence(new TDeviceWatch(this))
 {
-    Prompts.ChooseFile = chooseFile;
+    Prompts.ChooseFile = ChooseFileDialog;
     Prompts.AskSecrets = askSecrets;
     Prompts.Tell = tell;
+    Prompts.ChooseTemplate = chooseTemplate;
     connect(SaveAction, &QAction::triggered, this, &TConfigActions::OnSave);
+    connect(TemplateAction, &QAction::triggered, this, &TConfigActions::OnSaveTemplate);
     connect(LoadAction, &QAction::triggered, this, &TConfigActions::OnLoad);
+    connect(LoadOpenAction, &QAction::triggered, this, &TConfigActions::OnLoadOpenFile);
     connect(CompareAction, &QAction::triggered, this, &TConfigActions::OnCompare);
     connect(ReportAction, &QAction::triggered, this, &TConfigActions::OnReport);
     connect(JournalAction, &QAction::triggered, this, &TConfigActions::OnSaveJournal);
@@ -106,12 +118,18 @@ TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *P
     connect(&Hub, &TLinkHub::SignAddDevice, Presence, &TDeviceWatch::OnAddDevice);
 }
 
-void TConfigActions::AddTo(QMenu *Menu, bool HasJournal)
+void TConfigActions::AddTo(QMenu *Menu, bool HasJournal, bool File)
 {
     Menu->addSeparator();
-    for (QAction *A : {SaveAction, LoadAction, CompareAction, ReportAction})
-        Menu->addAction(A);
-    if (HasJournal)
+    if (!File)
+        Menu->addAction(SaveAction);
+    Menu->addActions({TemplateAction, LoadAction});
+    if (!File && offersOpenFile()) {
+        LoadOpenAction->setText(QStringLiteral("Загрузить открытый файл «%1»").arg(OpenFile->Title()));
+        Menu->addAction(LoadOpenAction);
+    }
+    Menu->addActions({CompareAction, ReportAction});
+    if (HasJournal && !File)
         Menu->addAction(JournalAction);
 }
 
@@ -123,6 +141,27 @@ void TConfigActions::SetDevice(const TDvcSelInfo &DI)
     Presence->Watch(DI);
     if (Diff)
         Diff->close();
+}
+
+void TConfigActions::SetFile(const TOfflineConfig *Doc)
+{
+    // No device to lose: a file does not go away while it is read.
+    Presence->Stop();
+    DvcType = Doc->DvcType();
+    Serial = Doc->Serial();
+    Firmware = Doc->Firmware();
+    if (Diff)
+        Diff->close();
+}
+
+void TConfigActions::SetOpenFile(TOfflineConfig *Doc)
+{
+    OpenFile = Doc;
+}
+
+bool TConfigActions::offersOpenFile() const
+{
+    return OpenFile && Model->DvcType() != DvcModel::None && OpenFile->DvcType() == Model->DvcType();
 }
 
 void TConfigActions::SetJournal(const QAbstractItemModel *J)
@@ -181,6 +220,18 @@ QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) 
     return QDir(Folder()).filePath(Name + Suffix);
 }
 
+QString TConfigActions::ConfigFilter()
+{
+    return kConfigFilter;
+}
+
+QString TConfigActions::ChooseFileDialog(QWidget *Parent, const QString &Title, const QString &Suggested,
+                                         const QString &Filter, bool Save)
+{
+    return Save ? QFileDialog::getSaveFileName(Parent, Title, Suggested, Filter)
+                : QFileDialog::getOpenFileName(Parent, Title, Suggested, Filter);
+}
+
 QString TConfigActions::Folder()
 {
     // Every dialog of the panel starts in the same folder: the documents folder, made when a
@@ -205,34 +256,13 @@ void TConfigActions::OnSave()
         return;
     readAllThen([this, Path, WithSecrets] {
         QStringList Unread;
-        TConfigFile F = CaptureConfig(Model->RootNode(), WithSecrets, &Unread);
-        F.Program = QStringLiteral("korvisa-device ") + QCoreApplication::applicationVersion();
-        F.DvcType = Model->DvcType();
-        F.ModelName = DeviceLatinName(unsigned(F.DvcType));
-        F.Firmware = Firmware;
-        F.Serial = Serial;
-        F.Saved = QDateTime::currentDateTimeUtc();
-        const QStringList NotKept = F.TakeOutUnstorable();
-        QString Error;
-        QString Notice;
-        if (!F.Save(Path, &Error, &Notice)) {
-            Prompts.Tell(Panel, Error, true);
-            return;
-        }
-        if (Recorder) {
+        // Everything was read for it: the register keeps the whole configuration, and the file.
+        if (writeFile(CaptureConfig(Model->RootNode(), WithSecrets, &Unread), Path,
+                      QStringLiteral("Сохранено параметров"), Unread)
+            && Recorder) {
             Recorder->TakeSnapshot(SnapshotReason::SavedFile);
             Recorder->FileWritten(FileKind::Config, Path);
         }
-        QString Text = QStringLiteral("Сохранено параметров: %1").arg(F.Values.size());
-        if (!F.Omitted.isEmpty())
-            Text += QStringLiteral("\nБез паролей и ключей: %1").arg(F.Omitted.size());
-        if (!Unread.isEmpty())
-            Text += QStringLiteral("\nНе прочитаны и не сохранены: %1").arg(Unread.size());
-        for (const QString &N : NotKept)
-            Text += QStringLiteral("\nНе сохранено: ") + N;
-        if (!Notice.isEmpty())
-            Text += QStringLiteral("\n") + Notice;
-        Prompts.Tell(Panel, Text, false);
     });
 }
 
@@ -276,6 +306,13 @@ void TConfigActions::loadOrCompare(bool Write)
     CompareWith(File, Write);
 }
 
+void TConfigActions::OnLoadOpenFile()
+{
+    if (busy() || Diff || !offersOpenFile())
+        return;
+    CompareWith(OpenFile->Content(), true);
+}
+
 bool TConfigActions::CompareWith(const TConfigFile &File, bool Write)
 {
     if (busy() || Diff)
@@ -286,10 +323,64 @@ bool TConfigActions::CompareWith(const TConfigFile &File, bool Write)
         return false;
     }
     readThen(NamesToRead(*Model, File), [this, File, Write] {
-        const QStringList Warnings = FileWarnings(File, Serial, Firmware);
+        QStringList Warnings = FileWarnings(File, Serial, Firmware);
+        if (File.IsTemplate())
+            Warnings.prepend(QStringLiteral("Шаблон: строк %1, сравниваются и записываются только они")
+                                 .arg(File.Values.size()));
         Diff = new TConfigDiffDialog(Model, CompareConfig(*Model, File), Warnings, Write, Panel->window());
         Diff->show();
     });
+    return true;
+}
+
+void TConfigActions::OnSaveTemplate()
+{
+    if (busy())
+        return;
+    QStringList Names;
+    bool WithSecrets = false;
+    if (!Prompts.ChooseTemplate(Panel, Model->RootNode(), Model->WrittenNames(), &Names, &WithSecrets))
+        return;
+    const QString Path = Prompts.ChooseFile(Panel, QStringLiteral("Сохранить как шаблон"),
+                                            DefaultPath(QStringLiteral("template"), QStringLiteral(".json")),
+                                            kConfigFilter, true);
+    if (Path.isEmpty() || !targetUsable(Path))
+        return;
+    readThen(NamesToRead(*Model, Names), [this, Path, Names, WithSecrets] {
+        QStringList Unread;
+        if (writeFile(CaptureTemplate(Model->RootNode(), Names, WithSecrets, &Unread), Path,
+                      QStringLiteral("Шаблон сохранён, параметров"), Unread)
+            && Recorder)
+            Recorder->FileWritten(FileKind::Config, Path);
+    });
+}
+
+bool TConfigActions::writeFile(TConfigFile F, const QString &Path, const QString &Heading, const QStringList &Unread)
+{
+    F.Program = QStringLiteral("korvisa-device ") + QCoreApplication::applicationVersion();
+    F.DvcType = Model->DvcType();
+    F.ModelName = DeviceLatinName(unsigned(F.DvcType));
+    F.Firmware = Firmware;
+    if (!F.IsTemplate())
+        F.Serial = Serial;
+    F.Saved = QDateTime::currentDateTimeUtc();
+    const QStringList NotKept = F.TakeOutUnstorable();
+    QString Error;
+    QString Notice;
+    if (!F.Save(Path, &Error, &Notice)) {
+        Prompts.Tell(Panel, Error, true);
+        return false;
+    }
+    QString Text = QStringLiteral("%1: %2").arg(Heading).arg(F.Values.size());
+    if (!F.Omitted.isEmpty())
+        Text += QStringLiteral("\nБез паролей и ключей: %1").arg(F.Omitted.size());
+    if (!Unread.isEmpty())
+        Text += QStringLiteral("\nНе прочитаны и не сохранены: %1").arg(Unread.size());
+    for (const QString &N : NotKept)
+        Text += QStringLiteral("\nНе сохранено: ") + N;
+    if (!Notice.isEmpty())
+        Text += QStringLiteral("\n") + Notice;
+    Prompts.Tell(Panel, Text, false);
     return true;
 }
 

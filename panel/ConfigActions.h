@@ -21,8 +21,10 @@ class TDeviceWatch;
 class TLinkHub;
 class TDvcParamsModel;
 class TParamsJob;
+class TOfflineConfig;
 class TReadAllDriver;
 class TSessionRecorder;
+struct TParamNode;
 struct TSweepResult;
 
 /// The device panel's file work, in its own block of the system menu: save the device to a
@@ -42,6 +44,11 @@ public:
         std::function<bool(QWidget *Parent, bool *WithSecrets)> AskSecrets;
         /// A message; Error: something went wrong.
         std::function<void(QWidget *Parent, const QString &Text, bool Error)> Tell;
+        /// The rows of a template (of the tree's folders, or the changed rows) and whether
+        /// passwords and keys go in; false: cancelled.
+        std::function<bool(QWidget *Parent, const TParamNode &Root, const QStringList &Changed, QStringList *Names,
+                           bool *WithSecrets)>
+            ChooseTemplate;
     };
 
     /// Hub: where the identification of each connection comes from.
@@ -50,11 +57,23 @@ public:
     /// Where the files and reports are offered to go, and files are looked for: the user's
     /// documents folder (made when there is none yet), or the home folder when it cannot be.
     static QString Folder();
+    /// The file dialogs' filter of configuration files.
+    static QString ConfigFilter();
+    /// The system's file dialog: a file to save to (Save) or to open; empty when cancelled.
+    static QString ChooseFileDialog(QWidget *Parent, const QString &Title, const QString &Suggested,
+                                    const QString &Filter, bool Save);
 
-    /// Adds the entries below a separator; the journal export only when Journal.
-    void AddTo(QMenu *Menu, bool Journal);
+    /// Adds the entries below a separator; the journal export only when Journal. For a file
+    /// shown as the device (File) saving it is the file's own, and there is no journal.
+    void AddTo(QMenu *Menu, bool Journal, bool File = false);
     /// A connection starts: the device the files and the report are about.
     void SetDevice(const TDvcSelInfo &DI);
+    /// The panel shows a configuration file as the device: what the report, the default
+    /// names and the warnings tell of it come from the file.
+    void SetFile(const TOfflineConfig *Doc);
+    /// The configuration open beside the device (or null); a device of its model is offered
+    /// to load it directly.
+    void SetOpenFile(TOfflineConfig *Doc);
     /// The journal the CSV export writes, as the journal screen shows it.
     void SetJournal(const QAbstractItemModel *Journal);
     /// The panel's "Прочитать все", with its progress and cancel, which saving and the
@@ -70,7 +89,9 @@ public:
 
     TPrompts Prompts;
     QAction *SaveAction;
+    QAction *TemplateAction;
     QAction *LoadAction;
+    QAction *LoadOpenAction; ///< "Загрузить открытый файл", for a device of the open file's model
     QAction *CompareAction;
     QAction *ReportAction;
     QAction *JournalAction;
@@ -82,7 +103,10 @@ public:
 
 public slots:
     void OnSave();
+    void OnSaveTemplate();
     void OnLoad();
+    /// Loads the configuration open beside the device, through the comparison list.
+    void OnLoadOpenFile();
     void OnCompare();
     void OnReport();
     void OnSaveJournal();
@@ -90,6 +114,11 @@ public slots:
 
 private:
     void loadOrCompare(bool Write);
+    /// The comparison list of a file that was read (refused with its reason for another model).
+    bool offersOpenFile() const;
+    /// Writes a captured file with what the panel knows of the device, then tells the counts.
+    /// Writes the file and tells how it went; true when written.
+    bool writeFile(TConfigFile F, const QString &Path, const QString &Heading, const QStringList &Unread);
     /// Reads the names, then runs Then; with a progress dialog, cancel and loss reported.
     void readThen(const QStringList &Names, const std::function<void()> &Then);
     void onReadDone();
@@ -115,4 +144,5 @@ private:
     QString Serial;
     QString Firmware;
     const QAbstractItemModel *Journal = nullptr;
+    QPointer<TOfflineConfig> OpenFile;
 };

@@ -5,7 +5,9 @@
 #include "model/DvcParamsModel.h"
 #include "model/ParamNames.h"
 #include "model/ParamsJob.h"
+#include "ui/KeyFocus.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,6 +43,7 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     : QDialog(Parent), Model(Model), Job(new TParamsJob(Model, this)), Warnings(Warnings), CanWrite(CanWrite)
 {
     setWindowTitle(CanWrite ? QStringLiteral("Загрузка из файла") : QStringLiteral("Сравнение с файлом"));
+    setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
     // It covers the program's window, which is all an installer's screen shows of it.
     if (Parent)
@@ -98,12 +101,9 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     }
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseButton->setAccessibleName(CloseButton->text());
-    connect(CloseButton, &QPushButton::clicked, this, [this] {
-        if (Job->IsRunning())
-            Job->Cancel();
-        else
-            close();
-    });
+    connect(CloseButton, &QPushButton::clicked, this, &TConfigDiffDialog::onCloseClick);
+    // Alt+Left is the back key here too; Escape already comes to reject().
+    connect(AddBackKeys(this), &QAction::triggered, this, &TConfigDiffDialog::onCloseClick);
     Buttons->addWidget(CloseButton);
     Layout->addLayout(Buttons);
 
@@ -111,6 +111,22 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     connect(Job, &TParamsJob::SignFinished, this, &TConfigDiffDialog::onWritten);
     connect(Rows, &QTreeWidget::itemChanged, this, &TConfigDiffDialog::updateButtons);
     updateButtons();
+}
+
+void TConfigDiffDialog::onCloseClick()
+{
+    if (Job->IsRunning())
+        Job->Cancel();
+    else
+        close();
+}
+
+void TConfigDiffDialog::reject()
+{
+    if (Job->IsRunning())
+        Job->Cancel();
+    else
+        QDialog::reject();
 }
 
 void TConfigDiffDialog::buildList(const TConfigComparison &Diff)
@@ -122,6 +138,9 @@ void TConfigDiffDialog::buildList(const TConfigComparison &Diff)
         Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
         Item->setCheckState(kPathColumn, Qt::Checked);
         Item->setToolTip(kPathColumn, R.Path + QStringLiteral(" (") + R.Name + QLatin1Char(')'));
+        // The row read out as it is drawn: the path over both values.
+        Item->setData(kPathColumn, Qt::AccessibleTextRole,
+                      QStringLiteral("%1. В устройстве: %2. В файле: %3").arg(R.Path, R.DeviceText, R.FileText));
     }
 }
 
@@ -248,6 +267,9 @@ void TConfigDiffDialog::onWritten()
             Item->setToolTip(kPathColumn, QStringLiteral("Не записано"));
         }
     }
+    // Laid out again at once: assistive tools told of the removal ask about the rows left
+    // straight away, and a list waiting for its next layout has none (or gone ones) to tell.
+    Rows->doItemsLayout();
     QString Text = QStringLiteral("Записано и проверено: %1, не записано: %2, не совпало: %3")
                        .arg(R.Done)
                        .arg(Job->NotDone().size())

@@ -33,8 +33,12 @@ public:
 
 public slots:
     void OnWriteClick();
+    /// Escape and the window's own close do what "Закрыть" does: while writing, they stop
+    /// the writing and the list stays.
+    void reject() override;
 
 private:
+    void onCloseClick();
     void buildList(const TConfigComparison &Diff);
     QString extraText(const TConfigComparison &Diff) const;
     /// The heading above the list for the rows it holds now.

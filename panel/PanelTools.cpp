@@ -92,6 +92,14 @@ void TPanelTools::OnIdentified(TDvcSelInfo DI, QString Firmware)
     Record->Begin(DI, Firmware);
 }
 
+void TPanelTools::OnShowFile()
+{
+    Presence->Stop();
+    Record->End();
+    if (!IsBusy())
+        Strip->hide();
+}
+
 void TPanelTools::OnRestore(int Session)
 {
     const QList<THistorySession> Sessions = Record->Sessions();

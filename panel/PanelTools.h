@@ -53,6 +53,8 @@ public slots:
     void OnSetDvcConnect(TDvcSelInfo DI);
     /// The device has identified itself with its firmware: its connection is recorded.
     void OnIdentified(TDvcSelInfo DI, QString Firmware);
+    /// A configuration file is shown as the device: it has no history of its own.
+    void OnShowFile();
     void OnRestore(int Session);
     /// Puts a session of the device's history back; nothing while a run is going.
     void RestoreSession(const THistorySession &Session);

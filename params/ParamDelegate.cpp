@@ -1,6 +1,7 @@
 #include "params/ParamDelegate.h"
 
 #include "model/DvcParamsModel.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 
@@ -90,6 +91,20 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const int Mark = index.data(WriteMarkRole).toInt();
     paintWriteMark(painter, r, Mark);
 
+    // The current row of a tree that holds the keyboard focus has its caption ringed; the
+    // write mark at its left and the arrow at its right stay as they are.
+    if (option.state & QStyle::State_HasFocus) {
+        const int Step = qMax(2, ScreenParams->Gap());
+        // Left of the caption's text, which starts two steps in, and clear of the mark.
+        const QRect Caption(QPoint(r.left() + markWidth() - 1, r.top() + 2 * Step),
+                            QPoint(OpenArea(r).left() - Step, r.bottom() - 2 * Step));
+        QPen Ring(FocusColour());
+        Ring.setWidth(2);
+        painter->setPen(Ring);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(Caption, Step, Step);
+    }
+
     const int a = static_cast<int>(h * kArrowInsetShare);
     const int Side = h - 2 * a;
     if (isReady(index))
@@ -120,13 +135,18 @@ void TParamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->restore();
 }
 
+int TParamDelegate::markWidth()
+{
+    const int Step = ScreenParams ? ScreenParams->Gap() : 2;
+    return qMax(kMinMarkPx, Step + Step / 2);
+}
+
 void TParamDelegate::paintWriteMark(QPainter *P, const QRect &Row, int Mark)
 {
     const QColor Colour = markColour(Mark);
     if (!Colour.isValid())
         return;
-    const int Step = ScreenParams ? ScreenParams->Gap() : 2;
-    const int Width = qMax(kMinMarkPx, Step + Step / 2);
+    const int Width = markWidth();
     P->setPen(Qt::NoPen);
     P->setBrush(Colour);
     P->drawRect(QRect(Row.left(), Row.top(), Width, Row.height() - 1));
@@ -160,8 +180,15 @@ bool TParamDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const
     if (!OpenArea(option.rect).contains(p, true) || !isReady(index))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     PressTaken = index;
-    emit SignSetCurrentIndex(index);
+    OpenEditor(index);
+    return true;
+}
+
+void TParamDelegate::OpenEditor(const QModelIndex &Index)
+{
+    if (!isReady(Index))
+        return;
+    emit SignSetCurrentIndex(Index);
     PlaySound(TSound::Switch);
     emit SignSelectFrameClick();
-    return true;
 }

@@ -30,6 +30,9 @@ public:
     /// it is then no click on the row. Asking forgets it.
     bool TookPress(const QModelIndex &Index);
 
+    /// Opens the editor of a row whose values are all there, as a press on its arrow does.
+    void OpenEditor(const QModelIndex &Index);
+
 signals:
     void SignExpandCollapse(QModelIndex index);
     void SignSelectFrameClick();
@@ -43,6 +46,8 @@ private:
     /// The bar at the left edge of a row written (green), failed (red), waiting for the device
     /// (amber) or refused for the password (violet) in this session.
     static void paintWriteMark(QPainter *P, const QRect &Row, int Mark);
+    /// Width of that bar.
+    static int markWidth();
 
     QTreeView *View;
     QImage Arrow;

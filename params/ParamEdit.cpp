@@ -3,6 +3,7 @@
 #include "model/DvcParamsModel.h"
 #include "model/ValueCodecs.h"
 #include "ui/Balloons.h"
+#include "ui/KeyFocus.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/ScreenShadow.h"
@@ -110,6 +111,7 @@ void TParamEdit::StartEdit(const QModelIndex &Index)
     Items = ParseEditItems(Index.data(EditItemsRole).toStringList());
 
     bool FocusGiven = false;
+    QWidget *Typed = nullptr;
     for (int i = 0; i < Items.size(); ++i) {
         const TParamEditItem &Item = Items.at(i);
         buildItem(i);
@@ -124,8 +126,23 @@ void TParamEdit::StartEdit(const QModelIndex &Index)
         FocusGiven = true;
         QWidget *Input = FindInput(InputName(i));
         if (qobject_cast<QLineEdit *>(Input) && Input->isEnabled())
-            Input->setFocus(Qt::OtherFocusReason);
+            Typed = Input;
     }
+    // The inputs were made after "Сохранить": Tab goes through them first, then to it.
+    ChainTabOrder(this);
+    focusFirst(Typed);
+}
+
+void TParamEdit::focusFirst(QWidget *Typed)
+{
+    if (Typed) {
+        Typed->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Otherwise the first control, unless it is a field further down: one that would bring
+    // up an on-screen keyboard is given the focus by the installer only.
+    QWidget *First = FirstControl(this);
+    (First && !qobject_cast<QLineEdit *>(First) ? First : this)->setFocus(Qt::OtherFocusReason);
 }
 
 void TParamEdit::ClearEdit()
@@ -271,6 +288,11 @@ void TParamEdit::sendAction(const TCmdData &C, const QString &ChangeCmd)
     Change.Cmd = ChangeCmd;
     if (Model)
         Model->ExpectConfirm(C, {Change});
+}
+
+void TParamEdit::SetLiveDevice(bool Live)
+{
+    LiveDevice = Live;
 }
 
 void TParamEdit::OnWPSClick()

@@ -40,6 +40,11 @@ public:
     QWidget *FindInput(const QString &Name) const;
     /// The "PropParamName" of item i's input ("P3").
     static QString InputName(int i);
+    /// Whether a device is connected (else a file is shown as one): binding and the WiFi
+    /// actions need one, and are shown disabled with the reason without it.
+    void SetLiveDevice(bool Live);
+    /// Why an input is disabled when no device is connected.
+    static QString LiveOnlyReason();
 
 signals:
     void SignBack();
@@ -62,6 +67,8 @@ private:
     /// The editor's row unit (the screen's control size) and the window width.
     static int RowUnit();
     static int WindowWidth();
+    /// Keyboard focus once the editor is built: the first item's field when it is typed into.
+    void focusFirst(QWidget *Typed);
 
     // Building (ParamEditBuild.cpp).
     void buildItem(int i);
@@ -88,6 +95,9 @@ private:
     void buildWiFi(int i);
     QLineEdit *lineEdit(int i);
     QPushButton *button(const QString &Text, const QString &Name);
+    /// Disables a button that needs a connected device, saying why.
+    void liveOnly(QPushButton *B);
+    void addLiveOnlyReason(QBoxLayout *Group);
     QString choiceLink(int i) const;
 
     // Saving (ParamEditSave.cpp).
@@ -111,4 +121,5 @@ private:
     QString Number;
     QSignalMapper *EditMapper = nullptr;
     QSignalMapper *ButtonMapper = nullptr;
+    bool LiveDevice = true;
 };

@@ -6,6 +6,7 @@
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,8 +50,20 @@ TParamSearchWidget::TParamSearchWidget(TDvcParamsModel *Model, QWidget *Parent)
             choose(List->currentItem() ? List->currentItem() : List->item(0));
     });
     connect(List, &QListWidget::itemClicked, this, &TParamSearchWidget::choose);
+    List->installEventFilter(this);
     // The tree is replaced: the results name rows that are gone.
     connect(Model, &QAbstractItemModel::modelReset, this, [this] { OnQueryChanged(Edit->text()); });
+}
+
+bool TParamSearchWidget::eventFilter(QObject *Watched, QEvent *E)
+{
+    if (Watched != List || E->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, E);
+    const int K = static_cast<QKeyEvent *>(E)->key();
+    if (K != Qt::Key_Return && K != Qt::Key_Enter)
+        return false;
+    choose(List->currentItem());
+    return true;
 }
 
 void TParamSearchWidget::Reset()

@@ -32,6 +32,10 @@ signals:
 public slots:
     void OnQueryChanged(const QString &Query);
 
+protected:
+    /// Return or Enter on a result chooses it, as a tap does.
+    bool eventFilter(QObject *Watched, QEvent *E) override;
+
 private:
     void choose(QListWidgetItem *Item);
 

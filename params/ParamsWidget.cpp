@@ -6,6 +6,7 @@
 #include "params/ParamEdit.h"
 #include "params/SelectedParamFrame.h"
 #include "params/ViewParamWidget.h"
+#include "ui/KeyFocus.h"
 #include "ui/KineticScroll.h"
 #include "ui/WidgetHelpers.h"
 
@@ -24,7 +25,8 @@ const TKineticScroll kEditScroll{0.4, 0.003, 1.0};
 } // namespace
 
 TParamsWidget::TParamsWidget(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Parent)
-    : QWidget(Parent), Model(Model), Stack(new QStackedLayout(this)), Tree(new TViewParamWidget(Model, this))
+    : QWidget(Parent), Model(Model), Hub(Hub), Stack(new QStackedLayout(this)),
+      Tree(new TViewParamWidget(Model, this))
 {
     setObjectName(QStringLiteral("ParamsWidget"));
     SetBackgroundColour(this, kBackground);
@@ -65,6 +67,8 @@ void TParamsWidget::createEditPage()
     Area->setWidgetResizable(true);
     Area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     Area->setFrameShape(QFrame::NoFrame);
+    // The editor's inputs are the Tab stops; the area scrolls to whichever has the focus.
+    Area->setFocusPolicy(Qt::NoFocus);
     kEditScroll.Apply(Area);
     Edit = new TParamEdit(Area, Model);
     Area->setWidget(Edit);
@@ -102,6 +106,8 @@ void TParamsWidget::createSubScreens()
 void TParamsWidget::connectLinks(TLinkHub &Hub)
 {
     connect(Edit, &TParamEdit::SignSendCmd, &Hub, &TLinkHub::OnSendCmd);
+    Edit->SetLiveDevice(!Hub.Virtual());
+    connect(&Hub, &TLinkHub::SignVirtualChanged, Edit, [this](bool Attached) { Edit->SetLiveDevice(!Attached); });
     Hub.Tie(WaitLink, &TWaitLinkWiget::SignSendCmd, WaitLink, &TWaitLinkWiget::OnCmdResult);
     Hub.Tie(WiFi, &TWiFiWidget::SignSendCmd, WiFi, &TWiFiWidget::OnCmdResult);
     Hub.Tie(Polls, &TPollsWidget::SignSendCmd, Polls, &TPollsWidget::OnCmdResult);
@@ -128,8 +134,15 @@ void TParamsWidget::OnStartEdit()
     Edit->StartEdit(Index);
 }
 
+bool TParamsWidget::offline() const
+{
+    return Hub.Virtual() != nullptr;
+}
+
 void TParamsWidget::OnStartWaitForm(QString USBCm, QString Number)
 {
+    if (offline())
+        return;
     Edit->ClearEdit();
     if (USBCm == kWiFiListCmd) {
         Stack->setCurrentIndex(WiFiPage);
@@ -144,14 +157,17 @@ void TParamsWidget::OnStartWaitForm(QString USBCm, QString Number)
         Stack->setCurrentIndex(WaitLinkPage);
         WaitLink->Start(USBCm, Number);
     }
+    // The sub-screen takes the keys, Escape above all.
+    FocusFirstControl(Stack->currentWidget());
 }
 
 void TParamsWidget::OnStartPollsForm(TPollsMode PM)
 {
-    if (PM != PollsWiFiState)
+    if (PM != PollsWiFiState || offline())
         return;
     Stack->setCurrentIndex(PollsPage);
     Polls->SetPollsMode(PollsWiFiState);
+    FocusFirstControl(Polls);
 }
 
 void TParamsWidget::OnBack()
@@ -161,6 +177,8 @@ void TParamsWidget::OnBack()
     stopPage(Stack->currentIndex());
     Stack->setCurrentIndex(TreePage);
     emit SignSetSysMenu(SysMenuOpen);
+    // Back on the tree, on the row that was opened.
+    Tree->Tree()->setFocus(Qt::OtherFocusReason);
 }
 
 void TParamsWidget::stopPage(int Page)

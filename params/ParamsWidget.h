@@ -67,8 +67,11 @@ private:
     void connectLinks(TLinkHub &Hub);
     void stopPage(int Page);
     void onModelReset();
+    /// A file shown as the device: what needs a live one is not started.
+    bool offline() const;
 
     TDvcParamsModel *Model;
+    TLinkHub &Hub;
     QStackedLayout *Stack;
     TViewParamWidget *Tree;
     QScrollArea *Area = nullptr;

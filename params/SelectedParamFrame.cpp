@@ -2,11 +2,13 @@
 
 #include "model/DvcParamsModel.h"
 #include "model/ValueCodecs.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -56,6 +58,8 @@ TSelectedParamFrame::TSelectedParamFrame(QWidget *Parent) : QFrame(Parent)
     setFrameShape(QFrame::Panel);
     SetBackgroundColour(this, kBackground);
     setAccessibleName(QStringLiteral("Выбранный параметр"));
+    // A Tab stop after the tree; a tap goes on to the editor and needs no focus.
+    setFocusPolicy(Qt::TabFocus);
 
     const int m = ScreenParams->Gap();
     const int FontPx = ScreenParams->SmallFontPx();
@@ -157,12 +161,30 @@ void TSelectedParamFrame::mouseMoveEvent(QMouseEvent *E)
     update();
 }
 
+void TSelectedParamFrame::keyPressEvent(QKeyEvent *E)
+{
+    const int K = E->key();
+    if ((E->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || (K != Qt::Key_Return && K != Qt::Key_Enter && K != Qt::Key_Space)) {
+        QFrame::keyPressEvent(E);
+        return;
+    }
+    E->accept();
+    if (!Clickable)
+        return;
+    PlaySound(TSound::Switch);
+    emit SignSelectFrameClick();
+}
+
 void TSelectedParamFrame::paintEvent(QPaintEvent *)
 {
     QPainter P(this);
     P.setRenderHint(QPainter::Antialiasing);
-    QPen Pen(kBorder);
-    Pen.setWidthF(ScreenParams->InvDpr());
+    QPen Pen(hasFocus() ? FocusColour() : kBorder);
+    if (hasFocus())
+        Pen.setWidth(2);
+    else
+        Pen.setWidthF(ScreenParams->InvDpr());
     P.setPen(Pen);
     if (!Clickable)
         P.setBrush(kInactiveFill);

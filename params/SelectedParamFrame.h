@@ -29,6 +29,8 @@ protected:
     void mousePressEvent(QMouseEvent *E) override;
     void mouseReleaseEvent(QMouseEvent *E) override;
     void mouseMoveEvent(QMouseEvent *E) override;
+    /// Return, Enter or Space on the panel act as a tap on it.
+    void keyPressEvent(QKeyEvent *E) override;
     void paintEvent(QPaintEvent *E) override;
 
 private:

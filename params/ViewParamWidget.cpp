@@ -8,6 +8,7 @@
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QKeyEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -31,6 +32,7 @@ TViewParamWidget::TViewParamWidget(QAbstractItemModel *Model, QWidget *Parent)
     Summary->hide();
 
     setUpTree(Model);
+    View->installEventFilter(this);
 
     connect(View, &QTreeView::collapsed, this, &TViewParamWidget::OnNodeViewChanged);
     connect(View, &QTreeView::expanded, this, &TViewParamWidget::OnNodeViewChanged);
@@ -65,6 +67,25 @@ void TViewParamWidget::setUpTree(QAbstractItemModel *Model)
     SetBackgroundColour(View->viewport(), kBackground);
     View->setItemDelegate(RowDelegate);
     kTreeScroll.Apply(View);
+}
+
+bool TViewParamWidget::eventFilter(QObject *Watched, QEvent *E)
+{
+    if (Watched != View || E->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, E);
+    const auto *Key = static_cast<QKeyEvent *>(E);
+    const int K = Key->key();
+    if ((Key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || (K != Qt::Key_Return && K != Qt::Key_Enter && K != Qt::Key_Space))
+        return false;
+    const QModelIndex Row = View->currentIndex();
+    if (!Row.isValid())
+        return true;
+    if (View->model()->hasChildren(Row))
+        OnCmdExpandCollapse(Row);
+    else
+        RowDelegate->OpenEditor(Row);
+    return true;
 }
 
 void TViewParamWidget::OnCmdExpandCollapse(QModelIndex index)

@@ -22,6 +22,11 @@ public:
     /// Opens the folders above the row, scrolls it into view and makes it current.
     void ShowRow(const QModelIndex &Row);
 
+protected:
+    /// Return, Enter or Space on a tree row opens it as a tap does: a folder opens or
+    /// closes, a row whose values are there opens its editor.
+    bool eventFilter(QObject *Watched, QEvent *E) override;
+
 public slots:
     void OnCmdExpandCollapse(QModelIndex index);
     void OnNodeViewChanged(QModelIndex index);

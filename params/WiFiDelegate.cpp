@@ -76,12 +76,14 @@ void TWiFiDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     painter->setFont(option.font);
     painter->setPen(Qt::black);
-    const QRect NameBox(Box.left() + hh, Box.top(), qMax(0, Box.right() - 3 * hh - Box.left()), hh);
+    // The name ends where the lock's square begins: a long one is cut before the mark.
+    const int LockLeft = Box.right() - 3 * hh + t;
+    const QRect NameBox(Box.left() + hh, Box.top(), qMax(0, LockLeft - (Box.left() + hh)), hh);
     painter->drawText(NameBox, Qt::AlignLeft | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(Name, Qt::ElideRight, NameBox.width()));
 
     if (Security != 0 && !Lock.isNull())
-        painter->drawPixmap(QRect(Box.right() - 3 * hh + t, Box.top() + t, Side, Side), Lock);
+        painter->drawPixmap(QRect(LockLeft, Box.top() + t, Side, Side), Lock);
 
     const int Right = Box.right();
     QRect Bar(QPoint(Right - 2 * hh + 2 * t, Box.top()), QPoint(Right - 2 * t, Box.top() + hh / 2 - 2 * t));

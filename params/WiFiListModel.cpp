@@ -18,9 +18,18 @@ int TWiFiListModel::rowCount(const QModelIndex &parent) const
 
 QVariant TWiFiListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.parent().isValid() || index.row() >= Networks.size())
+    if (!index.isValid() || index.parent().isValid() || index.row() >= Networks.size())
         return QVariant();
     const TWiFiNetwork &N = Networks.at(index.row());
+    if (role == Qt::AccessibleTextRole) {
+        QString Text = N.Name + (N.Security != 0 ? QStringLiteral(", защищённая") : QStringLiteral(", открытая"))
+            + QStringLiteral(", %1 дБ").arg(N.Level);
+        if (N.Connected)
+            Text += QStringLiteral(", подключено");
+        return Text;
+    }
+    if (role != Qt::DisplayRole)
+        return QVariant();
     return QVariantList{N.Name, N.Security, N.Level, N.Connected};
 }
 

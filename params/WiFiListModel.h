@@ -22,7 +22,8 @@ public:
     explicit TWiFiListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    /// Display role: name (QString), security (int), level (int), connected (bool).
+    /// Display role: name (QString), security (int), level (int), connected (bool); the
+    /// accessible text role: the row read out ("Склад, защищённая, -60 дБ, подключено").
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     /// Empties the list and stops taking replies until activated again.

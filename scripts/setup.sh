@@ -3,6 +3,10 @@
 # Idempotent and non-interactive; packages already present are skipped.
 #   scripts/setup.sh          what building, running and testing need
 #   scripts/setup.sh fuzz     and clang with libFuzzer, for scripts/fuzz.sh
+#   scripts/setup.sh bench    and what scripts/bench.sh compares with and watches: OpenSSL (the
+#                             cipher's floor), xcb's DAMAGE extension (drawing events), valgrind
+#                             (instruction counts); the benchmarks build without them, with
+#                             fewer figures
 set -euo pipefail
 
 packages=(
@@ -17,7 +21,8 @@ packages=(
 for extra in "$@"; do
   case $extra in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "setup.sh: unknown set '$extra' (known: fuzz)" >&2; exit 2 ;;
+    bench) packages+=(libssl-dev libxcb1-dev libxcb-damage0-dev valgrind) ;;
+    *) echo "setup.sh: unknown set '$extra' (known: fuzz, bench)" >&2; exit 2 ;;
   esac
 done
 

@@ -4,9 +4,10 @@
 # script that works the window (xdotool) and takes screenshots (import).
 #   scripts/xvfb-session.sh BUILD MODEL DRIVER [devsim options...]
 # The driver runs with: W (window id), WX, WY (its top-left corner on the screen), SIM_LOG
-# (the simulator's log), LINK_LOG (the program's link log) and OUT (docs/screens). Needs
-# xvfb, xauth, x11-utils, xdotool and imagemagick. XVFB_SCREEN (1920x1080x24 by default) and
-# XVFB_DPI (the server's own by default) give another screen.
+# (the simulator's log), LINK_LOG (the program's link log), OUT (docs/screens), PROGRAM (the
+# program's path) and PROGRAM_PID. Needs xvfb, xauth, x11-utils, xdotool and imagemagick.
+# XVFB_SCREEN (1920x1080x24 by default) and XVFB_DPI (the server's own by default) give
+# another screen.
 set -euo pipefail
 build=$(realpath "$1")
 model=$2
@@ -37,6 +38,7 @@ export W=\$(echo "\$info" | awk '/Window id/ {print \$4}')
 export WX=\$(echo "\$info" | awk '/Absolute upper-left X/ {print \$4}')
 export WY=\$(echo "\$info" | awk '/Absolute upper-left Y/ {print \$4}')
 export SIM_LOG="$work/devsim.log" LINK_LOG="$work/link.log" OUT="$root/docs/screens"
+export PROGRAM="$build/app/korvisa-device" PROGRAM_PID=\$p
 status=0
 bash "$driver" || status=\$?
 kill -TERM \$p 2>/dev/null || true

@@ -145,13 +145,13 @@ void TAppParams::readFromKeyring()
 
 void TAppParams::SetDvcType(int Type)
 {
-    DvcType = validType(Type);
+    TDvcFilters::SetDvcType(validType(Type));
     writeFilters();
 }
 
 void TAppParams::SetDvcLink(int Link)
 {
-    DvcLink = validLink(Link);
+    TDvcFilters::SetDvcLink(validLink(Link));
     writeFilters();
 }
 

@@ -1,6 +1,9 @@
 #include "ui/AppStyle.h"
 
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
+
+#include <QColor>
 
 namespace {
 
@@ -72,11 +75,28 @@ QString treeRules(const TScreenParams &SP)
         + QLatin1String("QTreeView {show-decoration-selected: 0;}");
 }
 
+/// The control holding the keyboard focus: a button's border takes the focus colour; a
+/// switch, a choice, a slider and a link label get a tint of it behind them. Nothing changes
+/// size, so a control looks the same whether the focus is on it or not, but for the colour.
+QString focusRules(const TScreenParams &SP)
+{
+    const QColor Ring = FocusColour();
+    const QString Tint = QStringLiteral("background-color: rgba(%1, %2, %3, 40);")
+                             .arg(Ring.red())
+                             .arg(Ring.green())
+                             .arg(Ring.blue());
+    return QLatin1String("QPushButton:focus{border-color: ") + Ring.name() + QLatin1String(";} ")
+        + QLatin1String("QToolButton#GrayButton:focus{border-color: ") + Ring.name()
+        + QLatin1String(";border-width: 2px;} ")
+        + QLatin1String("QCheckBox:focus, QRadioButton:focus, QSlider:focus, QLabel[KeyControl=\"true\"]:focus{") + Tint
+        + px("border-radius", SP.Radius()) + QLatin1String("} ");
+}
+
 } // namespace
 
 QString AppStyleSheet(const TScreenParams &SP)
 {
-    return buttonRules(SP) + indicatorRules(SP) + sliderRule(SP) + treeRules(SP);
+    return buttonRules(SP) + indicatorRules(SP) + sliderRule(SP) + treeRules(SP) + focusRules(SP);
 }
 
 QFont AppFont(const TScreenParams &SP, QFont Base)

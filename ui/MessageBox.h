@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -13,3 +14,8 @@ class QWidget;
 /// the caller has built rich text with every outside text escaped.
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text,
                                            Qt::TextFormat Format = Qt::PlainText);
+
+/// Asks a question with buttons of its own, sized as ShowMessageBox's, the text shown as it
+/// stands. The first button is the default (Return), the last the one Escape takes. Returns the
+/// index of the button chosen, -1 when the box was closed without one.
+int AskChoice(QWidget *Parent, const QString &Title, const QString &Text, const QStringList &Buttons);

@@ -2,8 +2,10 @@
 
 #include "link/Secrets.h"
 #include "ui/DialogFrame.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -18,7 +20,8 @@
 TPwdDialog *PwdDialog = nullptr;
 
 TPwdDialog::TPwdDialog(QWidget *Parent, int Mode, const QString &PromptText)
-    : QDialog(Parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this))
+    : QDialog(Parent), Edit(new QLineEdit(this)), SaveBox(new QCheckBox(QStringLiteral("Запомнить"), this)),
+      Opener(QApplication::focusWidget())
 {
     PrepareDialogFrame(this);
 
@@ -40,6 +43,7 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode, const QString &PromptText)
     Prompt->setMargin(0);
     Prompt->setWordWrap(true);
     Layout->addWidget(Prompt);
+    setAccessibleName(Prompt->text());
 
     Edit->setContentsMargins(U, 0, U, 0);
     Edit->setEchoMode(QLineEdit::Password);
@@ -56,6 +60,7 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode, const QString &PromptText)
     SaveBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     SaveBox->setCheckState(Qt::Checked);
     SaveBox->setVisible(!NetKey);
+    SaveBox->setAccessibleName(SaveBox->text());
     Layout->addLayout(SaveRow);
 
     auto *ButtonRow = new QHBoxLayout;
@@ -65,6 +70,8 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode, const QString &PromptText)
     auto *OkButton = new QPushButton(QStringLiteral("OK"), this);
     CancelButton->setFixedHeight(U);
     OkButton->setFixedHeight(U);
+    CancelButton->setAccessibleName(CancelButton->text());
+    OkButton->setAccessibleName(OkButton->text());
     ButtonRow->addWidget(CancelButton);
     ButtonRow->addWidget(OkButton);
     Layout->addLayout(ButtonRow);
@@ -93,6 +100,34 @@ TPwdDialog::~TPwdDialog()
 {
     if (PwdDialog == this)
         PwdDialog = nullptr;
+    giveFocusBack();
+}
+
+bool TPwdDialog::event(QEvent *E)
+{
+    // Escape and Alt+Left stay in the card (where they mean nothing) rather than taking the
+    // screen under it back.
+    if (ClaimBackKeys(E))
+        return true;
+    return QDialog::event(E);
+}
+
+bool TPwdDialog::focusNextPrevChild(bool Next)
+{
+    return CycleFocusWithin(this, Next);
+}
+
+void TPwdDialog::hideEvent(QHideEvent *E)
+{
+    QDialog::hideEvent(E);
+    giveFocusBack();
+}
+
+void TPwdDialog::giveFocusBack()
+{
+    if (Opener && Opener->isVisible() && Opener->isEnabled())
+        Opener->setFocus(Qt::OtherFocusReason);
+    Opener = nullptr;
 }
 
 void TPwdDialog::OnOKClick()

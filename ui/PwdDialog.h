@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QCheckBox;
@@ -33,14 +34,20 @@ public slots:
     void OnCancelClick();
 
 protected:
+    bool event(QEvent *E) override;
     void keyPressEvent(QKeyEvent *E) override;
+    /// Tab goes round the card's own controls, never to the screen under its shadow.
+    bool focusNextPrevChild(bool Next) override;
+    void hideEvent(QHideEvent *E) override;
 
 private:
     void Finish(bool ok, const QString &R, bool Save);
+    void giveFocusBack();
 
     QLineEdit *Edit;
     QCheckBox *SaveBox;
     bool Finished = false;
+    QPointer<QWidget> Opener; ///< had the focus when the card opened, and gets it back
 };
 
 /// The open password dialog, set by whoever creates it and cleared by its destructor. A caller

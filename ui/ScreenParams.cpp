@@ -2,9 +2,12 @@
 
 #include "ui/MediaResources.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 TScreenParams *ScreenParams = nullptr;
 
@@ -20,6 +23,29 @@ constexpr double kSmallScreenMaxMm = 220.0;
 constexpr double kControlFactor = 0.52499999999999991;
 constexpr int kIconSizes[] = {32, 48, 64, 96, 128, 192};
 
+/// Platforms of desktop computers, whose windows are sized as on a monitor.
+bool isDesktopPlatform(const QString &Platform)
+{
+    return Platform == QLatin1String("windows") || Platform == QLatin1String("xcb")
+        || Platform == QLatin1String("cocoa") || Platform.startsWith(QLatin1String("wayland"));
+}
+
+/// The frame the window system will give the program's window. A window made but not shown
+/// tells it where the platform knows it beforehand (Windows); where it does not (X11, whose
+/// window manager decides once the window is up), the title bar the style draws stands in.
+QMargins windowFrame(const QString &Platform)
+{
+    if (!isDesktopPlatform(Platform))
+        return QMargins();
+    QWindow Probe;
+    Probe.create();
+    QMargins Frame = Probe.frameMargins();
+    Probe.destroy();
+    if (Frame.isNull() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        Frame.setTop(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    return Frame;
+}
+
 } // namespace
 
 TScreenFacts TScreenFacts::Primary()
@@ -33,6 +59,7 @@ TScreenFacts TScreenFacts::Primary()
     F.AvailableGeometry = S->availableGeometry();
     F.PhysicalSizeMm = S->physicalSize();
     F.Dpr = S->devicePixelRatio();
+    F.Frame = windowFrame(F.Platform);
     return F;
 }
 
@@ -51,17 +78,6 @@ TScreenParams::~TScreenParams()
         ScreenParams = nullptr;
 }
 
-namespace {
-
-/// Platforms of desktop computers, whose windows are sized as on a monitor.
-bool isDesktopPlatform(const QString &Platform)
-{
-    return Platform == QLatin1String("windows") || Platform == QLatin1String("xcb")
-        || Platform == QLatin1String("cocoa") || Platform.startsWith(QLatin1String("wayland"));
-}
-
-} // namespace
-
 bool TScreenParams::IsSmallScreen(const TScreenFacts &Facts)
 {
     if (!isDesktopPlatform(Facts.Platform) || !Facts.HasScreen)
@@ -74,17 +90,27 @@ void TScreenParams::Measure()
 {
     if (!Facts.HasScreen)
         return;
-    const QSize Avail = Facts.AvailableGeometry.size();
+    QSize Avail = Facts.AvailableGeometry.size();
     if (IsSmallScreen()) {
         WinSize = Avail;
         Unit = Scaled(MaxSide(), kUnitFactor);
-    } else if (Avail.height() < kDesktopHeight) {
+        measureRatio();
+        return;
+    }
+    // On a desktop the title bar and borders come off the height the window may take.
+    Avail.rheight() -= Facts.Frame.top() + Facts.Frame.bottom();
+    if (Avail.height() < kDesktopHeight) {
         WinSize = QSize(kDesktopWidth, Avail.height());
         Unit = Scaled(qMax(Avail.height(), kDesktopWidth), kUnitFactor);
     } else {
         WinSize = QSize(kDesktopWidth, kDesktopHeight);
         Unit = kDesktopFullUnit;
     }
+    measureRatio();
+}
+
+void TScreenParams::measureRatio()
+{
     // A screen that reports no ratio is drawn 1:1.
     if (Facts.Dpr > 0.0)
         Dpr = Facts.Dpr;
@@ -112,8 +138,12 @@ void TScreenParams::PlaceWindow(QWidget *Win)
         return;
     }
     Win->setFixedSize(WinSize);
-    QRect Frame(QPoint(0, 0), WinSize);
+    // The window with its frame is centred, and its title bar never above the area.
+    const QMargins &M = Facts.Frame;
+    QRect Frame(QPoint(0, 0), WinSize + QSize(M.left() + M.right(), M.top() + M.bottom()));
     Frame.moveCenter(Avail.center());
+    if (Frame.top() < Avail.top())
+        Frame.moveTop(Avail.top());
     Win->move(Frame.topLeft());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
@@ -16,6 +17,9 @@ struct TScreenFacts {
     QRect AvailableGeometry;   ///< available area in logical pixels
     QSizeF PhysicalSizeMm;     ///< physical size of the screen
     double Dpr = 1.0;          ///< device pixel ratio
+    /// What the window system puts around a window: title bar and borders. The whole of it
+    /// must fit the available area with the window.
+    QMargins Frame;
 
     static TScreenFacts Primary();
 };
@@ -73,6 +77,7 @@ private:
     int MaxSide() const { return qMax(WinSize.width(), WinSize.height()); }
     int MinSide() const { return qMin(WinSize.width(), WinSize.height()); }
     void Measure();
+    void measureRatio();
     void LoadIcons();
 
     TScreenFacts Facts;

@@ -40,8 +40,9 @@ bin="$root/usr/bin/korvisa-device"
 [ -x "$bin" ] || fail "the program is not executable"
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
-# The entry starts the installed program with the installed icon, and its window is known by it.
-grep -qx "Exec=korvisa-device" "$root/usr/share/applications/$id.desktop" || fail "Exec"
+# The entry starts the installed program with the installed icon, and its window is known by
+# it; a file manager passes the file to open as its one argument.
+grep -qx "Exec=korvisa-device %f" "$root/usr/share/applications/$id.desktop" || fail "Exec"
 grep -qx "Icon=$id" "$root/usr/share/applications/$id.desktop" || fail "Icon"
 grep -qx "StartupWMClass=KorvisaDevice" "$root/usr/share/applications/$id.desktop" || fail "StartupWMClass"
 # The releases of CHANGELOG.md, in the changelog and the metainfo alike.

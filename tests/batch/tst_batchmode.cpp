@@ -3,6 +3,11 @@
 
 #include "model/ConfigFile.h"
 #include "register/Register.h"
+#include "tests/support/ConfigFiles.h"
+#include "model/ConfigValues.h"
+#include "model/ParamNames.h"
+#include "model/SchemaLoader.h"
+#include "model/ValueCodecs.h"
 #include "tests/support/ProcessRun.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
@@ -178,13 +183,28 @@ bool procFile(qint64 Pid, const char *Name, QByteArray &Out)
     return true;
 }
 
-TConfigFile load(const QString &Path)
+/// The folder of the tree with that caption, or null.
+const TParamNode *folder(const TParamNode &Node, const QString &Caption)
 {
-    TConfigFile F;
-    QString Error;
-    if (!TConfigFile::Load(Path, F, &Error))
-        qWarning("%s", qPrintable(Error));
-    return F;
+    for (const TParamNode *Child : Node.Children) {
+        if (Child->Type == Group && DisplayCaption(*Child) == Caption)
+            return Child;
+        if (const TParamNode *Found = folder(*Child, Caption))
+            return Found;
+    }
+    return nullptr;
+}
+
+/// Gives every parameter of the tree a value, as read from a device holding the store.
+void fill(TParamNode &Node, const QHash<QString, QString> &Store)
+{
+    for (TParamNode *Child : Node.Children) {
+        if (IsSavedParam(*Child)) {
+            Child->Value = DecodeReadValue(*Child, Store.value(CommandName(*Child)));
+            Child->State = Valid;
+        }
+        fill(*Child, Store);
+    }
 }
 
 } // namespace
@@ -203,7 +223,7 @@ private slots:
         QCOMPARE(Save.Code, 0);
         QVERIFY2(Save.Err.contains(QStringLiteral("Чтение:")), qPrintable(Save.Err));
         QVERIFY(Save.Out.contains(QStringLiteral("Сохранено параметров")));
-        const TConfigFile Saved = load(File);
+        const TConfigFile Saved = LoadedConfig(File);
         QCOMPARE(Saved.DvcType, 4);
         QCOMPARE(Saved.Serial, kSerial);
         QCOMPARE(Saved.Firmware, QStringLiteral("1.00"));
@@ -251,7 +271,7 @@ private slots:
         // Asked for, the secrets go in the file too.
         const TRun WithSecrets = B.Run({QStringLiteral("--save"), File, QStringLiteral("--with-secrets")});
         QCOMPARE(WithSecrets.Code, 0);
-        QCOMPARE(load(File).Values.value(QStringLiteral("UPW-2")), QStringLiteral("\"4321\""));
+        QCOMPARE(LoadedConfig(File).Values.value(QStringLiteral("UPW-2")), QStringLiteral("\"4321\""));
     }
 
     void wrongPasswordFromStandardInput()
@@ -311,6 +331,76 @@ private slots:
         // Nothing was read or written by any of them.
         QCOMPARE(B.Frames(QStringLiteral("R ")), 0);
         QCOMPARE(B.Frames(QStringLiteral("W ")), 0);
+    }
+
+    // A template of two folders, taken from a prepared device, provisions two other devices
+    // from the command line: on each only the template's rows change, and only those that
+    // differed are written.
+    void templateOfTwoFoldersProvisionsTwoDevices()
+    {
+        TParamNode Root;
+        TCmdIndex Index;
+        LoadDeviceSchema(Root, 4, &Index);
+        // Texts compare as the program compares them, with or without their quotes.
+        const auto same = [&Index](const QString &Name, const QString &A, const QString &B) {
+            const TParamNode *N = Index.Find(Name);
+            return N && DecodeReadValue(*N, A) == DecodeReadValue(*N, B);
+        };
+        QHash<QString, QString> Prepared = SchemaDefaults(4);
+        Prepared.insert(QStringLiteral("ZBR-1"), QStringLiteral("3"));
+        Prepared.insert(QStringLiteral("ZBR-2"), QStringLiteral("2"));
+        Prepared.insert(QStringLiteral("ZNM-2"), QStringLiteral("\"Kassa\""));
+        Prepared.insert(QStringLiteral("PTP-1"), QStringLiteral("1"));
+        Prepared.insert(QStringLiteral("TMZ"), QStringLiteral("5")); // outside the two folders
+        fill(Root, Prepared);
+        QStringList Names;
+        for (const char *Caption : {"Зоны охраны", "Разделы"}) {
+            const TParamNode *F = folder(Root, QString::fromUtf8(Caption));
+            QVERIFY2(F, Caption);
+            Names << SavedParamNames(*F);
+        }
+        TConfigFile T = CaptureTemplate(Root, Names, false);
+        T.DvcType = 4;
+        T.Firmware = QStringLiteral("1.00");
+        QVERIFY(T.Values.contains(QStringLiteral("ZBR-1")) && T.Values.contains(QStringLiteral("PTP-8")));
+        QVERIFY(!T.Values.contains(QStringLiteral("TMZ")));
+        // Bound sensors stay with their device.
+        QVERIFY(!T.Values.contains(QStringLiteral("ZSN-1")));
+        QTemporaryDir Dir;
+        const QString File = Dir.filePath(QStringLiteral("zones.json"));
+        QVERIFY(T.Save(File, nullptr));
+
+        for (const QString &Serial : {QStringLiteral("00101"), QStringLiteral("00102")}) {
+            TBench B(4, Serial);
+            QVERIFY(B.Started);
+            // The second device had one of the rows already, and both have values of their own.
+            if (Serial.endsWith(QLatin1Char('2')))
+                B.Device->SetParam(QStringLiteral("ZBR-2"), QStringLiteral("2"));
+            B.Device->SetParam(QStringLiteral("ZSN-3"), QStringLiteral("1234567"));
+            B.Device->SetParam(QStringLiteral("SRE-1"), QStringLiteral("10,0,0,9"));
+            const QHash<QString, QString> Before = B.Device->Params();
+            int Differing = 0;
+            for (auto It = T.Values.constBegin(); It != T.Values.constEnd(); ++It)
+                Differing += same(It.key(), Before.value(It.key()), It.value()) ? 0 : 1;
+            // The rows prepared differently from the factory's; the second device held one.
+            QCOMPARE(Differing, (Serial.endsWith(QLatin1Char('2')) ? 2 : 3) + (Prepared.value(QStringLiteral("PTP-1"))
+                                                                                  != SchemaDefaults(4).value(QStringLiteral("PTP-1"))));
+
+            const TRun Run = B.Run({QStringLiteral("--load"), File});
+            QCOMPARE(Run.Code, 0);
+            QVERIFY2(Run.Out.contains(QStringLiteral("Записано и проверено: %1, не записано: 0, не совпало: 0").arg(Differing)),
+                     qPrintable(Run.Out));
+            // No warning of another serial number: a template names none.
+            QVERIFY2(!Run.Err.contains(QStringLiteral("внимание")), qPrintable(Run.Err));
+            QCOMPARE(B.Frames(QStringLiteral("W ")), Differing);
+            const QHash<QString, QString> After = B.Device->Params();
+            for (auto It = After.constBegin(); It != After.constEnd(); ++It) {
+                const bool Kept = T.Values.contains(It.key()) ? same(It.key(), It.value(), T.Values.value(It.key()))
+                                                              : It.value() == Before.value(It.key());
+                QVERIFY2(Kept, qPrintable(It.key() + QStringLiteral(": ") + It.value()));
+            }
+            QCOMPARE(B.Device->SaveCount(), 1);
+        }
     }
 
     void loadIsInTheRegister()
@@ -566,7 +656,7 @@ private slots:
         if (LinkedTo.contains(kind))
             QCOMPARE(typeOf(Link), mode_t(S_IFLNK));
         if (code == 0) {
-            QCOMPARE(load(File).Serial, kSerial);
+            QCOMPARE(LoadedConfig(File).Serial, kSerial);
         } else {
             QFile Old(File);
             QVERIFY(Old.open(QIODevice::ReadOnly));
@@ -585,7 +675,7 @@ private slots:
         TRun R = B.Run(WithSecrets);
         QCOMPARE(R.Code, 0);
         QCOMPARE(modeOf(File), mode_t(0600));
-        QVERIFY(load(File).Values.contains(QStringLiteral("UPW-1")));
+        QVERIFY(LoadedConfig(File).Values.contains(QStringLiteral("UPW-1")));
 
         // Made readable by others meanwhile: written again for the owner only, and said so.
         QVERIFY(::chmod(QFile::encodeName(File).constData(), 0644) == 0);
@@ -708,7 +798,7 @@ private slots:
         const TRun R = B.Run({QStringLiteral("--save"), File});
         QCOMPARE(R.Code, 1);
         QVERIFY2(R.Out.contains(QStringLiteral("Не прочитано: ZBR-7 — ответ не получен")), qPrintable(R.Out + R.Err));
-        const TConfigFile Saved = load(File);
+        const TConfigFile Saved = LoadedConfig(File);
         QVERIFY(!Saved.Values.contains(QStringLiteral("ZBR-7")));
         QCOMPARE(Saved.Values.value(QStringLiteral("ZBR-8")), B.Device->Param(QStringLiteral("ZBR-8")));
         QCOMPARE(Saved.Values.value(QStringLiteral("ZBR-6")), B.Device->Param(QStringLiteral("ZBR-6")));

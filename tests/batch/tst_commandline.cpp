@@ -58,8 +58,13 @@ private slots:
         QTest::newRow("no such port") << QStringList{QStringLiteral("--port"), QStringLiteral("/dev/korvisa-none")}
                                       << true << 2 << QStringList{}
                                       << "korvisa-device: нет такого порта: /dev/korvisa-none (--help: справка)";
-        QTest::newRow("stray argument") << QStringList{QStringLiteral("extra")} << true << 2 << QStringList{}
-                                        << "korvisa-device: лишний аргумент extra (--help: справка)";
+        QTest::newRow("stray argument") << QStringList{QStringLiteral("site.json"), QStringLiteral("extra")} << true
+                                        << 2 << QStringList{} << "korvisa-device: лишний аргумент extra (--help: справка)";
+        QTest::newRow("file with a batch mode")
+            << QStringList{QStringLiteral("--port"), Dev, QStringLiteral("--diff"), QStringLiteral("a.json"),
+                           QStringLiteral("site.json")}
+            << true << 2 << QStringList{} << "korvisa-device: лишний аргумент site.json (--help: справка)";
+        QTest::newRow("file to open") << QStringList{QStringLiteral("site.json")} << false << 0 << QStringList{} << "";
         // A port must be a serial port: a character device, as every terminal is.
         QTest::newRow("port is a file") << QStringList{QStringLiteral("--port"), QStringLiteral(KORVISA_SOURCE_FILE)}
                                         << true << 2 << QStringList{}
@@ -85,6 +90,9 @@ private slots:
         QTEST(C.Ports, "ports");
         QTEST(C.Error, "error");
         QVERIFY(!C.Error.contains(QLatin1Char('\n')));
+        // A file given alone is what the window opens; anything else opens nothing.
+        const bool OpensFile = QTest::currentDataTag() == QByteArray("file to open");
+        QCOMPARE(C.OpenFile, OpensFile ? QStringLiteral("site.json") : QString());
     }
 
     void qtOptionsPassAndOursAreChecked()
@@ -142,7 +150,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")}
                                         << "korvisa-device: неизвестный параметр --bogus (--help: справка)";
-        QTest::newRow("stray argument") << QStringList{QStringLiteral("extra")}
+        // One argument is the file to open; a second is one too many.
+        QTest::newRow("stray argument") << QStringList{QStringLiteral("site.json"), QStringLiteral("extra")}
                                         << "korvisa-device: лишний аргумент extra (--help: справка)";
         QTest::newRow("port is a file") << QStringList{QStringLiteral("--port"), QStringLiteral(KORVISA_SOURCE_FILE)}
                                         << "korvisa-device: не последовательный порт (не символьное устройство): "
@@ -220,7 +229,7 @@ private slots:
     {
         // A stray argument that would clear the screen and retitle the terminal.
         const QString Stray = QStringLiteral("x\x1b[2J\x1b]0;owned\x07");
-        const TRun R = runProgram({Stray}, true);
+        const TRun R = runProgram({QStringLiteral("site.json"), Stray}, true);
         QCOMPARE(R.Code, 2);
         QCOMPARE(R.Lines.size(), 1);
         QVERIFY2(R.Lines.first().endsWith(QStringLiteral("x\\x1b[2J\\x1b]0;owned\\x07 (--help: справка)")),

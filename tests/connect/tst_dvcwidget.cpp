@@ -4,14 +4,20 @@
 #include "link/LinkHub.h"
 #include "link/LinkTypes.h"
 #include "model/DvcParamsModel.h"
+#include "model/OfflineConfig.h"
+#include "panel/FileSession.h"
 #include "tests/support/BalloonText.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/TestScreen.h"
+#include "ui/AppStyle.h"
 #include "ui/BalloonTip.h"
 #include "ui/Balloons.h"
+#include "ui/KeyboardUse.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -59,8 +65,8 @@ class TestDvcWidget : public QObject {
     /// The file entries, in their own block after the whole-device ones.
     static QStringList fileEntries()
     {
-        return {QStringLiteral("-"), QStringLiteral("Сохранить в файл…"), QStringLiteral("Загрузить из файла…"),
-                QStringLiteral("Сравнить с файлом…"), QStringLiteral("Отчёт…")};
+        return {QStringLiteral("-"), QStringLiteral("Сохранить в файл…"), QStringLiteral("Сохранить как шаблон…"),
+                QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"), QStringLiteral("Отчёт…")};
     }
     QStringList menuTexts() const
     {
@@ -104,6 +110,11 @@ class TestDvcWidget : public QObject {
         QTest::newRow("state") << "Состояние" << int(TDvcWidget::StatePage);
     }
     void pressLamp() { QTest::mousePress(lamp(), Qt::LeftButton); }
+    bool HoldsKeys() const
+    {
+        const QWidget *F = QApplication::focusWidget();
+        return F && Panel->isAncestorOf(F);
+    }
     void clickSysButton() { QTest::mouseClick(sysButton(), Qt::LeftButton); }
 
 private slots:
@@ -251,7 +262,9 @@ private slots:
         connectType(DvcModel::TivorII);
         QSignalSpy Back(Panel, &TDvcWidget::SignBack);
 
-        chooseFromMenu(entry);
+        // Chosen from the menu (the popup itself is left out: its going takes the window's
+        // activation on a round of its own here).
+        Panel->OnMenuTriggered(action(entry));
         QCOMPARE(Panel->CurrentPage(), page);
         QCOMPARE(Panel->SysMenuMode(), SysMenuBack);
         QCOMPARE(sysButton()->accessibleName(), QStringLiteral("Назад"));
@@ -338,6 +351,109 @@ private slots:
         QCOMPARE(Disconnect.count(), 2);
     }
 
+    void backKeysLeaveEveryPage_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        const struct {
+            const char *Entry;
+            int Page;
+        } Pages[] = {{"Журнал", TDvcWidget::JournalPage},
+                     {"Состояние", TDvcWidget::StatePage},
+                     {"Найти", TDvcWidget::SearchPage},
+                     {"История изменений", TDvcWidget::HistoryPage}};
+        for (const auto &P : Pages) {
+            QTest::addRow("%s, Escape", P.Entry) << QString::fromUtf8(P.Entry) << P.Page << int(Qt::Key_Escape) << 0;
+            QTest::addRow("%s, Alt+Left", P.Entry)
+                << QString::fromUtf8(P.Entry) << P.Page << int(Qt::Key_Left) << int(Qt::AltModifier);
+        }
+    }
+    void backKeysLeaveEveryPage()
+    {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        connectType(DvcModel::TivorII);
+        QFETCH(QString, entry);
+        // Chosen from the menu (the popup itself is left out: its going takes the window's
+        // activation on a round of its own here).
+        Panel->OnMenuTriggered(action(entry));
+        QCOMPARE(Panel->CurrentPage(), page);
+        QCOMPARE(Panel->SysMenuMode(), SysMenuBack);
+        // The page has the keys, wherever on it they are.
+        QVERIFY(HoldsKeys());
+        QVERIFY(KeyboardDrive::Press(key, Qt::KeyboardModifiers(mods)));
+        QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
+        QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
+        QCOMPARE(sysButton()->accessibleName(), QStringLiteral("Меню"));
+        QVERIFY(!Panel->findChild<TJrnWidget *>()->IsPolling());
+        // Back on the parameters, which have the keys now.
+        QCOMPARE(KeyboardDrive::FocusName(), QStringLiteral("Параметры устройства"));
+    }
+
+    void backKeysOnlyWithTheBackButton()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        connectType(DvcModel::Pelkan);
+        Panel->FocusWork();
+        QSignalSpy Back(Panel, &TDvcWidget::SignBack);
+        // The menu button shows: the keys leave nothing.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Escape));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Left, Qt::AltModifier));
+        QCOMPARE(Back.count(), 0);
+        QVERIFY(!menu()->isVisible());
+        // The parameters screen opened its editor (the back button shows): each key is one
+        // back press for it to decide.
+        Panel->OnSetSysMenu(SysMenuBack);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Escape));
+        QCOMPARE(Back.count(), 1);
+        // (Its parameters screen, with nothing open, has just set the menu button again.)
+        QCOMPARE(Panel->SysMenuMode(), SysMenuOpen);
+        Panel->OnSetSysMenu(SysMenuBack);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Left, Qt::AltModifier));
+        QCOMPARE(Back.count(), 2);
+        QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
+    }
+
+    void headerByKeys()
+    {
+        TKeyboardUse Keys(qApp);
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        connectType(DvcModel::Pelkan);
+        Panel->OnDvcStateChanged(DvcStat::NoLink);
+        Panel->FocusWork();
+        QCOMPARE(KeyboardDrive::FocusName(), QStringLiteral("Параметры устройства"));
+        // The focus is seen on each of them (with the program's style sheet).
+        qApp->setStyleSheet(AppStyleSheet(Screen->Params));
+        const auto Plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QCOMPARE(KeyboardDrive::StopsWithUnseenFocus(), QStringList());
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Параметры устройства")));
+        // Header first, in reading order: the menu button, the lamp; then the work screen, the
+        // tree and under it the summary of its current row (named by the row).
+        QCOMPARE(KeyboardDrive::TabRound(true),
+                 (QStringList{QStringLiteral("Параметры устройства"), QStringLiteral("Состояние связи"),
+                              QStringLiteral("Меню"), QStringLiteral("Датчики")}));
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Состояние связи")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(BalloonTexts(), QStringList{QStringLiteral("Нет связи с устройством")});
+        HideBalloon();
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Space));
+        QCOMPARE(BalloonTexts(), QStringList{QStringLiteral("Нет связи с устройством")});
+        HideBalloon();
+
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Меню")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QTRY_VERIFY(menu()->isVisible());
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QCOMPARE(menu()->activeAction(), action(QStringLiteral("Отключиться")));
+        QSignalSpy Disconnect(Panel, &TDvcWidget::SignDisconnectCmd);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Disconnect.count(), 1);
+    }
+
     void sysButtonKeepsItsSize()
     {
         const QSize Before = sysButton()->size();
@@ -350,6 +466,59 @@ private slots:
         const int s = Screen->Params.Gap();
         QCOMPARE(Before, QSize(R - 3 * s, R - 3 * s));
         QVERIFY(header()->width() > Panel->width() / 2);
+    }
+
+    // A configuration file in the device's place: its caption and lamp, and a menu whose
+    // live-only entries are there, disabled, saying why.
+    void fileShownInThePanel()
+    {
+        QSignalSpy Left(Panel, &TDvcWidget::SignFileLeft);
+        QVERIFY(Panel->Files()->OpenNew(DvcModel::TivorII));
+        QVERIFY(Panel->ShowsFile());
+        QCOMPARE(Hub.Virtual(), Panel->Files()->Current()->Device());
+        QCOMPARE(Model->DvcType(), int(DvcModel::TivorII));
+        QCOMPARE(header()->text(), QStringLiteral("Новая конфигурация · Коммуникатор Тивор-II"));
+        QCOMPARE(Panel->ShownDvcState(), int(TDvcWidget::kFileLamp));
+        QCOMPARE(lamp()->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32),
+                 ledImage(QStringLiteral("FileLed.png")));
+        pressLamp();
+        QCOMPARE(BalloonTexts(), QStringList{QStringLiteral("Открыт файл, прибор не подключён")});
+        HideBalloon();
+
+        const QString Live = QStringLiteral(" (нужен подключённый прибор)");
+        QCOMPARE(menuTexts(), (QStringList{QStringLiteral("Закрыть файл"), QStringLiteral("К выбору прибора"),
+                                           QStringLiteral("-"), QStringLiteral("Журнал") + Live, QStringLiteral("-"),
+                                           QStringLiteral("Состояние") + Live, QStringLiteral("-"),
+                                           QStringLiteral("Прочитать все") + Live, QStringLiteral("Найти"),
+                                           QStringLiteral("История изменений") + Live, QStringLiteral("-"),
+                                           QStringLiteral("Сохранить"), QStringLiteral("Сохранить как…"),
+                                           QStringLiteral("-"), QStringLiteral("Сохранить как шаблон…"),
+                                           QStringLiteral("Загрузить из файла…"), QStringLiteral("Сравнить с файлом…"),
+                                           QStringLiteral("Отчёт…")}));
+        for (const QAction *A : menu()->actions()) {
+            QCOMPARE(A->isEnabled(), !A->text().endsWith(Live));
+            if (!A->isEnabled())
+                QCOMPARE(A->toolTip(), QStringLiteral("Нужен подключённый прибор"));
+        }
+        // A disabled entry opens nothing, even when triggered.
+        Panel->OnMenuTriggered(action(QStringLiteral("Журнал") + Live));
+        QCOMPARE(Panel->CurrentPage(), int(TDvcWidget::ParamsPage));
+
+        // The platform's Back key goes to the selection; the file stays open.
+        QTest::keyClick(Panel, Qt::Key_Back);
+        QCOMPARE(Left.count(), 1);
+        QVERIFY(!Panel->ShowsFile());
+        QCOMPARE(Hub.Virtual(), nullptr);
+        QCOMPARE(Model->DvcType(), int(DvcModel::None));
+        QVERIFY(Panel->Files()->Current());
+
+        // A device of the file's model is offered it; one of another model is not.
+        connectType(DvcModel::TivorII);
+        QVERIFY(menuTexts().contains(QStringLiteral("Загрузить открытый файл «Новая конфигурация»")));
+        QVERIFY(menuTexts().contains(QStringLiteral("Прочитать все")));
+        QVERIFY(action(QStringLiteral("Журнал"))->isEnabled());
+        connectType(DvcModel::Pelkan);
+        QVERIFY(!menuTexts().join(QLatin1Char('|')).contains(QStringLiteral("открытый файл")));
     }
 };
 

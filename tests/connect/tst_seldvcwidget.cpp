@@ -4,10 +4,13 @@
 #include "register/Register.h"
 #include "settings/PasswordRules.h"
 #include "tests/support/BalloonText.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/ScreensBench.h"
 #include "tests/support/TestScreen.h"
+#include "ui/AppStyle.h"
 #include "ui/Balloons.h"
 #include "ui/DesktopIntegration.h"
+#include "ui/KeyboardUse.h"
 #include "ui/PwdDialog.h"
 #include "ui/ScreenShadow.h"
 #include "ui/SelectDialog.h"
@@ -17,8 +20,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QAbstractItemModelTester>
@@ -280,6 +285,31 @@ private slots:
         QTest::keyClick(Dialog, Qt::Key_Escape);
         FlushDeletions();
         QVERIFY(Screen->findChild<TAboutDialog *>() == nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
+    }
+
+    void aboutByKeys()
+    {
+        TKeyboardUse Keys(qApp);
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        Screen->FocusDevices();
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Меню")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        auto *Menu = Screen->findChild<QMenu *>();
+        QTRY_VERIFY(Menu->isVisible());
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QPointer<TAboutDialog> Dialog = Screen->findChild<TAboutDialog *>();
+        QVERIFY(Dialog);
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        // Tab stays in the card, on its one control, never reaching the screen under it.
+        QTRY_COMPARE(KeyboardDrive::FocusName(), QStringLiteral("Закрыть"));
+        QCOMPARE(KeyboardDrive::TabRound(), QStringList{QStringLiteral("Закрыть")});
+        // Alt+Left closes it as Escape does.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Left, Qt::AltModifier));
+        FlushDeletions();
+        QVERIFY(Dialog.isNull());
         QCOMPARE(ScreenShadow, nullptr);
     }
 
@@ -582,6 +612,197 @@ private slots:
         QVERIFY2(LinkText.contains(items.at(choice)), qPrintable(LinkText));
     }
 
+    // A choice open keeps its meaning: a filter link pressed meanwhile does not turn the
+    // type's answer into an interface (the old screen took it for one).
+    void choiceOpenKeepsItsMeaning()
+    {
+        open();
+        Screen->OnSelLinkActivated(QStringLiteral("DvcType"));
+        QVERIFY(SelectDialog != nullptr);
+        Screen->OnSelLinkActivated(QStringLiteral("DvcLink"));
+        QRadioButton *Tivor = SelectDialog->findChildren<QRadioButton *>().at(2);
+        QTest::mouseClick(Tivor, Qt::LeftButton, {}, QPoint(6, Tivor->height() / 2));
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(Bench->Params.DvcType.load(), 2);
+        QCOMPARE(Bench->Params.DvcLink.load(), 0);
+    }
+
+    void newConfigurationAsksForTheModel()
+    {
+        open();
+        QSignalSpy New(Screen, &TSelDvcWidget::SignNewConfig);
+        auto *Button = Screen->findChild<QPushButton *>(QStringLiteral("NewConfigButton"));
+        QVERIFY(Button && Button->isVisible() && Button->isEnabled());
+        QCOMPARE(Button->text(), QStringLiteral("Новая конфигурация…"));
+        QCOMPARE(Button->accessibleName(), Button->text());
+        QTest::mouseClick(Button, Qt::LeftButton);
+        QVERIFY(SelectDialog != nullptr);
+        QVERIFY(ScreenShadow != nullptr);
+        QStringList Shown;
+        for (QRadioButton *B : SelectDialog->findChildren<QRadioButton *>())
+            Shown << B->text();
+        QCOMPARE(Shown, (QStringList{QStringLiteral("УОО Рамсел"), QStringLiteral("Коммуникатор Тивор-II"),
+                                     QStringLiteral("МТК Немба-III"), QStringLiteral("УОО Пелкан")}));
+        // A filter link pressed meanwhile changes nothing.
+        Screen->OnSelLinkActivated(QStringLiteral("DvcType"));
+        QCOMPARE(Screen->findChildren<TSelectDialog *>().size(), 1);
+        QRadioButton *Tivor = SelectDialog->findChildren<QRadioButton *>().at(1);
+        QTest::mouseClick(Tivor, Qt::LeftButton, {}, QPoint(6, Tivor->height() / 2));
+        FlushDeletions();
+        QCOMPARE(ScreenShadow, nullptr);
+        QCOMPARE(New.count(), 1);
+        QCOMPARE(New.at(0).at(0).toInt(), int(DvcModel::TivorII));
+        QCOMPARE(Bench->Params.DvcType.load(), 0);
+
+        // Dismissed, the choice makes nothing.
+        QTest::mouseClick(Button, Qt::LeftButton);
+        QVERIFY(SelectDialog != nullptr);
+        QTest::keyClick(SelectDialog, Qt::Key_Escape);
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(New.count(), 1);
+    }
+
+    void openFileAndReturnToIt()
+    {
+        open();
+        QSignalSpy Open(Screen, &TSelDvcWidget::SignOpenFile);
+        QSignalSpy Return(Screen, &TSelDvcWidget::SignReturnToFile);
+        auto *OpenButton = Screen->findChild<QPushButton *>(QStringLiteral("OpenFileButton"));
+        auto *ReturnButton = Screen->findChild<QPushButton *>(QStringLiteral("ReturnToFileButton"));
+        QCOMPARE(OpenButton->text(), QStringLiteral("Открыть файл…"));
+        QVERIFY(ReturnButton->isHidden());
+        QTest::mouseClick(OpenButton, Qt::LeftButton);
+        QCOMPARE(Open.count(), 1);
+
+        Screen->SetOpenFile(QStringLiteral("site-12.json"));
+        QVERIFY(ReturnButton->isVisible());
+        QCOMPARE(ReturnButton->text(), QStringLiteral("Вернуться к файлу «site-12.json»"));
+        QCOMPARE(ReturnButton->accessibleName(), QStringLiteral("Вернуться к файлу site-12.json"));
+        // The button stays inside the window, whatever the name.
+        Screen->SetOpenFile(QString(200, QLatin1Char('x')) + QStringLiteral(".json"));
+        QVERIFY(ReturnButton->fontMetrics().horizontalAdvance(ReturnButton->text()) < ReturnButton->width());
+        QTest::mouseClick(ReturnButton, Qt::LeftButton);
+        QCOMPARE(Return.count(), 1);
+        Screen->SetOpenFile(QString());
+        QVERIFY(ReturnButton->isHidden());
+
+        // Reading in reading order: connecting, the register's devices, then the work without a device.
+        QList<QWidget *> Order;
+        QWidget *W = button();
+        for (int I = 0; I < 3; ++I) {
+            W = W->nextInFocusChain();
+            while (!W->isVisible() || W->focusPolicy() == Qt::NoFocus)
+                W = W->nextInFocusChain();
+            Order << W;
+        }
+        QCOMPARE(Order.value(0), static_cast<QWidget *>(Screen->SitesButton()));
+        QCOMPARE(Order.value(1), static_cast<QWidget *>(Screen->findChild<QPushButton *>(QStringLiteral("NewConfigButton"))));
+        QCOMPARE(Order.value(2), static_cast<QWidget *>(OpenButton));
+    }
+
+    void tabStopsInReadingOrder()
+    {
+        open();
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        // The keys start on the list (the main window puts them there).
+        Screen->FocusDevices();
+        QCOMPARE(QApplication::focusWidget(), list());
+        // Connecting, then the work without a device; round to the menu button, then each
+        // filter link, one stop each.
+        QCOMPARE(KeyboardDrive::TabRound(),
+                 (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Подключиться"),
+                              QStringLiteral("Объекты"), QStringLiteral("Новая конфигурация…"), QStringLiteral("Открыть файл…"),
+                              QStringLiteral("Меню"), QStringLiteral("Тип устройства"), QStringLiteral("Интерфейс")}));
+        QCOMPARE(KeyboardDrive::TabRound(true),
+                 (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Интерфейс"),
+                              QStringLiteral("Тип устройства"), QStringLiteral("Меню"), QStringLiteral("Открыть файл…"),
+                              QStringLiteral("Новая конфигурация…"), QStringLiteral("Объекты"),
+                              QStringLiteral("Подключиться")}));
+        // With a file open, going back to it comes after opening another.
+        Screen->SetOpenFile(QStringLiteral("site-12.json"));
+        Screen->FocusDevices();
+        QCOMPARE(KeyboardDrive::TabRound().mid(4, 2),
+                 (QStringList{QStringLiteral("Открыть файл…"), QStringLiteral("Вернуться к файлу site-12.json")}));
+        // The row read out names the device and its link.
+        QCOMPARE(list()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("УОО Пелкан № 00042, USB"));
+    }
+
+    void focusIsSeenOnEveryStop()
+    {
+        // The style sheet the program runs with, which draws the focus of most controls.
+        qApp->setStyleSheet(AppStyleSheet(Bench->Metrics));
+        const auto Plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        open();
+        Bench->Announce(UsbDevice(DvcModel::Pelkan, QStringLiteral("00042")));
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        Screen->FocusDevices();
+        // Each stop looks different with the focus on it than without.
+        QCOMPARE(KeyboardDrive::StopsWithUnseenFocus(), QStringList());
+    }
+
+    void filterChosenByKeys_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("openKey");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("typeFilter");
+        QTest::addColumn<int>("linkFilter");
+        const int Down = Qt::Key_Down;
+        QTest::newRow("interface: Return, down twice, Return")
+            << "Интерфейс" << int(Qt::Key_Return) << QList<int>{Down, Down, int(Qt::Key_Return)} << 0 << 2;
+        QTest::newRow("type: Space, down, Enter")
+            << "Тип устройства" << int(Qt::Key_Space) << QList<int>{Down, int(Qt::Key_Enter)} << 1 << 0;
+        QTest::newRow("type: Enter, End, Return")
+            << "Тип устройства" << int(Qt::Key_Enter) << QList<int>{int(Qt::Key_End), int(Qt::Key_Return)} << 4 << 0;
+        QTest::newRow("type: Return, down, Escape") << "Тип устройства" << int(Qt::Key_Return)
+                                                     << QList<int>{Down, int(Qt::Key_Escape)} << 0 << 0;
+    }
+    void filterChosenByKeys()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, openKey);
+        QFETCH(QList<int>, keys);
+        TKeyboardUse Keys(qApp);
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        Screen->FocusDevices();
+        QVERIFY(KeyboardDrive::TabTo(filter));
+        QVERIFY(KeyboardDrive::Press(openKey));
+        QVERIFY(SelectDialog != nullptr);
+        for (const int Key : keys)
+            QVERIFY(KeyboardDrive::Press(Key));
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(ScreenShadow, nullptr);
+        QTEST(Bench->Params.DvcType.load(), "typeFilter");
+        QTEST(Bench->Params.DvcLink.load(), "linkFilter");
+        // The keys are back on the link, which shows the choice.
+        QCOMPARE(KeyboardDrive::FocusName(), filter);
+    }
+
+    void connectByReturn()
+    {
+        TKeyboardUse Keys(qApp);
+        open();
+        QSignalSpy Connect(Screen, &TSelDvcWidget::SignSetDvcConnect);
+        Bench->Announce(UsbDevice(DvcModel::TivorII, QString()));
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        Screen->FocusDevices();
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Подключиться")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Connect.count(), 1);
+        QCOMPARE(button()->text(), QStringLiteral("Отмена"));
+        // The same button cancels, by Enter too, once the guard time is over.
+        QSignalSpy Cancel(Screen, &TSelDvcWidget::SignDisconnectCmd);
+        QTest::qWait(TSelDvcWidget::kCancelGuardMs + 100);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Enter));
+        QCOMPARE(Cancel.count(), 1);
+    }
+
     void discoveryWarningBalloon()
     {
         open();
@@ -591,6 +812,26 @@ private slots:
         QCOMPARE(BalloonTexts(), QStringList{QStringLiteral(
                                      "Геопозиционирование отключено, поэтому обнаружение Bluetooth устройств может не работать")});
         QVERIFY(BalloonHasIcon());
+    }
+
+    void waitingStandsStillMinimised()
+    {
+        // Searching with nothing found: the animation turns while the window is shown...
+        open();
+        QLabel *Waiting = Screen->findChild<QLabel *>(QStringLiteral("Waiting"));
+        QVERIFY(Waiting->isVisible());
+        const QImage Shown = Waiting->grab().toImage();
+        QTRY_VERIFY_WITH_TIMEOUT(Waiting->grab().toImage() != Shown, 5000);
+
+        // ...not while it is minimised (several frames' time, 80 ms each)...
+        Screen->showMinimized();
+        const QImage Still = Waiting->grab().toImage();
+        QTest::qWait(500);
+        QCOMPARE(Waiting->grab().toImage(), Still);
+
+        // ...and again once it is back.
+        Screen->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(Waiting->grab().toImage() != Still, 5000);
     }
 };
 

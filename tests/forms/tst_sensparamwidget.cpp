@@ -1,9 +1,12 @@
 // The radio sensor parameters screen against a simulated Pelkan on the USB link: the report
 // of status messages, the option links and their selection dialog, the "MA" write and its
 // "DONE" or refusal, and status messages that do not read.
+#include "ui/KeyboardUse.h"
 #include "forms/SensParamWidget.h"
+#include "forms/SensorOptions.h"
 #include "model/Catalogues.h"
 #include "tests/support/CmdRecords.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/SimBench.h"
 #include "ui/ScreenShadow.h"
 #include "ui/SelectDialog.h"
@@ -191,6 +194,41 @@ private slots:
         QCOMPARE(Bench->Requests(QStringLiteral("MA 4,0,1,0,0")), 1);
         QCOMPARE(Bench->Device->RadioSensor(4).Options, (QList<int>{0, 1, 0, 0}));
         QVERIFY(Bench->Device->Mistakes().isEmpty());
+    }
+
+    void optionsByKeys()
+    {
+        TKeyboardUse Keys(qApp);
+        QVERIFY(QTest::qWaitForWindowActive(Form->window()));
+        // The form has the keys while it waits (the parameters screen gives them to it).
+        Form->setFocus();
+        QVERIFY(startShown(4));
+        QTRY_VERIFY(saveButton()->isVisible());
+        // In binding mode each option is one stop, in reading order, then "Сохранить".
+        QStringList Stops;
+        for (const QStringList &Option : SensorOptions(ExampleRadioSensor().Type))
+            Stops << Option.value(0);
+        Stops << kSave;
+        // The keys move on to the first option once it is there.
+        QTRY_COMPARE(KeyboardDrive::FocusName(), Stops.first());
+        QCOMPARE(KeyboardDrive::TabRound(), Stops);
+        // The fourth option by keys: Return opens its choice, Up and Return take the first entry.
+        QVERIFY(KeyboardDrive::TabTo(Stops.at(3)));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QVERIFY(SelectDialog);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Home));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        FlushDeletions();
+        QVERIFY(!SelectDialog);
+        QCOMPARE(KeyboardDrive::FocusName(), Stops.at(3));
+        QVERIFY(KeyboardDrive::TabTo(kSave));
+        QSignalSpy Back(Form, &TSensParamWidget::SignBack);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Form->State(), int(TSensParamWidget::Writing));
+        // The keys stay on the form while it writes.
+        QVERIFY(Form->hasFocus() || Form->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(Back.wait(TSimBench::kWaitMs));
+        QCOMPARE(Bench->Device->RadioSensor(4).Options, (QList<int>{0, 1, 0, 0}));
     }
 
     void sensorWithFewerOptionsWritesAllValuesBack()

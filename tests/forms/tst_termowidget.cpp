@@ -1,8 +1,10 @@
 // The thermo sensor binding screen against a simulated Pelkan on the USB link: the "TS"
 // list, the chip names, binding through the parameter model, and lists that do not read.
+#include "ui/KeyboardUse.h"
 #include "forms/TermoWidget.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/SimBench.h"
 
 #include <QLabel>
@@ -38,10 +40,19 @@ class TestTermoWidget : public QObject, public TSimFormTest<TTermoWidget>
         Form->Start(Slot);
         return QTest::qWaitFor([&] { return !message()->text().contains(QStringLiteral("Опрос")); }, TSimBench::kWaitMs);
     }
+    int Asked = 0;    // "TS" lists the form asked for in this test
+    int Answered = 0; // "TS" results the link delivered in this test
     static void tap(QRadioButton *R) { QTest::mouseClick(R, Qt::LeftButton, {}, QPoint(6, R->height() / 2)); }
 
 private slots:
-    void initTestCase() { QVERIFY(OpenBench()); }
+    void initTestCase()
+    {
+        QVERIFY(OpenBench());
+        connect(&Bench->Usb.Hub, &TLinkHub::SignCmdResult, this, [this](const TCmdData &C) {
+            if (C.Cmd == QLatin1String("TS"))
+                ++Answered;
+        });
+    }
     void cleanupTestCase() { CloseBench(); }
 
     void init()
@@ -49,11 +60,18 @@ private slots:
         Bench->Device->ClearThermoSensors();
         Bench->Device->SetThermoReply(QString());
         Bench->Reset();
+        Asked = Answered = 0;
         Form = Bench->Place<TTermoWidget>();
+        connect(Form, &TTermoWidget::SignSendCmd, this, [this](const TCmdData &C) {
+            if (C.Cmd == QLatin1String("TS"))
+                ++Asked;
+        });
     }
     void cleanup()
     {
         Form->Stop();
+        // A list still on its way would be taken by the next test's form as its own answer.
+        QVERIFY(QTest::qWaitFor([&] { return Answered >= Asked; }, TSimBench::kWaitMs));
         delete Form;
         Bench->Device->SetRefused(QStringLiteral("TS"), false);
     }
@@ -94,6 +112,37 @@ private slots:
         QVERIFY(startListed(QStringLiteral("203")));
         QCOMPARE(message()->text(), kNoneFound);
         QVERIFY(radios().isEmpty());
+    }
+
+    void bindByKeys()
+    {
+        TKeyboardUse Keys(qApp);
+        // Two sensors no earlier case has bound.
+        const quint64 First = 0x0000ABCDEF012328ULL;
+        const quint64 Second = 0x0000123456789A22ULL;
+        Bench->Device->AddThermoSensor(First);
+        Bench->Device->AddThermoSensor(Second);
+        QVERIFY(QTest::qWaitForWindowActive(Form->window()));
+        // The form has the keys while it asks (the parameters screen gives them to it).
+        Form->setFocus();
+        QVERIFY(startListed(QStringLiteral("204")));
+        // Once listed, the keys move on to the first sensor. The sensors are one stop (the
+        // arrows go among them), and "Привязать" none until one is chosen.
+        QTRY_COMPARE(QApplication::focusWidget(), radios().first());
+        QCOMPARE(KeyboardDrive::TabRound(), QStringList{radioTexts().first()});
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Space));
+        QVERIFY(radios().first()->isChecked());
+        QVERIFY(bindButton()->isEnabled());
+        // The arrows take the next one.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QVERIFY(radios().at(1)->isChecked());
+        QCOMPARE(KeyboardDrive::TabRound(), (QStringList{radioTexts().at(1), kBind}));
+        QVERIFY(KeyboardDrive::TabTo(kBind));
+        QSignalSpy Back(Form, &TTermoWidget::SignBack);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Back.count(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->Param(QStringLiteral("TMC-204")) == QString::number(Second); },
+                                TSimBench::kWaitMs));
     }
 
     void chipNames_data()

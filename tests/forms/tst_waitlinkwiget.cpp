@@ -1,10 +1,12 @@
 // The binding wait screen against a simulated Pelkan on the USB link: detections as the
 // device reports them, the save with its model records, and payloads that do not read.
+#include "ui/KeyboardUse.h"
 #include "forms/WaitLinkWiget.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ValueCodecs.h"
 #include "tests/support/CmdRecords.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/SimBench.h"
 
 #include <QLabel>
@@ -264,6 +266,32 @@ private slots:
         Bench->Device->QueueFob(QStringLiteral("B2"));
         QVERIFY(waitDetected());
         QVERIFY(prompt()->text().contains(QStringLiteral("B2")));
+    }
+
+    void detectionWorkedByKeys()
+    {
+        TKeyboardUse Keys(qApp);
+        QVERIFY(QTest::qWaitForWindowActive(Form->window()));
+        // The form has the keys while it waits (the parameters screen gives them to it).
+        Form->setFocus();
+        QVERIFY(start(QStringLiteral("UTS"), QStringLiteral("1"), 2));
+        Bench->Device->QueueFob(QStringLiteral("A1"));
+        QVERIFY(waitDetected());
+        // The buttons, in reading order; the keys are on the first.
+        QCOMPARE(KeyboardDrive::TabRound(), (QStringList{kSkip, kSave}));
+        // Return on "Продолжить поиск" waits again, the keys still on the form.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QVERIFY(!button(kSkip)->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Form);
+        QVERIFY(Bench->WaitRequests(QStringLiteral("MT"), 2));
+        Bench->Device->QueueFob(QStringLiteral("B2"));
+        QVERIFY(waitDetected());
+        QTRY_COMPARE(KeyboardDrive::FocusName(), kSkip);
+        QVERIFY(KeyboardDrive::TabTo(kSave));
+        QSignalSpy Back(Form, &TWaitLinkWiget::SignBack);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Enter));
+        QCOMPARE(Back.count(), 1);
+        QVERIFY(Bench->WaitRequests(QStringLiteral("GS")));
     }
 
     void laterDetectionChangesNothing()

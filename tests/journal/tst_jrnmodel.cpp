@@ -161,6 +161,12 @@ private slots:
         QCOMPARE(Row1.at(3).toString(), QStringLiteral("..."));
         QCOMPARE(Row1.at(4).toString(), QStringLiteral("1,3"));
         QCOMPARE(Row1.at(5).toString(), QStringLiteral("E130"));
+
+        // Read out, a row says what it shows: the event, when, and where it went.
+        const QString When = QDateTime(QDate(2023, 2, 1), QTime(10, 0), Qt::UTC).toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        QCOMPARE(Model->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("E130 Тревога зона 5, ") + When + QStringLiteral(", пульт: Тлф, доп: ..., SMS: 1,3"));
+        QVERIFY(Model->index(0, 0).data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("Снятие, ")));
     }
 
     void emptyPartsDropped()

@@ -10,7 +10,9 @@
 #include "tools/devsim/SimBtBackend.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimLeStore.h"
+#include "tests/support/ThreadStats.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -222,6 +224,8 @@ private slots:
     void pairingConfirmation_data();
     void pairingConfirmation();
     void noAdapter();
+    void idleSleeps_data();
+    void idleSleeps();
     void productionBackendWithoutAdapter();
 };
 
@@ -254,7 +258,7 @@ void TestBTThread::deviceFilter()
     QFETCH(QString, Serial);
 
     TLinkRig Rig;
-    Rig.Filters.DvcType = TypeFilter;
+    Rig.Filters.SetDvcType(TypeFilter);
     // Service classes 0x2D0, major class 2 (phone), minor class 3: packed as the raw class.
     const quint32 Cod = (0x2D0u << 13) | (2u << 8) | (3u << 2);
     Rig.Air->AddClassic(deviceInfo(kClassicAddr, Name, LowEnergy, Cod), classicDevice(DvcModel::Ramsel));
@@ -380,13 +384,14 @@ void TestBTThread::lossReconnects()
     // The link went down and came back by itself.
     QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->Connects(kClassicAddr) >= 2, kWaitMs);
     QVERIFY(Rig.WaitReady());
-    QVERIFY(Rig.States.contains(int(DvcStat::Connecting)));
+    // The states come by queued signal; the link may be ready again before they are seen.
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.States.contains(int(DvcStat::Connecting)), kWaitMs);
     if (Fault == QLatin1String("drop")) {
         // A lost link is identified again.
         QTRY_VERIFY_WITH_TIMEOUT(Rig.ResultsOf(QStringLiteral("V")).size() >= 2, kWaitMs);
         return;
     }
-    QVERIFY(Rig.States.contains(int(DvcStat::Reset)));
+    QTRY_VERIFY_WITH_TIMEOUT(Rig.States.contains(int(DvcStat::Reset)), kWaitMs);
     // The failed read was put back and ran after the reconnect.
     QTRY_VERIFY_WITH_TIMEOUT(!Rig.ResultsOf(QStringLiteral("R")).isEmpty(), kWaitMs);
     const TCmdData R = Rig.ResultsOf(QStringLiteral("R")).first();
@@ -801,7 +806,7 @@ void TestBTThread::usbOnlyDisconnects()
     Rig.States.clear();
 
     // The installer restricts the program to USB: the link goes down and stays down.
-    Rig.Filters.DvcLink = DvcLinkUSB;
+    Rig.Filters.SetDvcLink(DvcLinkUSB);
     QVERIFY(Rig.waitLinkState(TBTThread::kLinkNone));
     QTRY_VERIFY_WITH_TIMEOUT(Rig.States.contains(int(DvcStat::Reset)), kWaitMs);
     QCOMPARE(Rig.Thread->ModuleState(), int(TBTThread::kModuleUsbOnly));
@@ -813,7 +818,7 @@ void TestBTThread::usbOnlyDisconnects()
     // Allowed again: the selected device is connected and identified anew.
     const int Identified = Rig.ResultsOf(QStringLiteral("V")).size();
     Device->ClearLog();
-    Rig.Filters.DvcLink = DvcLinkAuto;
+    Rig.Filters.SetDvcLink(DvcLinkAuto);
     QVERIFY(Rig.WaitReady());
     QCOMPARE(Rig.Air->Connects(kClassicAddr), 2);
     QTRY_VERIFY_WITH_TIMEOUT(Rig.ResultsOf(QStringLiteral("V")).size() > Identified, kWaitMs);
@@ -1101,8 +1106,55 @@ void TestBTThread::noAdapter()
     QCOMPARE(Rig.Air->Connects(kClassicAddr), 0);
     QVERIFY(Rig.States.isEmpty());
 
-    Rig.Filters.DvcLink = DvcLinkUSB;
+    Rig.Filters.SetDvcLink(DvcLinkUSB);
     QCOMPARE(Rig.Thread->ModuleState(), int(TBTThread::kModuleUsbOnly));
+}
+
+void TestBTThread::idleSleeps_data()
+{
+    QTest::addColumn<int>("Case");
+    QTest::newRow("nothing selected, between discoveries") << 0;
+    QTest::newRow("linked and idle") << 1;
+    QTest::newRow("a USB device selected") << 2;
+    QTest::newRow("Bluetooth filtered out") << 3;
+}
+
+void TestBTThread::idleSleeps()
+{
+    QFETCH(int, Case);
+    // The program's own periods (a keep-alive after 60 s, a retry after 3 s), with a
+    // discovery every second to see three in the measured time.
+    TBtTimings Times;
+    Times.DiscoveryPauseMs = 1000;
+    TLinkRig Rig{Times};
+    if (Case == 1) {
+        Rig.StartClassic(DvcModel::Ramsel, QStringLiteral("Ramsel42"));
+        QVERIFY(Rig.WaitIdentified());
+    } else {
+        Rig.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(Rig.Air->DiscoverySessions() >= 1, kWaitMs);
+        if (Case == 2)
+            Rig.Select(selection(DvcModel::Ramsel, QStringLiteral("Ramsel"), kPassword, DvcLinkUSB));
+        if (Case == 3)
+            Rig.Filters.SetDvcLink(DvcLinkUSB);
+    }
+    QTest::qWait(300);
+    // The thread sleeps until something is due: a few wake-ups in 3 s, where a fixed turn
+    // of 10 ms would make some 300.
+    const qint64 Pid = QCoreApplication::applicationPid();
+    const qint64 Before = ThreadWakeUps(Pid, "TBTThread");
+    QVERIFY(Before >= 0);
+    const int Sessions = Rig.Air->DiscoverySessions();
+    QTest::qWait(3000);
+    const qint64 WakeUps = ThreadWakeUps(Pid, "TBTThread") - Before;
+    QVERIFY2(WakeUps <= 15, qPrintable(QString::number(WakeUps)));
+    // Sleeping is no sleeping through: the discovery still comes when it is due.
+    if (Case == 0)
+        QVERIFY(Rig.Air->DiscoverySessions() > Sessions);
+    else
+        QCOMPARE(Rig.Air->DiscoverySessions(), Sessions);
+    if (Case == 1)
+        QCOMPARE(Rig.Thread->LinkState.load(), int(TBTThread::kLinkReady));
 }
 
 void TestBTThread::productionBackendWithoutAdapter()

@@ -179,8 +179,8 @@ void TestUSBThread::cleanup()
     Dir.reset();
     Device.reset();
     Ports.reset();
-    Filters.DvcType = 0;
-    Filters.DvcLink = 0;
+    Filters.SetDvcType(0);
+    Filters.SetDvcLink(0);
     CustomFactory = TUSBThread::TPortFactory();
     Results.clear();
     Devices.clear();
@@ -467,14 +467,14 @@ void TestUSBThread::bluetoothOnlyHidesDevice()
 {
     Ports = std::make_shared<TSimPorts>();
     Ports->AddDevice(std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword));
-    Filters.DvcLink = DvcLinkBT;
+    Filters.SetDvcLink(DvcLinkBT);
     startLink();
 
     QTest::qWait(kQuietMs);
     QVERIFY(Devices.isEmpty());
     QCOMPARE(Ports->OpenAttempts(), 0);
 
-    Filters.DvcLink = DvcLinkAuto;
+    Filters.SetDvcLink(DvcLinkAuto);
     QVERIFY(waitFound(DvcModel::Pelkan));
 }
 
@@ -512,7 +512,7 @@ void TestUSBThread::bluetoothOnlyLetsLinkedDeviceGo()
     const int Announced = Devices.size();
     Results.clear();
 
-    Filters.DvcLink = DvcLinkBT;
+    Filters.SetDvcLink(DvcLinkBT);
     QVERIFY(waitFor([&] { return Devices.size() > Announced; }));
     QCOMPARE(Devices.last().State, DvcPresence::Gone);
     QVERIFY(waitFor([&] { return !States.isEmpty() && States.last() == DvcStat::NoLink; }));
@@ -522,7 +522,7 @@ void TestUSBThread::bluetoothOnlyLetsLinkedDeviceGo()
     QTest::qWait(kQuietMs);
     QCOMPARE(countFrames(*Device, QStringLiteral("R ")), 0);
 
-    Filters.DvcLink = DvcLinkUSB;
+    Filters.SetDvcLink(DvcLinkUSB);
     QVERIFY(waitResult(QStringLiteral("R")));
     QCOMPARE(Devices.last().State, DvcPresence::Found);
     // Identified again before the waiting read.
@@ -545,7 +545,7 @@ void TestUSBThread::deviceTypeFilter()
 
     Ports = std::make_shared<TSimPorts>();
     Ports->AddDevice(std::make_shared<TSimDevice>(DvcModel::Pelkan, kSerial, kPassword));
-    Filters.DvcType = Filter;
+    Filters.SetDvcType(Filter);
     startLink();
 
     if (Shown) {

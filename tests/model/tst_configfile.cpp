@@ -169,7 +169,7 @@ private slots:
         QTest::newRow("array") << QByteArray("[1,2]") << QStringLiteral("повреждён");
         QTest::newRow("no marker") << withField(QStringLiteral("format"), QJsonValue::Undefined)
                                    << QStringLiteral("не файл настроек");
-        QTest::newRow("newer format") << withField(QStringLiteral("formatVersion"), 2)
+        QTest::newRow("newer format") << withField(QStringLiteral("formatVersion"), TConfigFile::kNewestFormatVersion + 1)
                                       << QStringLiteral("более новой версией");
         QTest::newRow("format as text") << withField(QStringLiteral("formatVersion"), QStringLiteral("1"))
                                         << QStringLiteral("formatVersion");

@@ -76,6 +76,12 @@ private slots:
         QCOMPARE(Model.data(Row.parent(), WriteMarkRole).toInt(), int(WrittenMark));
         QCOMPARE(Model.data(Model.IndexOf(Model.FindByCmd(QStringLiteral("B04"))), WriteMarkRole).toInt(),
                  int(NoWriteMark));
+        // Read out, the marks are words after the caption.
+        const auto readOut = [&](const QModelIndex &I) { return Model.data(I, Qt::AccessibleTextRole).toString(); };
+        QCOMPARE(readOut(Row), Model.data(Row).toString() + QStringLiteral(", записано"));
+        QCOMPARE(readOut(Failing), Model.data(Failing).toString() + QStringLiteral(", не записано"));
+        const QModelIndex Untouched = Model.IndexOf(Model.FindByCmd(QStringLiteral("B04")));
+        QCOMPARE(readOut(Untouched), Model.data(Untouched).toString());
         // A second write of the same value: old is what the device confirmed before.
         QVERIFY(Model.SetParamValueByCmd(QStringLiteral("I01"), QStringLiteral("78")));
         QTRY_COMPARE(Changes.size(), 2);

@@ -253,6 +253,8 @@ void TDvcParamsModelTest::roles()
     QCOMPARE(Model->data(Zone, ReadyRole).toBool(), false);
     answer(QStringLiteral("ZBR-5"), QStringLiteral("1"));
     QCOMPARE(Model->data(Zone, ReadyRole).toBool(), false);
+    // Read out: the caption (without a mark at the row's edge).
+    QCOMPARE(Model->data(Zone, Qt::AccessibleTextRole).toString(), QStringLiteral("Зона 5"));
     Model->OnCmdResult(reply(QStringLiteral("W"), QStringLiteral("ZNM-5"), QString(), LinkErr::TimeOut));
     QCOMPARE(Model->data(Zone, ReadyRole).toBool(), true); // failed counts as arrived
     QVERIFY(!Model->data(Zone, Qt::UserRole + 99).isValid());

@@ -1,5 +1,7 @@
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
+#include "model/SipHash.h"
+#include "tests/support/HostileSchemas.h"
 #include "tests/support/ParamTree.h"
 
 #include <QFile>
@@ -172,6 +174,10 @@ private slots:
     void indexMatchesFullSearch();
     void indexKeepsFirstDepthFirst();
     void nestedRangesAreRefused();
+    void emptyParentRangesAreRefused();
+    void hostileNamesSpreadOut_data();
+    void hostileNamesSpreadOut();
+    void sipHashKnownAnswers();
     void nodeCap_data();
     void nodeCap();
     void depthCap_data();
@@ -508,6 +514,106 @@ void TSchemaLoaderTest::nestedRangesAreRefused()
     QCOMPARE(Index.Size(), 0);
     QVERIFY2(Error.contains(QStringLiteral("more than 100000 nodes")), qPrintable(Error));
     QVERIFY(Error.startsWith(Path));
+}
+
+void TSchemaLoaderTest::emptyParentRangesAreRefused()
+{
+    // Below a level without instances 4,000 ranges of 10,000 build nothing, yet each is
+    // counted as one parent's: the cap is passed at the eleventh.
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("empty-parent.ini"));
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(HostileSchemas::EmptyParentRangesSchema(4000, 10000));
+    File.close();
+    TParamNode Root;
+    TCmdIndex Index;
+    QString Error;
+    QCOMPARE(LoadSchemaFile(Root, Path, &Index, &Error), 0);
+    QVERIFY(Root.Children.isEmpty());
+    QVERIFY2(Error.contains(QStringLiteral("more than 100000 nodes")), qPrintable(Error));
+
+    // Ten such ranges are within the cap and still build nothing.
+    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(HostileSchemas::EmptyParentRangesSchema(10, 10000));
+    File.close();
+    const QString Again = Dir.filePath(QStringLiteral("ten.ini"));
+    QVERIFY(File.rename(Again));
+    QCOMPARE(LoadSchemaFile(Root, Again, &Index, &Error), 21);
+    QVERIFY2(Error.isEmpty(), qPrintable(Error));
+    QCOMPARE(CountNodes(Root), 0);
+    QCOMPARE(Index.Size(), 0);
+}
+
+void TSchemaLoaderTest::hostileNamesSpreadOut_data()
+{
+    QTest::addColumn<bool>("Colliding");
+    QTest::addRow("names sharing one plain hash") << true;
+    QTest::addRow("the same shape, nothing shared") << false;
+}
+
+void TSchemaLoaderTest::hostileNamesSpreadOut()
+{
+    QFETCH(bool, Colliding);
+    constexpr int kNames = 99999;
+    const QStringList Names = Colliding ? HostileSchemas::FnvCollidingNames(kNames)
+                                        : HostileSchemas::PlainNames(kNames, 68);
+    QCOMPARE(Names.size(), kNames);
+    QCOMPARE(QSet<QString>(Names.begin(), Names.end()).size(), kNames);
+    const uint First = HostileSchemas::Fnv1a(HostileSchemas::kFnvBasis, Names.first());
+    const uint Last = HostileSchemas::Fnv1a(HostileSchemas::kFnvBasis, Names.last());
+    QCOMPARE(First == Last, Colliding);
+
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("names.ini"));
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.write(HostileSchemas::NamesSchema(Names));
+    File.close();
+    TParamNode Root;
+    TCmdIndex Index;
+    QString Error;
+    QCOMPARE(LoadSchemaFile(Root, Path, &Index, &Error), kNames);
+    QVERIFY2(Error.isEmpty(), qPrintable(Error));
+    QCOMPARE(Index.Size(), kNames);
+    // However the names were chosen, none is found after more than a short run of slots
+    // (all of one chain would mean 99,999).
+    QVERIFY2(Index.LongestProbe() <= 64, qPrintable(QString::number(Index.LongestProbe())));
+    QHash<QString, const TParamNode *> ByName;
+    for (const TParamNode *Node : Root.Children)
+        ByName.insert(Node->USBName, Node);
+    for (const QString &Name : Names)
+        QVERIFY2(Index.Find(Name) == ByName.value(Name), qPrintable(Name));
+    QVERIFY(!Index.Find(Names.first().left(64) + QStringLiteral("ZZZZ")));
+}
+
+void TSchemaLoaderTest::sipHashKnownAnswers()
+{
+    // The reference vectors: key 00 01 .. 0f, messages 00 01 .. (n-1) bytes long.
+    const quint64 Key0 = 0x0706050403020100ull;
+    const quint64 Key1 = 0x0f0e0d0c0b0a0908ull;
+    const QList<QPair<int, quint64>> Cases = {
+        {0, 0x726fdb47dd0e0e31ull}, {1, 0x74f839c593dc67fdull}, {8, 0x93f5f5799a932462ull},
+        {15, 0xa129ca6149be45e5ull}, {16, 0x3f2acc7f57c29bdbull},
+    };
+    for (const auto &Case : Cases) {
+        TSipHash Hash(Key0, Key1);
+        for (int I = 0; I < Case.first; ++I)
+            Hash.AddByte(uchar(I));
+        QCOMPARE(Hash.Value(), Case.second);
+    }
+    // A name fed in pieces hashes as the name fed whole, low byte of each unit first.
+    TSipHash Whole(Key0, Key1);
+    Whole.AddUnits(QStringLiteral("ZBR-5").constData(), 5);
+    TSipHash Pieces(Key0, Key1);
+    Pieces.AddUnits(QStringLiteral("ZBR").constData(), 3);
+    Pieces.AddUnit(QLatin1Char('-'));
+    Pieces.AddUnit(QLatin1Char('5'));
+    QCOMPARE(Pieces.Value(), Whole.Value());
+    TSipHash Bytes(Key0, Key1);
+    for (const char C : QByteArray("Z\0B\0R\0-\0" "5\0", 10))
+        Bytes.AddByte(uchar(C));
+    QCOMPARE(Bytes.Value(), Whole.Value());
 }
 
 void TSchemaLoaderTest::nodeCap_data()

@@ -3,10 +3,14 @@
 
 #include "link/MetaTypes.h"
 #include "model/ConfigFile.h"
+#include "model/ParamsJob.h"
 #include "model/ReadAllDriver.h"
 #include "panel/ConfigActions.h"
 #include "panel/ConfigDiffDialog.h"
+#include "panel/TemplateDialog.h"
+#include "tests/support/AccessibleReadOut.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/LateFifoWriter.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ModelLinkRig.h"
@@ -23,6 +27,7 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -84,6 +89,24 @@ struct TBench {
         return Rig.Connect();
     }
     bool WaitTold() { return waitUntil([this] { return !Told.isEmpty(); }); }
+    /// Loads a file in which the first zones are round the clock ("3") while the device has
+    /// them on the perimeter ("1"); true once the comparison list is up.
+    bool LoadZoneTypes(int Zones)
+    {
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("1.00");
+        for (int Zone = 1; Zone <= Zones; ++Zone) {
+            F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
+            Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
+        }
+        Chosen = Dir.filePath(QStringLiteral("zones.json"));
+        if (!F.Save(Chosen, nullptr))
+            return false;
+        Actions->OnLoad();
+        return WaitDialog();
+    }
     bool WaitDialog() { return waitUntil([this] { return Actions->DiffDialog() != nullptr; }); }
 };
 
@@ -262,6 +285,105 @@ private slots:
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-1")});
     }
 
+    // A file of another firmware: rows this device lacks, refuses to give or cannot take are
+    // listed and never written; the rest is written.
+    void otherFirmwareWritesOnlyWhatTheDeviceTakes()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        TConfigFile F;
+        F.DvcType = DvcModel::Pelkan;
+        F.Serial = kSerial;
+        F.Firmware = QStringLiteral("2.00");
+        F.Values.insert(QStringLiteral("ZBR-1"), QStringLiteral("3"));     // written
+        F.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("2"));     // written
+        F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("2"));     // the device refuses to give it
+        F.Values.insert(QStringLiteral("ZBR-4"), QStringLiteral("7"));     // past the list of this firmware
+        F.Values.insert(QStringLiteral("ZNE-1"), QStringLiteral("1"));     // a newer firmware's row
+        B.Chosen = B.Dir.filePath(QStringLiteral("newer.json"));
+        QVERIFY(F.Save(B.Chosen, nullptr));
+        B.Device->SetRefusedParam(QStringLiteral("ZBR-3"), true);
+        const QHash<QString, QString> Before = B.Device->Params();
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitDialog());
+        TConfigDiffDialog *D = B.Actions->DiffDialog();
+        QVERIFY(D->findChild<QLabel *>()->text().contains(QStringLiteral("Версия прошивки в файле 2.00, у устройства 1.00")));
+        QCOMPARE(D->ListedNames(), (QStringList{QStringLiteral("ZBR-1"), QStringLiteral("ZBR-2")}));
+        QString Extra;
+        for (QLabel *L : D->findChildren<QLabel *>())
+            Extra += L->text() + QLatin1Char('\n');
+        QVERIFY2(Extra.contains(QStringLiteral("Нет в этом устройстве, не записываются: ZNE-1")), qPrintable(Extra));
+        QVERIFY(Extra.contains(
+            QStringLiteral("Недопустимые значения, не записываются: Датчики › Зоны охраны › Зона 4 › Рубеж")));
+        QVERIFY(Extra.contains(QStringLiteral("Не прочитаны, не сравниваются: Датчики › Зоны охраны › Зона 3 › Рубеж")));
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано и проверено: 2, не записано: 0, не совпало: 0"));
+        QCOMPARE(B.Device->Param(QStringLiteral("ZBR-1")), QStringLiteral("3"));
+        QCOMPARE(B.Device->Param(QStringLiteral("ZBR-2")), QStringLiteral("2"));
+        for (const char *Kept : {"ZBR-3", "ZBR-4"})
+            QCOMPARE(B.Device->Param(QLatin1String(Kept)), Before.value(QLatin1String(Kept)));
+        QVERIFY(!B.Device->HasParam(QStringLiteral("ZNE-1")));
+        QCOMPARE(B.Rig.Link.CountFrames(QStringLiteral("W ")), 2);
+        QCOMPARE(B.Device->Mistakes(), QStringList());
+    }
+
+    void backKeysWhileWritingStopIt_data()
+    {
+        KeyboardDrive::AddBackKeyRows();
+    }
+    void backKeysWhileWritingStopIt()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        TBench B;
+        QVERIFY(B.Start());
+        QVERIFY(B.LoadZoneTypes(4));
+        QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
+        QCOMPARE(D->accessibleName(), QStringLiteral("Загрузка из файла"));
+        QVERIFY(QTest::qWaitForWindowActive(D));
+        // The key comes while the writes are under way (nothing has run them yet): it stops
+        // them, as "Отмена" does, and the list stays.
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(D->IsWriting());
+        QTest::keyClick(D, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QVERIFY(!D->IsWriting());
+        QVERIFY(D->StatusText().endsWith(QStringLiteral("(запись прервана)")));
+        FlushDeletions();
+        QVERIFY(D && D->isVisible());
+        // With nothing under way, the same key closes it.
+        QTest::keyClick(D, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        FlushDeletions();
+        QVERIFY(D.isNull());
+    }
+
+    void writtenRowsLeaveAClearReadOut()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        QVERIFY(B.LoadZoneTypes(3));
+        QPointer<TConfigDiffDialog> D = B.Actions->DiffDialog();
+        auto *List = D->findChild<QTreeWidget *>();
+        D->SetTicked(QStringLiteral("ZBR-3"), false);
+        // The installer's row is the current one, as a screen reader follows it.
+        List->setFocus();
+        List->setCurrentItem(List->topLevelItem(0));
+        // Read out the moment the written rows have left the list, before anything else runs,
+        // as assistive tools do when told of the change.
+        TQtWarnings Warnings;
+        QStringList Names;
+        auto *Job = D->findChild<TParamsJob *>();
+        connect(Job, &TParamsJob::SignFinished, this,
+                [&] { Names = ReadOut(QAccessible::queryAccessibleInterface(List)); });
+        QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !D->IsWriting(); }));
+        QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-3")});
+        QVERIFY2(Names.contains(QStringLiteral("Датчики › Зоны охраны › Зона 3 › Рубеж. В устройстве: Периметр. В файле: "
+                                               "Круглосуточная")),
+                 qPrintable(Names.join(QLatin1Char('|'))));
+        QCOMPARE(Warnings.Caught().join(QLatin1Char('\n')), QString());
+    }
+
     void compareIsReadOnly()
     {
         TBench B;
@@ -324,6 +446,55 @@ private slots:
                  qPrintable(B.Told.first()));
         QVERIFY(B.Actions->DiffDialog() == nullptr);
         QCOMPARE(B.Rig.Link.CountFrames(QStringLiteral("R ")), 0);
+    }
+
+    // A template from the device: the rows of the folders chosen, read first where they were
+    // not yet, no serial number; it loads back only its rows.
+    void templateOfChosenFolders()
+    {
+        TBench B;
+        QVERIFY(B.Start());
+        B.Chosen = B.Dir.filePath(QStringLiteral("parts.json"));
+        B.Device->SetParam(QStringLiteral("PNA-2"), QStringLiteral("\"Sklad\""));
+        QStringList Offered;
+        B.Actions->Prompts.ChooseTemplate = [&](QWidget *Parent, const TParamNode &Root, const QStringList &Changed,
+                                                QStringList *Names, bool *WithSecrets) {
+            TTemplateDialog Dialog(Root, Changed, Parent);
+            if (!Dialog.SetFolderTicked(QStringLiteral("Разделы"), true))
+                return false;
+            *Names = Offered = Dialog.ChosenNames();
+            *WithSecrets = Dialog.WithSecrets();
+            return true;
+        };
+        B.Actions->OnSaveTemplate();
+        QVERIFY(B.WaitTold());
+        QVERIFY2(B.Told.first().startsWith(QStringLiteral("Шаблон сохранён, параметров: %1").arg(Offered.size())),
+                 qPrintable(B.Told.first()));
+        TConfigFile T;
+        QVERIFY(TConfigFile::Load(B.Chosen, T, nullptr));
+        QVERIFY(T.IsTemplate());
+        QVERIFY(T.Serial.isEmpty());
+        QCOMPARE(T.Firmware, QStringLiteral("1.00"));
+        QStringList Kept = T.Values.keys();
+        Kept.sort();
+        Offered.sort();
+        QCOMPARE(Kept, Offered);
+        for (const QString &Name : Offered)
+            QVERIFY2(Name.startsWith(QLatin1Char('P')), qPrintable(Name));
+        QCOMPARE(T.Values.value(QStringLiteral("PNA-2")), QStringLiteral("\"Sklad\""));
+        QVERIFY(B.Rig.Close());
+
+        // The device changes inside and outside the template: only the template's row is listed.
+        B.Device->SetParam(QStringLiteral("PNA-2"), QStringLiteral("\"Office\""));
+        B.Device->SetParam(QStringLiteral("ZNM-8"), QStringLiteral("\"Hall\""));
+        B.Rig.Model.LoadSchema(DvcModel::Pelkan);
+        B.Actions->OnLoad();
+        QVERIFY(B.WaitDialog());
+        QCOMPARE(B.Actions->DiffDialog()->ListedNames(), QStringList{QStringLiteral("PNA-2")});
+        const QString Heading = B.Actions->DiffDialog()->findChild<QLabel *>()->text();
+        QVERIFY2(Heading.startsWith(QStringLiteral("Шаблон: строк %1").arg(Offered.size())), qPrintable(Heading));
+        QVERIFY2(!Heading.contains(QStringLiteral("№")), qPrintable(Heading));
+        B.Actions->DiffDialog()->close();
     }
 
     void reportFromMenu()

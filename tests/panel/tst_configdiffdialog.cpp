@@ -2,6 +2,7 @@
 // device's and the file's values, row heights follow the width, and the tick box still ticks.
 #include "model/DvcParamsModel.h"
 #include "panel/ConfigDiffDialog.h"
+#include "tests/support/AccessibleReadOut.h"
 
 #include <QImage>
 #include <QTreeWidget>
@@ -76,6 +77,30 @@ private slots:
         QCoreApplication::processEvents();
         QTRY_VERIFY(List->visualItemRect(List->topLevelItem(1)).height() < Long.height());
         QVERIFY(List->visualItemRect(List->topLevelItem(1)).height() >= 3 * Line);
+    }
+
+    void readOutWithoutWarnings()
+    {
+        TQtWarnings Warnings;
+        TConfigDiffDialog D(&Model, comparison(), {}, true, nullptr);
+        D.setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&D)->text(QAccessible::Name), QStringLiteral("Загрузка из файла"));
+        // Asked before it is shown and laid out, then shown and worked by keys.
+        ReadOut(QAccessible::queryAccessibleInterface(&D));
+        QTreeWidget *List = list(D, kNarrow);
+        QVERIFY(List);
+        const QStringList Names = ReadOut(QAccessible::queryAccessibleInterface(&D));
+        // Each row is read out as drawn: its path over both values.
+        QVERIFY2(Names.contains(QStringLiteral("Датчики › Зона 2 › Рубеж. В устройстве: Выключена. В файле: Круглосуточная")),
+                 qPrintable(Names.join(QLatin1Char('|'))));
+        QVERIFY(Names.contains(kLongPath + QStringLiteral(". В устройстве: . В файле: Ivanov")));
+        List->setFocus();
+        QTest::keyClick(List, Qt::Key_Down);
+        QTest::keyClick(List, Qt::Key_Space);
+        QTest::keyClick(List, Qt::Key_End);
+        QTest::keyClick(List, Qt::Key_Home);
+        ReadOut(QAccessible::queryAccessibleInterface(&D));
+        QCOMPARE(Warnings.Caught().join(QLatin1Char('\n')), QString());
     }
 
     void tickBoxUnticksARow()

@@ -14,6 +14,7 @@
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ProgramRig.h"
 #include "tests/support/TempSettings.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -225,6 +227,49 @@ private slots:
             QVERIFY(strip()->Title().startsWith(QStringLiteral("Чтение остановлено. Прочитано ")));
             // A disconnection with the summary up: the next connection starts without it.
             disconnect();
+        });
+    }
+
+    void findAndHistoryByKeys()
+    {
+        using namespace KeyboardDrive;
+        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        Run(UsbSeams(Device), [&] {
+            QVERIFY(QTest::qWaitForWindowActive(Ui.Win()));
+            connectTivor();
+            QTreeView *Tree = Ui.Panel()->findChild<TParamsWidget *>()->View()->Tree();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Tree, kWaitMs);
+            // The menu by keys: back to its button, Return, down to the entry, Return.
+            const auto choose = [&](const QString &Entry) {
+                QVERIFY(TabTo(QStringLiteral("Меню"), true));
+                QVERIFY(Press(Qt::Key_Return));
+                QMenu *Menu = Ui.Panel()->findChild<QMenu *>();
+                QTRY_VERIFY_WITH_TIMEOUT(Menu->isVisible(), kWaitMs);
+                for (int I = 0; I < kMostPresses && !(Menu->activeAction() && Menu->activeAction()->text() == Entry); ++I)
+                    QVERIFY(Press(Qt::Key_Down));
+                QVERIFY(Press(Qt::Key_Return));
+            };
+            choose(QStringLiteral("Найти"));
+            QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::SearchPage));
+            auto *Search = Ui.Panel()->findChild<TParamSearchWidget *>();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(Search->Field()), kWaitMs);
+            TypeText(Search->Field(), QStringLiteral("ПОРОГ"));
+            QCOMPARE(Search->CountText(), QStringLiteral("Найдено: 1"));
+            // Tab to the results, Return on the one found: the tree shows it, with the keys.
+            QVERIFY(TabTo(QStringLiteral("Найденные параметры")));
+            QVERIFY(Press(Qt::Key_Down));
+            QVERIFY(Press(Qt::Key_Return));
+            QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::ParamsPage));
+            QCOMPARE(Tree->currentIndex().data().toString(), QStringLiteral("Порог баланса, руб."));
+            QCOMPARE(QApplication::focusWidget(), Tree);
+
+            // The history page, left by Escape: the keys are on the tree again.
+            choose(QStringLiteral("История изменений"));
+            QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::HistoryPage));
+            QVERIFY(Ui.Panel()->findChild<THistoryWidget *>()->isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(Press(Qt::Key_Escape));
+            QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::ParamsPage));
+            QCOMPARE(QApplication::focusWidget(), Tree);
         });
     }
 

@@ -1,20 +1,25 @@
+#include "link/VirtualDevice.h"
 #include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
 #include "params/IPEdit.h"
 #include "params/ParamEdit.h"
 #include "params/WiFiListModel.h"
 #include "tests/params/EditorRows.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/MessageBoxes.h"
 #include "tests/support/ParamsScreen.h"
+#include "ui/AppStyle.h"
 #include "ui/AppleSwitch.h"
 #include "ui/DesktopIntegration.h"
 #include "ui/ExtSlider.h"
+#include "ui/KeyboardUse.h"
 #include "ui/ScreenShadow.h"
 #include "ui/SelectDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
@@ -143,6 +148,105 @@ private slots:
         QCOMPARE(QString::fromLatin1(W->metaObject()->className()), type);
         QTEST(shown(W), "shown");
         QVERIFY(!W->accessibleName().isEmpty());
+    }
+
+    void tabStopsInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QStringList>("stops");
+        const QString Save = kSave;
+        QTest::newRow("number") << "Раздел" << QStringList{QStringLiteral("Раздел"), Save};
+        QTest::newRow("slider") << "Громкость" << QStringList{QStringLiteral("Громкость"), Save};
+        QTest::newRow("choice") << "Рубеж" << QStringList{QStringLiteral("Рубеж"), Save};
+        QTest::newRow("bits") << "Разделы"
+                              << QStringList{QStringLiteral("Разделы 1"), QStringLiteral("Разделы 2"),
+                                             QStringLiteral("Разделы 3"), Save};
+        QTest::newRow("address") << "Сервер" << QStringList{QStringLiteral("Сервер"), Save};
+        // The unset key's "Стереть" is disabled, no stop.
+        QTest::newRow("user") << "Пользователь"
+                              << QStringList{QStringLiteral("Код"), QStringLiteral("Раздел"),
+                                             QStringLiteral("Привязать: Ключ"), Save};
+        QTest::newRow("zone") << "Зона 1"
+                              << QStringList{QStringLiteral("Рубеж"), QStringLiteral("Привязать: Радиодатчик"),
+                                             QStringLiteral("Параметры"), QStringLiteral("Стереть"), Save};
+        QTest::newRow("WiFi") << "WiFi"
+                              << QStringList{QStringLiteral("Использовать"), QStringLiteral("Очистить"),
+                                             QStringLiteral("Сети WiFi"), QStringLiteral("WPS"), Save};
+    }
+    void tabStopsInReadingOrder()
+    {
+        QFETCH(QString, row);
+        QFETCH(QStringList, stops);
+        QVERIFY(QTest::qWaitForWindowActive(&Rig->Screen));
+        QVERIFY(open(row));
+        // The keys start on the first control; Tab goes down the editor and round.
+        QCOMPARE(KeyboardDrive::FocusName(), stops.first());
+        QCOMPARE(KeyboardDrive::TabRound(), stops);
+    }
+
+    void focusIsSeenOnEveryStop_data()
+    {
+        QTest::addColumn<QString>("row");
+        // Fields, a slider, a choice link, switches, bind and WiFi buttons, "Сохранить".
+        for (const char *Row : {"Раздел", "Громкость", "Рубеж", "Разделы", "Сервер", "Пользователь", "Зона 1", "WiFi"})
+            QTest::newRow(Row) << QString::fromUtf8(Row);
+    }
+    void focusIsSeenOnEveryStop()
+    {
+        QFETCH(QString, row);
+        // The style sheet the program runs with, which draws the focus of most controls.
+        qApp->setStyleSheet(AppStyleSheet(Rig->Params));
+        const auto Plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QVERIFY(QTest::qWaitForWindowActive(&Rig->Screen));
+        QVERIFY(open(row));
+        QCOMPARE(KeyboardDrive::StopsWithUnseenFocus(), QStringList());
+    }
+
+    void keysInTheEditor()
+    {
+        TKeyboardUse Keys(qApp);
+        QVERIFY(QTest::qWaitForWindowActive(&Rig->Screen));
+        QVERIFY(open(QStringLiteral("Рубеж")));
+        // Return on the choice opens its card, the arrows and Return take another entry.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QVERIFY(SelectDialog);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        FlushDeletions();
+        QCOMPARE(SelectDialog, nullptr);
+        QCOMPARE(shown(input(QStringLiteral("P0"))), QStringLiteral("Внутренняя"));
+        QCOMPARE(QApplication::focusWidget(), input(QStringLiteral("P0")));
+        // Space opens it too; Escape leaves the choice as it is.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Space));
+        QVERIFY(SelectDialog);
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Escape));
+        FlushDeletions();
+        QCOMPARE(shown(input(QStringLiteral("P0"))), QStringLiteral("Внутренняя"));
+        QCOMPARE(writes(), QStringList());
+        // Return on "Сохранить" saves.
+        QVERIFY(KeyboardDrive::TabTo(kSave));
+        Rig->Recorder->Played.clear();
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("BRD=2")});
+
+        // A switch turns by Space; Return on "Сохранить" writes it.
+        QVERIFY(open(QStringLiteral("Вход/выход")));
+        QCOMPARE(QApplication::focusWidget(), input(QStringLiteral("P0")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Space));
+        QVERIFY(input<TAppleSwitch>(QStringLiteral("P0"))->IsOn());
+        QVERIFY(KeyboardDrive::TabTo(kSave));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Enter));
+        QVERIFY(saved());
+        QCOMPARE(writes().last(), QStringLiteral("ZIO=1"));
+
+        // Return on a bind button goes on to its screen.
+        QSignalSpy Wait(editor(), &TParamEdit::SignStartWaitForm);
+        QVERIFY(open(QStringLiteral("Пользователь")));
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Привязать: Ключ")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Wait.count(), 1);
+        QCOMPARE(Wait.first().at(0).toString(), QStringLiteral("UKY"));
     }
 
     void layoutPieces()
@@ -542,6 +646,53 @@ private slots:
         QCOMPARE(Sent.at(1).at(0).value<TCmdData>().Cmd, QStringLiteral("NW"));
         QCOMPARE(page(), int(TParamsWidget::PollsPage));
         QCOMPARE(LabelTexts(Rig->Screen.PollsScreen()), QStringList{QStringLiteral("Ожидание подключения...")});
+    }
+
+    // A file shown in the device's place: what needs the live device is there, disabled,
+    // saying why; the values are edited and saved as on a device.
+    void withoutADeviceBindingAndWiFiSayWhy()
+    {
+        TVirtualDevice File(DvcModel::Pelkan, QString());
+        Rig->Hub.AttachVirtual(&File);
+        const QString Reason = QStringLiteral("Нужен подключённый прибор");
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        QAbstractButton *Bind = VisibleButton(editor(), QStringLiteral("Привязать"));
+        auto *Params = input<QPushButton>(QStringLiteral("SPARAMP1"));
+        QVERIFY(!Bind->isEnabled());
+        QCOMPARE(Bind->toolTip(), Reason);
+        QCOMPARE(Bind->accessibleDescription(), Reason);
+        // Bound, yet its parameters are the device's to tell.
+        QVERIFY(!Params->isEnabled());
+        QCOMPARE(Params->toolTip(), Reason);
+        // Erasing is an edit of the value: it stays.
+        QVERIFY(input(QStringLiteral("P1"))->isEnabled());
+        auto *Why = editor()->findChild<QLabel *>(QStringLiteral("LiveOnlyReason"));
+        QVERIFY(Why && Why->isVisible());
+        QCOMPARE(plain(Why->text()), Reason);
+        QSignalSpy Forms(editor(), &TParamEdit::SignStartWaitForm);
+        QTest::mouseClick(Bind, Qt::LeftButton);
+        QCOMPARE(Forms.count(), 0);
+        // Even asked for directly, no form that needs the device opens.
+        Rig->Screen.OnStartWaitForm(QStringLiteral("UKF"), QStringLiteral("1"));
+        QCOMPARE(page(), int(TParamsWidget::EditPage));
+
+        QVERIFY(open(QStringLiteral("WiFi")));
+        for (const char *Name : {"BtClearWiFi", "BtNetsWiFi", "BtWPSWiFi"}) {
+            auto *B = input<QPushButton>(QLatin1String(Name));
+            QVERIFY2(B && !B->isEnabled() && B->toolTip() == Reason, Name);
+        }
+        input<TAppleSwitch>(QStringLiteral("P0"))->SetOn(false);
+        save();
+        QVERIFY(saved());
+        QCOMPARE(writes(), QStringList{QStringLiteral("NAU=0")});
+
+        // A device again: everything is there as before.
+        Rig->Hub.AttachVirtual(nullptr);
+        QVERIFY(open(QStringLiteral("Зона 1")));
+        QVERIFY(VisibleButton(editor(), QStringLiteral("Привязать"))->isEnabled());
+        QVERIFY(input(QStringLiteral("SPARAMP1"))->isEnabled());
+        FlushDeletions();
+        QVERIFY(!editor()->findChild<QLabel *>(QStringLiteral("LiveOnlyReason")));
     }
 
     void backDiscardsWhatWasNotSaved()

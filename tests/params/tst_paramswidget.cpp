@@ -2,6 +2,7 @@
 #include "params/ParamEdit.h"
 #include "params/ParamsWidget.h"
 #include "tests/params/EditorRows.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/ParamsScreen.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
@@ -156,6 +157,73 @@ private slots:
         QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::EditPage));
         QCOMPARE(Recorder->Played.value(0), int(TSound::Switch));
         QCOMPARE(Screen->Editor()->EditItems().size(), 1);
+    }
+
+    void rowsOpenByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void rowsOpenByKeys()
+    {
+        QFETCH(int, key);
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        const QModelIndex Other = row({QStringLiteral("Прочее")});
+        const QModelIndex Leaf = row({QStringLiteral("Задержка")});
+        tree()->setFocus();
+
+        // A folder opens and closes, as a tap on its strip does.
+        tree()->setCurrentIndex(Other);
+        Recorder->Played.clear();
+        QVERIFY(KeyboardDrive::Press(key));
+        QVERIFY(tree()->isExpanded(Other));
+        QCOMPARE(Recorder->Played, QList<int>{TSound::Switch});
+        QTest::qWait(kTreeAnimationMs);
+        QVERIFY(KeyboardDrive::Press(key));
+        QVERIFY(!tree()->isExpanded(Other));
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
+
+        // A row whose values are still coming opens nothing yet.
+        Device->Hold = true;
+        tree()->setCurrentIndex(Leaf);
+        QVERIFY(KeyboardDrive::Press(key));
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
+        Device->Release();
+        QTRY_VERIFY(Leaf.data(ReadyRole).toBool());
+
+        // Once read, the key opens its editor as a tap on its arrow does.
+        Recorder->Played.clear();
+        QVERIFY(KeyboardDrive::Press(key));
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::EditPage));
+        QCOMPARE(Recorder->Played.value(0), int(TSound::Switch));
+        QCOMPARE(SysMenu->count(), 1);
+        QCOMPARE(Screen->Editor()->EditItems().value(0).USBName, QStringLiteral("DLY"));
+        // Back on the tree, on the row that was opened.
+        Screen->OnBack();
+        QCOMPARE(QApplication::focusWidget(), tree());
+        QCOMPARE(tree()->currentIndex(), Leaf);
+    }
+
+    void summaryPanelByKeys()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(Screen));
+        const QModelIndex Leaf = row({QStringLiteral("Задержка")});
+        Device->Hold = true;
+        tree()->setFocus();
+        tree()->setCurrentIndex(Leaf);
+        // The tree and the summary of its current row: two stops.
+        QCOMPARE(KeyboardDrive::TabRound(), (QStringList{tree()->accessibleName(), QStringLiteral("Задержка")}));
+        QVERIFY(KeyboardDrive::Tab());
+        QCOMPARE(QApplication::focusWidget(), frame());
+        // Grey while the values come: the keys open nothing.
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::TreePage));
+        Device->Release();
+        QTRY_VERIFY(frame()->IsClickable());
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Space));
+        QCOMPARE(Screen->CurrentPage(), int(TParamsWidget::EditPage));
     }
 
     void rowAndPanelColours()

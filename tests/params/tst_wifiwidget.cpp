@@ -4,19 +4,39 @@
 #include "params/WiFiListModel.h"
 #include "params/WiFiWidget.h"
 #include "tests/support/CmdRecords.h"
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/SimBench.h"
+#include "ui/KeyboardUse.h"
 #include "ui/PwdDialog.h"
 #include "ui/ScreenShadow.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
+
+/// One row of the list as the delegate draws it, on a white ground.
+QImage drawnRow(const QAbstractItemModel &Model, int Row, const QFont &Font)
+{
+    TWiFiDelegate Delegate;
+    QStyleOptionViewItem Option;
+    Option.rect = QRect(0, 0, ScreenParams->WinSize.width(), TScreenParams::Scaled(ScreenParams->Unit, 0.57));
+    Option.font = Font;
+    Option.fontMetrics = QFontMetrics(Font);
+    QImage Image(Option.rect.size(), QImage::Format_ARGB32);
+    Image.fill(Qt::white);
+    QPainter P(&Image);
+    Delegate.paint(&P, Option, Model.index(Row, 0));
+    return Image;
+}
 
 } // namespace
 
@@ -318,6 +338,61 @@ private slots:
         // A listed network still refreshes.
         model()->OnCmdResult(pollResult(QStringLiteral("N \"Net7\",0,-30,NO"), 4));
         QCOMPARE(model()->Network(0).Name, QStringLiteral("Net7"));
+    }
+
+    void longSecuredNameEndsBeforeTheLock()
+    {
+        // The same secured network at the same level, with the long name and with none: what
+        // differs between the two drawn rows is the name's ink.
+        const QString Long = QStringLiteral("Склад-2 и очень длинное имя сети, которое не помещается в строку");
+        QStandardItemModel Rows;
+        for (const QString &Name : {Long, QString()}) {
+            auto *Item = new QStandardItem;
+            Item->setData(QVariantList{Name, 3, -48, false}, Qt::DisplayRole);
+            Rows.appendRow(Item);
+        }
+        const QImage Named = drawnRow(Rows, 0, view()->font());
+        const QImage Bare = drawnRow(Rows, 1, view()->font());
+        // Where the lock stands: its square starts 3h' - t left of the content box's right edge.
+        const int h = Named.height();
+        const int t = TScreenParams::Scaled(h, 0.1);
+        const QRect Box = QRect(QPoint(0, 0), Named.size()).adjusted(0, t, -t, -t);
+        const int LockLeft = Box.right() - 3 * Box.height() + t;
+        int Rightmost = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < Named.width(); ++x)
+                if (Named.pixel(x, y) != Bare.pixel(x, y))
+                    Rightmost = qMax(Rightmost, x);
+        QVERIFY2(Rightmost >= 0, "the name is not drawn");
+        QVERIFY2(Rightmost < LockLeft, qPrintable(QStringLiteral("ink at %1, lock at %2").arg(Rightmost).arg(LockLeft)));
+        // Cut, not dropped: the name runs up to the lock.
+        QVERIFY2(Rightmost > LockLeft - Box.height(), qPrintable(QString::number(Rightmost)));
+
+        // Read out, a row of the list says it all.
+        TWiFiListModel Model;
+        Model.SetActive(true);
+        Model.OnCmdResult(pollResult(QStringLiteral("N \"") + Long + QStringLiteral("\",3,-48,NO"), 4));
+        QCOMPARE(Model.data(Model.index(0), Qt::AccessibleTextRole).toString(),
+                 Long + QStringLiteral(", защищённая, -48 дБ"));
+    }
+
+    void keysAlone()
+    {
+        TKeyboardUse Keys(qApp);
+        Bench->Device->AddWiFiNetwork(SimNetwork(QStringLiteral("Cafe"), 0, -70));
+        QVERIFY(QTest::qWaitForWindowActive(Form->window()));
+        Form->StartWiFi();
+        QVERIFY(waitRows(1));
+        QCOMPARE(model()->data(model()->index(0), Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Cafe, открытая, -70 дБ"));
+        view()->setFocus();
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QCOMPARE(view()->currentIndex().row(), 0);
+        QCOMPARE(KeyboardDrive::TabRound(), (QStringList{QStringLiteral("Сети WiFi"), QStringLiteral("Подключить")}));
+        QVERIFY(KeyboardDrive::TabTo(QStringLiteral("Подключить")));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(lastSent(QStringLiteral("W")).Value, QStringLiteral("0,\"Cafe\",\"\""));
+        QVERIFY(QTest::qWaitFor([&] { return Bench->Device->WiFiConnected() == QLatin1String("Cafe"); }, TSimBench::kWaitMs));
     }
 
     void signalBar_data()

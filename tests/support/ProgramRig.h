@@ -36,6 +36,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ProgramRig {
 
@@ -85,10 +86,12 @@ inline bool LinksCaughtUp()
     return *Bt && *Usb;
 }
 
-/// Runs the whole program on the seams (keyring service kKeyring unless one is given).
-/// Drive runs once everything has started, inside the program; the event loop then ends
-/// with ExitCode, also when a check in Drive failed. Returns RunProgram's result.
-inline int Run(TProgramSeams Seams, const std::function<void()> &Drive, int ExitCode = 0)
+/// Runs the whole program on the seams (keyring service kKeyring unless one is given), with
+/// the command-line arguments given. Drive runs once everything has started, inside the
+/// program; the event loop then ends with ExitCode, also when a check in Drive failed.
+/// Returns RunProgram's result.
+inline int Run(TProgramSeams Seams, const std::function<void()> &Drive, int ExitCode = 0,
+               const QStringList &Args = QStringList())
 {
     if (Seams.KeyringService.isEmpty())
         Seams.KeyringService = kKeyring;
@@ -110,10 +113,15 @@ inline int Run(TProgramSeams Seams, const std::function<void()> &Drive, int Exit
             Outer();
         Drive();
     };
-    static char Name[] = "korvisa-device";
-    static char *Argv[] = {Name, nullptr};
-    int Argc = 1;
-    return RunProgram(Argc, Argv, Seams);
+    std::vector<QByteArray> Texts{QByteArray("korvisa-device")};
+    for (const QString &A : Args)
+        Texts.push_back(A.toLocal8Bit());
+    std::vector<char *> Argv;
+    for (QByteArray &T : Texts)
+        Argv.push_back(T.data());
+    Argv.push_back(nullptr);
+    int Argc = int(Texts.size());
+    return RunProgram(Argc, Argv.data(), Seams);
 }
 
 /// Seams of a program whose USB port has the device behind it.

@@ -62,6 +62,8 @@ private slots:
             QCOMPARE(int(Box->icon()), icon);
             QCOMPARE(Box->windowTitle(), title);
             QCOMPARE(Box->text(), QStringLiteral("Удалить ключ?"));
+            // Named by its title, or by what it asks when it has none.
+            QCOMPARE(Box->accessibleName(), title.isEmpty() ? QStringLiteral("Удалить ключ?") : title);
             const QList<QAbstractButton *> All = Box->buttons();
             if (buttons.isEmpty()) {
                 QCOMPARE(All.size(), 1);
@@ -107,6 +109,26 @@ private slots:
         QVERIFY(Seen);
         // No button was pressed, so neither a yes nor an ok is reported.
         QCOMPARE(Result, int(QMessageBox::NoButton));
+    }
+
+    void namedByWhatItShows_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        // A device's text shown as it stands is read out as it stands too.
+        QTest::newRow("plain") << int(Qt::PlainText) << QStringLiteral("Зона <b>Склад</b>?");
+        QTest::newRow("rich") << int(Qt::RichText) << QStringLiteral("Зона Склад?");
+    }
+    void namedByWhatItShows()
+    {
+        QFETCH(int, format);
+        QString Name;
+        WhenMessageBoxShown([&](QMessageBox *Box) {
+            Name = Box->accessibleName();
+            Box->done(0);
+        });
+        ShowMessageBox(&Screen->Page, QMessageBox::Question, QStringLiteral("Зона <b>Склад</b>?"), Qt::TextFormat(format));
+        QTEST(Name, "name");
     }
 };
 

@@ -1,8 +1,12 @@
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/TestScreen.h"
 #include "ui/CustomShadowEffect.h"
+#include "ui/KeyFocus.h"
+#include "ui/KeyboardUse.h"
 #include "ui/PwdDialog.h"
 #include "ui/ScreenParams.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +16,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 class TestPwdDialog : public QObject
@@ -214,6 +219,97 @@ private slots:
         QVERIFY(!D.isNull());
         QVERIFY(D->isVisible());
         QCOMPARE(Finish.count(), 0);
+        D->close();
+    }
+
+    void tabStaysInsideTheCard_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("password") << 0
+                                  << QStringList{QStringLiteral("Пароль"), QStringLiteral("Запомнить"),
+                                                 QStringLiteral("Отмена"), QStringLiteral("OK")};
+        // The hidden "Запомнить" is no stop.
+        QTest::newRow("network key") << 2
+                                     << QStringList{QStringLiteral("Ключ сети"), QStringLiteral("Отмена"),
+                                                    QStringLiteral("OK")};
+    }
+    void tabStaysInsideTheCard()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, stops);
+        // A control of the screen under the card, which Tab must never reach.
+        auto *Under = new QPushButton(QStringLiteral("Под тенью"), &Screen->Page);
+        Under->setAccessibleName(Under->text());
+        Under->show();
+        Under->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        QPointer<TPwdDialog> D = Open(mode);
+        QCOMPARE(D->accessibleName(), mode == 2 ? QStringLiteral("Введите ключ сети") : QStringLiteral("Введите пароль установщика"));
+        QTRY_COMPARE(KeyboardDrive::FocusName(), stops.first());
+        QCOMPARE(KeyboardDrive::TabRound(), stops);
+        QStringList Back = stops.mid(1);
+        std::reverse(Back.begin(), Back.end());
+        Back.prepend(stops.first());
+        QCOMPARE(KeyboardDrive::TabRound(true), Back);
+        D->close();
+        FlushDeletions();
+        // Closed, the card hands the keys back to the control that had them.
+        QCOMPARE(QApplication::focusWidget(), Under);
+    }
+
+    void keysOnTheButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Return on OK") << "OK" << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter on OK") << "OK" << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space on OK") << "OK" << int(Qt::Key_Space) << true;
+        QTest::newRow("Return on Отмена") << "Отмена" << int(Qt::Key_Return) << false;
+    }
+    void keysOnTheButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        TKeyboardUse Keys(qApp);
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        QPointer<TPwdDialog> D = Open(0);
+        QSignalSpy Finish(D.data(), &TPwdDialog::SignFinish);
+        QVERIFY(KeyboardDrive::Type(QStringLiteral("1234")));
+        QVERIFY(KeyboardDrive::TabTo(button));
+        QVERIFY(KeyboardDrive::Press(key));
+        FlushDeletions();
+        QVERIFY(D.isNull());
+        QCOMPARE(Finish.count(), 1);
+        QTEST(Finish.at(0).at(0).toBool(), "ok");
+        QCOMPARE(Finish.at(0).at(1).toString(), button == QLatin1String("OK") ? QStringLiteral("1234") : QString());
+    }
+
+    void backKeysStayInTheCard_data()
+    {
+        KeyboardDrive::AddBackKeyRows();
+    }
+    void backKeysStayInTheCard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        // The screen under the card goes back on these keys; while the card is open they
+        // are the card's, and it has no use for them.
+        QAction *Back = AddBackKeys(&Screen->Page);
+        QSignalSpy WentBack(Back, &QAction::triggered);
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        Screen->Page.setFocus();
+        QTest::keyClick(&Screen->Page, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(WentBack.count(), 1);
+
+        QPointer<TPwdDialog> D = Open(0);
+        QSignalSpy Finish(D.data(), &TPwdDialog::SignFinish);
+        QTRY_VERIFY(Field(D)->hasFocus());
+        QVERIFY(KeyboardDrive::Press(key, Qt::KeyboardModifiers(mods)));
+        QCOMPARE(WentBack.count(), 1);
+        QCOMPARE(Finish.count(), 0);
+        QVERIFY(D->isVisible());
         D->close();
     }
 

@@ -46,6 +46,39 @@ private slots:
         QTEST(SP.Unit, "unit");
     }
 
+    void wholeWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("screenHeight");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<QSize>("winSize");
+        QTest::addColumn<int>("unit");
+        // A 1366-wide screen with a 40-pixel taskbar, and a window frame as Windows draws it.
+        QTest::newRow("768 screen") << 768 << true << QSize(540, 689) << 62;
+        QTest::newRow("940 screen") << 940 << true << QSize(540, 861) << 77;
+        QTest::newRow("1080 screen") << 1080 << true << QSize(540, 880) << 79;
+        QTest::newRow("no frame known") << 768 << false << QSize(540, 728) << 65;
+    }
+    void wholeWindowFitsTheScreen()
+    {
+        QFETCH(int, screenHeight);
+        QFETCH(bool, framed);
+        const QMargins Frame = framed ? QMargins(8, 31, 8, 8) : QMargins();
+        TScreenFacts F = DesktopScreenFacts(screenHeight - 40);
+        F.AvailableGeometry.setWidth(1366);
+        F.Frame = Frame;
+        TScreenParams SP(F);
+        QTEST(SP.WinSize, "winSize");
+        QTEST(SP.Unit, "unit");
+        // Placed, the window with its title bar and borders lies inside the available area.
+        QWidget Win;
+        SP.PlaceWindow(&Win);
+        QCOMPARE(Win.size(), SP.WinSize);
+        const QRect Whole(Win.pos(), SP.WinSize + QSize(Frame.left() + Frame.right(), Frame.top() + Frame.bottom()));
+        QVERIFY2(F.AvailableGeometry.contains(Whole),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(Whole.x()).arg(Whole.y()).arg(Whole.width()).arg(Whole.height())));
+        QCOMPARE(Whole.center().x(), F.AvailableGeometry.center().x());
+    }
+
     void smallScreenRule_data()
     {
         QTest::addColumn<QString>("platform");
@@ -204,7 +237,11 @@ private slots:
             "has-siblings{margin: 7px;image: url(:/Resource/Images/Extended.png);} "
             " QTreeView::branch:has-children:!has-siblings:closed, QTreeView::branch:closed:has-children:"
             "has-siblings {margin: 7px;image: url(:/Resource/Images/Collapsed.png);} "
-            "QTreeView {show-decoration-selected: 0;}");
+            "QTreeView {show-decoration-selected: 0;}"
+            "QPushButton:focus{border-color: #1e5ac8;} "
+            "QToolButton#GrayButton:focus{border-color: #1e5ac8;border-width: 2px;} "
+            "QCheckBox:focus, QRadioButton:focus, QSlider:focus, QLabel[KeyControl=\"true\"]:focus{"
+            "background-color: rgba(30, 90, 200, 40);border-radius: 11px;} ");
         QCOMPARE(AppStyleSheet(SP), Expected);
     }
 

@@ -1,10 +1,14 @@
+#include "tests/support/KeyboardDrive.h"
 #include "tests/support/TestScreen.h"
 #include "ui/CustomShadowEffect.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 #include "ui/SelectDialog.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QWidget>
@@ -132,6 +136,93 @@ private slots:
         QTEST(Finish.at(0).at(1).toInt(), "idx");
         FlushDeletions();
         QVERIFY(D.isNull());
+    }
+
+    void arrowsMoveTheChoice_data()
+    {
+        QTest::addColumn<int>("preselect");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("choice");
+        const int Up = Qt::Key_Up, Down = Qt::Key_Down, Left = Qt::Key_Left, Right = Qt::Key_Right;
+        QTest::newRow("down") << 0 << QList<int>{Down} << 1;
+        QTest::newRow("up at the top stays") << 0 << QList<int>{Up} << 0;
+        QTest::newRow("down past the end stays") << 1 << QList<int>{Down, Down, Down} << 2;
+        QTest::newRow("right, left, left") << 1 << QList<int>{Right, Left, Left} << 0;
+        QTest::newRow("end") << 0 << QList<int>{int(Qt::Key_End)} << 2;
+        QTest::newRow("home") << 2 << QList<int>{int(Qt::Key_Home)} << 0;
+        // With no choice the focus stands on the first entry, which an arrow takes.
+        QTest::newRow("down from no choice") << -1 << QList<int>{Down} << 0;
+        QTest::newRow("up from no choice") << -1 << QList<int>{Up} << 0;
+        QTest::newRow("down, down from no choice") << -1 << QList<int>{Down, Down} << 1;
+    }
+    void arrowsMoveTheChoice()
+    {
+        QFETCH(int, preselect);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, choice);
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        QPointer<TSelectDialog> D = Open(kItems, QStringLiteral("Тип"), preselect);
+        QSignalSpy Finish(D.data(), &TSelectDialog::SignFinish);
+        // The keys start on the choice, or on the first entry without one.
+        QTRY_COMPARE(QApplication::focusWidget(), Entry(D, qMax(0, preselect)));
+        for (const int Key : keys)
+            QVERIFY(KeyboardDrive::Press(Key));
+        // Moving the choice reports nothing; it stays open.
+        QCOMPARE(Finish.count(), 0);
+        QVERIFY(Entry(D, choice)->isChecked());
+        QCOMPARE(QApplication::focusWidget(), Entry(D, choice));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Return));
+        QCOMPARE(Finish.count(), 1);
+        QCOMPARE(Finish.at(0).at(0).toBool(), true);
+        QCOMPARE(Finish.at(0).at(1).toInt(), choice);
+    }
+
+    void spaceTakesTheFocusedEntry()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        QPointer<TSelectDialog> D = Open(kItems, QStringLiteral("Тип"), 0);
+        QSignalSpy Finish(D.data(), &TSelectDialog::SignFinish);
+        QTRY_COMPARE(QApplication::focusWidget(), Entry(D, 0));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Down));
+        QVERIFY(KeyboardDrive::Press(Qt::Key_Space));
+        QCOMPARE(Finish.count(), 1);
+        QCOMPARE(Finish.at(0).at(1).toInt(), 1);
+    }
+
+    void tabAndBackKeysStayInTheCard_data()
+    {
+        KeyboardDrive::AddBackKeyRows();
+    }
+    void tabAndBackKeysStayInTheCard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        // The screen under the card: a control Tab must not reach, and back keys of its own.
+        auto *Opener = new QPushButton(QStringLiteral("Тип зоны"), &Screen->Page);
+        Opener->show();
+        QAction *Back = AddBackKeys(&Screen->Page);
+        QSignalSpy WentBack(Back, &QAction::triggered);
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
+        Opener->setFocus();
+
+        QPointer<TSelectDialog> D = Open(kItems, QStringLiteral("Тип"), 1);
+        QCOMPARE(D->accessibleName(), QStringLiteral("Тип"));
+        QSignalSpy Finish(D.data(), &TSelectDialog::SignFinish);
+        QTRY_COMPARE(QApplication::focusWidget(), Entry(D, 1));
+        // The entries are one Tab stop, the choice (the arrows move within), and Tab never
+        // leaves the card for the screen under it.
+        QCOMPARE(KeyboardDrive::TabRound(), QStringList{QStringLiteral("Ramsel")});
+        QCOMPARE(KeyboardDrive::TabRound(true), QStringList{QStringLiteral("Ramsel")});
+
+        QVERIFY(KeyboardDrive::Press(key, Qt::KeyboardModifiers(mods)));
+        QCOMPARE(Finish.count(), 1);
+        QCOMPARE(Finish.at(0).at(0).toBool(), false);
+        QCOMPARE(Finish.at(0).at(1).toInt(), 0);
+        QCOMPARE(WentBack.count(), 0);
+        FlushDeletions();
+        QVERIFY(D.isNull());
+        // The keys are back on the control that opened the card.
+        QCOMPARE(QApplication::focusWidget(), Opener);
     }
 
     void otherKeysLeaveItOpen()

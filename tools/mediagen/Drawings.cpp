@@ -138,6 +138,38 @@ QImage Lamp(const QColor &Colour)
     return I;
 }
 
+QImage FileLamp()
+{
+    // A sheet with a folded corner in the lamp's place: the panel shows a file, not a link.
+    const int S = 192;
+    QImage I = blank(S, S);
+    QPainter P(&I);
+    smooth(P);
+    const QColor Ink(0x2A, 0x6E, 0xBB);
+    const qreal L = 42, T = 20, R = S - 42, B = S - 20, Fold = 44;
+    QPainterPath Sheet;
+    Sheet.moveTo(L, T);
+    Sheet.lineTo(R - Fold, T);
+    Sheet.lineTo(R, T + Fold);
+    Sheet.lineTo(R, B);
+    Sheet.lineTo(L, B);
+    Sheet.closeSubpath();
+    P.setPen(QPen(Ink.darker(130), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    P.setBrush(QColor(0xEA, 0xF2, 0xFC));
+    P.drawPath(Sheet);
+    QPainterPath Corner;
+    Corner.moveTo(R - Fold, T);
+    Corner.lineTo(R - Fold, T + Fold);
+    Corner.lineTo(R, T + Fold);
+    P.setBrush(Qt::NoBrush);
+    P.drawPath(Corner);
+    // Lines of text.
+    P.setPen(roundPen(Ink, 10));
+    for (const qreal Y : {88.0, 116.0, 144.0})
+        P.drawLine(QPointF(L + 22, Y), QPointF(R - 22, Y));
+    return I;
+}
+
 QImage MenuButton()
 {
     const int S = 192;

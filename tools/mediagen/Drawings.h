@@ -11,6 +11,8 @@ QImage WarningIcon(int Side);
 QImage Switch(bool On);
 QImage BranchArrow(bool Open);
 QImage Lamp(const QColor &Colour);
+/// The lamp of a panel that shows a configuration file: a sheet of paper.
+QImage FileLamp();
 QImage MenuButton();
 QImage BackButton();
 QImage Lock();

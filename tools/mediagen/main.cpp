@@ -67,6 +67,7 @@ int main(int argc, char *argv[])
     Image(Drawings::Lamp(QColor(0xF0, 0xC0, 0x1C)), QStringLiteral("YellowLed.png"));
     Image(Drawings::Lamp(QColor(0xDC, 0x32, 0x2F)), QStringLiteral("RedLed.png"));
     Image(Drawings::Lamp(QColor(0x9A, 0x9A, 0xA0)), QStringLiteral("GreyLed.png"));
+    Image(Drawings::FileLamp(), QStringLiteral("FileLed.png"));
     Image(Drawings::MenuButton(), QStringLiteral("BtMenu.png"));
     Image(Drawings::BackButton(), QStringLiteral("BtBack.png"));
     Image(Drawings::Lock(), QStringLiteral("LockS.png"));

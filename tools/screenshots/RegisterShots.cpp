@@ -1,5 +1,5 @@
-// The register: the connected device's site card filled in from the panel's "Объект", then,
-// after disconnecting, "Объекты" found by a street as it is typed, and the device's page.
+// The register: the connected device's site card filled in from the panel's "Объект"; later,
+// from the selection screen, "Объекты" found by a street as it is typed, and the device's page.
 #include "tools/screenshots/Shots.h"
 
 #include "app/MainWin.h"
@@ -40,7 +40,9 @@ void stageRegister()
     }
 }
 
-bool fillCard()
+} // namespace
+
+bool SiteCard()
 {
     const ProgramRig::TWindowDriver Ui;
     if (!Ui.ChooseMenu(QStringLiteral("Объект")))
@@ -59,17 +61,13 @@ bool fillCard()
     return Ok;
 }
 
-} // namespace
-
 bool RegisterScreens(const QString &Dir)
 {
     if (!Register || !Register->IsOpen())
         return false;
     stageRegister();
-    if (!fillCard())
-        return false;
     const ProgramRig::TWindowDriver Ui;
-    if (!Ui.ChooseMenu(QStringLiteral("Отключиться")) || !Ui.WaitSelection())
+    if (!Ui.WaitSelection())
         return false;
     QTest::mouseClick(Ui.Selection()->SitesButton(), Qt::LeftButton);
     TSitesWidget *Sites = Ui.Win()->SitesScreen();

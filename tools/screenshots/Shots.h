@@ -49,8 +49,15 @@ bool ConfigScreens(const QString &Serial, const QString &Dir);
 /// waiting.png (a value saved while the device is unplugged) and password-again.png (the
 /// password asked again over the panel after the device refused the key of a save).
 bool Pending(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
+/// offline-new.png (the model of a new configuration), offline-panel.png (it open as a
+/// device, a changed row marked), offline-disabled.png (a binding without a device) and
+/// template-save.png (a template's rows); from the connected device's panel, to the
+/// selection screen.
+bool Offline(const QString &Dir);
+/// The connected device's site card filled in from the panel's "Объект", back to the tree.
+bool SiteCard();
 /// register-list.png ("Объекты" found by a street) and register-device.png (a device's page),
-/// the connected device's card filled in first; ends on the selection screen.
+/// from the selection screen and back to it.
 bool RegisterScreens(const QString &Dir);
 /// journal.png, journal-open.png (a long record opened by a tap) and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);

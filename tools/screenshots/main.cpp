@@ -78,7 +78,10 @@ int main(int argc, char **argv)
         All = Shots::ConfigScreens(Device.Serial(), Dir) && All;
         // It leaves the device on another password.
         All = Shots::Pending(Device, Screen, Dir) && All;
-        // Last: it disconnects.
+        All = Shots::SiteCard() && All;
+        // It leaves the device, for a file.
+        All = Shots::Offline(Dir) && All;
+        // Last: from the selection screen.
         return Shots::RegisterScreens(Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.

@@ -1,0 +1,152 @@
+// The waiting animations: drawn as the movie they replace drew them, advancing while on
+// screen and standing still while hidden, minimised or on a page not shown.
+#include "ui/FrameAnimation.h"
+#include "ui/MediaResources.h"
+
+#include <QMovie>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+const QString kWaiting = QStringLiteral(":/Resource/Images/Waiting.gif");
+const QSize kShown(120, 120);
+/// Several frames' delays (80 ms a frame): long enough to see an animation stand still.
+constexpr int kStillMs = 500;
+constexpr int kWaitMs = 5000;
+
+/// What the widget shows, as opaque pixels (an opaque widget grabs without alpha).
+QImage look(QWidget *W)
+{
+    return W->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestFrameAnimation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        InitMediaResources();
+    }
+
+    void drawsWhatTheMovieDrew()
+    {
+        // The movie in a label, scaled as before, beside the animation, both stopped.
+        QWidget Window;
+        auto *Box = new QVBoxLayout(&Window);
+        auto *Old = new QLabel;
+        QMovie Movie(kWaiting);
+        Movie.setScaledSize(kShown);
+        QVERIFY(Movie.jumpToFrame(0));
+        Old->setMovie(&Movie);
+        auto *New = new TFrameAnimation(kWaiting, kShown);
+        for (QLabel *L : std::initializer_list<QLabel *>{Old, New}) {
+            L->setAlignment(Qt::AlignCenter);
+            Box->addWidget(L);
+        }
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        QCOMPARE(New->sizeHint(), kShown);
+        QCOMPARE(New->size(), Old->size());
+        const QImage First = look(New);
+        QCOMPARE(First, look(Old));
+
+        // Running, the next frame it shows is the movie's next frame.
+        New->Start();
+        QVERIFY(New->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(look(New) != First, kWaitMs);
+        New->Stop();
+        QVERIFY(!New->IsRunning());
+        QVERIFY(Movie.jumpToNextFrame());
+        QCOMPARE(look(New), look(Old));
+    }
+
+    void standsStillOffScreen_data()
+    {
+        QTest::addColumn<QString>("How");
+        QTest::newRow("hidden") << "hide";
+        QTest::newRow("window minimised") << "minimise";
+        QTest::newRow("another page shown") << "page";
+    }
+
+    void standsStillOffScreen()
+    {
+        QFETCH(QString, How);
+        QWidget Window;
+        auto *Box = new QVBoxLayout(&Window);
+        auto *Pages = new QStackedWidget;
+        Box->addWidget(Pages);
+        auto *Animation = new TFrameAnimation(kWaiting, kShown);
+        Pages->addWidget(Animation);
+        Pages->addWidget(new QLabel(QStringLiteral("Другая страница")));
+        Animation->Start();
+        QVERIFY(!Animation->IsRunning()); // not on screen yet
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        QVERIFY(Animation->IsRunning());
+        const QImage Shown = look(Animation);
+        QTRY_VERIFY_WITH_TIMEOUT(look(Animation) != Shown, kWaitMs);
+
+        if (How == QLatin1String("hide"))
+            Animation->hide();
+        else if (How == QLatin1String("minimise"))
+            Window.showMinimized();
+        else
+            Pages->setCurrentIndex(1);
+        QVERIFY(!Animation->IsRunning());
+        QVERIFY(Animation->IsWanted());
+        const QImage Still = look(Animation);
+        QTest::qWait(kStillMs);
+        QCOMPARE(look(Animation), Still);
+
+        // Back on screen, it goes on from where it stood.
+        if (How == QLatin1String("hide"))
+            Animation->show();
+        else if (How == QLatin1String("minimise"))
+            Window.showNormal();
+        else
+            Pages->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(Animation->IsRunning(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(look(Animation) != Still, kWaitMs);
+
+        // Stopped, it stays still on screen too.
+        Animation->Stop();
+        const QImage Stopped = look(Animation);
+        QTest::qWait(kStillMs);
+        QCOMPARE(look(Animation), Stopped);
+    }
+
+    void loopsBackToTheFirstFrame()
+    {
+        QMovie Movie(kWaiting);
+        const int Count = Movie.frameCount();
+        QVERIFY(Count > 1);
+        TFrameAnimation Animation(kWaiting, kShown);
+        Animation.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Animation));
+        const QImage First = look(&Animation);
+        Animation.Start();
+        // Every frame once, then the first again.
+        QImage Last = First;
+        int Changes = 0;
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Changes < Count && !Clock.hasExpired(kWaitMs)) {
+            QTest::qWait(5);
+            const QImage Now = look(&Animation);
+            if (Now != Last) {
+                ++Changes;
+                Last = Now;
+            }
+        }
+        QCOMPARE(Changes, Count);
+        QCOMPARE(Last, First);
+    }
+};
+
+QTEST_MAIN(TestFrameAnimation)
+#include "tst_frameanimation.moc"
