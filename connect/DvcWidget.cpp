@@ -266,7 +266,8 @@ void TDvcWidget::createTools(TViewParamWidget *ParamsView)
     Pages->insertWidget(HistoryPage, History);
     PanelTools = new TPanelTools(DvcParamsModel, Strip, Search, History, ParamsView, this);
     Site = new TSitePage(DvcParamsModel, this);
-    Site->SetBackShown(false);
+    // Under the panel's own header, which names the device and its site.
+    Site->SetHeaderShown(false);
     Pages->insertWidget(SitePage, Site);
     Config->SetRecorder(PanelTools->Recorder());
     // The connected device's snapshot compared with it, a session of its history put back.

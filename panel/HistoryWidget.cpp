@@ -209,6 +209,7 @@ QString THistoryWidget::ChangeText(const THistoryEntry &E) const
 void THistoryWidget::SetRestoreAllowed(bool On)
 {
     Allowed = On;
+    Restore->setToolTip(On ? QString() : QStringLiteral("Вернуть можно, когда это устройство подключено"));
     updateButton();
 }
 

@@ -9,17 +9,18 @@
 #include "panel/HistoryWidget.h"
 #include "register/Register.h"
 #include "sites/SiteScreens.h"
+#include "ui/KeyFocus.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -121,11 +122,14 @@ TSitePage::TSitePage(TDvcParamsModel *Model, QWidget *Parent)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     Back = nullptr;
-    Layout->addWidget(CreateScreenHeader(this, &Back, &Title));
+    Header = CreateScreenHeader(this, &Back, &Title);
+    Layout->addWidget(Header);
     connect(Back, &QToolButton::clicked, this, [this] {
         PlaySound(TSound::Switch);
         emit SignBack();
     });
+    BackKeys = AddBackKeys(this);
+    connect(BackKeys, &QAction::triggered, this, &TSitePage::SignBack);
 
     auto *Body = new QVBoxLayout;
     Body->setContentsMargins(m, m, m, m);
@@ -261,9 +265,11 @@ QWidget *TSitePage::createJournalTab()
     return Tab;
 }
 
-void TSitePage::SetBackShown(bool On)
+void TSitePage::SetHeaderShown(bool On)
 {
-    Back->setVisible(On);
+    Header->setVisible(On);
+    // Without its own back button the page's holder takes the back keys.
+    BackKeys->setEnabled(On);
 }
 
 void TSitePage::SetConnected(bool On)
@@ -482,11 +488,4 @@ QString TSitePage::FactsText() const
 QString TSitePage::StatusText() const
 {
     return Status->text();
-}
-
-void TSitePage::keyPressEvent(QKeyEvent *E)
-{
-    if (HandleScreenKeys(this, E, [this] { emit SignBack(); }))
-        return;
-    QWidget::keyPressEvent(E);
 }

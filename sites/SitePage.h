@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -51,8 +53,8 @@ public:
     /// Whether the device shown is the one connected: then snapshots can be compared with it
     /// and sessions put back.
     void SetConnected(bool On);
-    /// Its own back button (the device panel has its system button instead).
-    void SetBackShown(bool On);
+    /// Its own header with the back button (the device panel has its own header instead).
+    void SetHeaderShown(bool On);
 
     TPrompts Prompts;
 
@@ -86,9 +88,6 @@ public slots:
     /// Shows again what the register holds of the device.
     void Refresh();
 
-protected:
-    void keyPressEvent(QKeyEvent *E) override;
-
 private:
     QWidget *createCardTab();
     QWidget *createSnapshotsTab();
@@ -114,7 +113,9 @@ private:
     QList<TSnapshotInfo> Snapshots;
     QList<THistorySession> Sessions;
 
+    QFrame *Header;
     QToolButton *Back;
+    QAction *BackKeys;
     QLabel *Title;
     QLabel *Problem;
     QTabWidget *TabBox;

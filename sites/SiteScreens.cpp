@@ -3,11 +3,8 @@
 #include "ui/ScreenParams.h"
 #include "ui/WidgetHelpers.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -52,19 +49,4 @@ QFrame *CreateScreenHeader(QWidget *Screen, QToolButton **Back, QLabel **Title)
     *Back = Button;
     *Title = Label;
     return Header;
-}
-
-bool HandleScreenKeys(QWidget *Screen, QKeyEvent *E, const std::function<void()> &Back)
-{
-    if (E->key() == Qt::Key_Escape && E->modifiers() == Qt::NoModifier) {
-        Back();
-        return true;
-    }
-    if (E->key() != Qt::Key_Return && E->key() != Qt::Key_Enter)
-        return false;
-    auto *Button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-    if (!Button || !Screen->isAncestorOf(Button) || !Button->isEnabled())
-        return false;
-    Button->click();
-    return true;
 }

@@ -5,10 +5,12 @@
 #include "sites/SiteListDelegate.h"
 #include "sites/SitePage.h"
 #include "sites/SiteScreens.h"
+#include "ui/KeyFocus.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,8 @@ TSitesWidget::TSitesWidget(TDvcParamsModel *Model, QWidget *Parent)
     Layout->addWidget(CreateScreenHeader(ListScreen, &Back, &Title));
     Title->setText(QStringLiteral("<b>Объекты</b>"));
     connect(Back, &QToolButton::clicked, this, &TSitesWidget::back);
+    // Escape and Alt+Left on the list; the device's page has its own.
+    connect(AddBackKeys(ListScreen), &QAction::triggered, this, &TSitesWidget::back);
 
     const int m = ScreenParams ? ScreenParams->Gap() * 2 : 4;
     auto *Body = new QVBoxLayout;
@@ -60,7 +64,7 @@ TSitesWidget::TSitesWidget(TDvcParamsModel *Model, QWidget *Parent)
     Body->addWidget(Notice);
     Search = new QLineEdit(ListScreen);
     Search->setAccessibleName(QStringLiteral("Поиск объектов"));
-    Search->setPlaceholderText(QStringLiteral("Номер, модель, объект, адрес или примечание"));
+    Search->setPlaceholderText(QStringLiteral("Номер, модель, объект, адрес…"));
     Body->addWidget(Search);
     Count = new QLabel(ListScreen);
     Count->setStyleSheet(QStringLiteral("color: #606060;"));
@@ -186,8 +190,6 @@ void TSitesWidget::back()
 
 void TSitesWidget::keyPressEvent(QKeyEvent *E)
 {
-    if (HandleScreenKeys(this, E, [this] { back(); }))
-        return;
     if (E->key() == Qt::Key_Down && Search->hasFocus() && Rows->count() > 0) {
         Rows->setFocus();
         Rows->setCurrentRow(0);

@@ -9,6 +9,7 @@
 #include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
 #include "tests/support/ProcessRun.h"
+#include "tests/support/RegisterFiles.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimRecords.h"
@@ -121,18 +122,6 @@ TConfigFile deviceFile(int Type, const QMap<QString, QString> &Values)
 QString otherThan(const QString &Value)
 {
     return Value == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
-}
-
-/// Every byte a register keeps, its write-ahead journal included.
-QByteArray registerBytes(const QString &Path)
-{
-    QByteArray All;
-    for (const QString &P : {Path, Path + QStringLiteral("-wal")}) {
-        QFile F(P);
-        if (F.open(QIODevice::ReadOnly))
-            All += F.readAll();
-    }
-    return All;
 }
 
 bool writeFile(const QString &Path, const QByteArray &Bytes)
@@ -433,7 +422,7 @@ private slots:
         QVERIFY(Entries.value(QStringLiteral("UPW-2")).Secret);
         QVERIFY(Entries.value(QStringLiteral("UPW-2")).NewValue.isEmpty());
         R.Close();
-        QVERIFY(!registerBytes(B.registerPath()).contains("5555"));
+        QVERIFY(!RegisterBytes(B.registerPath()).contains("5555"));
     }
 
     void aRowTheDeviceKeepsOtherwiseFailsTheLoad()

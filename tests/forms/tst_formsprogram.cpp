@@ -6,6 +6,7 @@
 #include "model/HistorySession.h"
 #include "register/Register.h"
 #include "register/SessionRecorder.h"
+#include "tests/support/RegisterFiles.h"
 #include "panel/HistoryWidget.h"
 #include "panel/PanelTools.h"
 #include "forms/SensParamWidget.h"
@@ -289,12 +290,7 @@ private slots:
             QVERIFY(WaitUntil([&] { return Device->Mode() == TSimDevice::ModeNone; }, kWaitMs));
             // The history keeps that the network was joined, by its name; never its key.
             QCOMPARE(historyLines(1), QStringList{QStringLiteral("Сети WiFi: подключение к сети «Office»")});
-            QByteArray Kept;
-            for (const QString &Path : {Register->FilePath(), Register->FilePath() + QStringLiteral("-wal")}) {
-                QFile File(Path);
-                if (File.open(QIODevice::ReadOnly))
-                    Kept += File.readAll();
-            }
+            const QByteArray Kept = RegisterBytes(Register->FilePath());
             QVERIFY(!Kept.isEmpty());
             QVERIFY(!Kept.contains("s3cret"));
             QCOMPARE(Device->Mistakes(), QStringList());

@@ -51,12 +51,6 @@ QPushButton *button(QWidget *In, const QString &Text)
     return nullptr;
 }
 
-void clickItem(QListWidget *L, int Row)
-{
-    L->scrollToItem(L->item(Row));
-    QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualItemRect(L->item(Row)).center());
-}
-
 } // namespace
 
 class TestWholeDevice : public QObject, TSettingsPerTest {
@@ -285,7 +279,7 @@ private slots:
             TypeText(Search->Field(), QStringLiteral("ПОРОГ"));
             QCOMPARE(Search->CountText(), QStringLiteral("Найдено: 1"));
             QCOMPARE(Search->Results()->item(0)->text(), QStringLiteral("Связь › Баланс SIM › Порог баланса, руб."));
-            clickItem(Search->Results(), 0);
+            ClickListItem(Search->Results(), 0);
 
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::ParamsPage));
             QCOMPARE(Ui.Panel()->SysMenuMode(), SysMenuOpen);
@@ -347,7 +341,7 @@ private slots:
             QVERIFY(Sessions->item(0)->text().endsWith(QStringLiteral(" · 2 изменения")));
             QCOMPARE(History->ProblemText(), QString());
             // The older session, with what it changed.
-            clickItem(Sessions, 1);
+            ClickListItem(Sessions, 1);
             QCOMPARE(History->ChangeList()->count(), 2);
             QVERIFY(History->ChangeList()->item(0)->text().startsWith(QStringLiteral("Основные параметры › Номер объекта: ")));
             QCOMPARE(History->ChangeList()->item(1)->text(),
@@ -430,7 +424,6 @@ private slots:
             QVERIFY(QFileInfo(Docs).isDir());
         });
     }
-
 
     // The history files of earlier versions are taken into a new register: a damaged line is
     // named where the program starts, the rest is listed, and the file stays as it was.

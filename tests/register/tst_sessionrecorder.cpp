@@ -8,6 +8,7 @@
 #include "register/Register.h"
 #include "register/SessionRecorder.h"
 #include "tests/support/ParamResponder.h"
+#include "tests/support/RegisterFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,18 +25,6 @@ TDvcSelInfo tivor(const QString &Serial)
     DI.Number = Serial;
     DI.Link = DvcLinkUSB;
     return DI;
-}
-
-/// Every byte the register's files hold, the write-ahead journal included.
-QByteArray fileBytes(const QString &Path)
-{
-    QByteArray All;
-    for (const QString &P : {Path, Path + QStringLiteral("-wal")}) {
-        QFile F(P);
-        if (F.open(QIODevice::ReadOnly))
-            All += F.readAll();
-    }
-    return All;
 }
 
 } // namespace
@@ -111,7 +100,7 @@ private slots:
 
         // A secret never reaches the register's files, neither value.
         Reg.Close();
-        const QByteArray Bytes = fileBytes(Path);
+        const QByteArray Bytes = RegisterBytes(Path);
         QVERIFY(!Bytes.isEmpty());
         QVERIFY(!Bytes.contains("newsecret"));
         QVERIFY(!Bytes.contains("oldsecret"));
@@ -157,7 +146,7 @@ private slots:
         QVERIFY(E.OldValue.isEmpty() && E.NewValue.isEmpty());
         QVERIFY(Rec.TakeSnapshot(SnapshotReason::ReadAll));
         Reg.Close();
-        const QByteArray Bytes = fileBytes(Path);
+        const QByteArray Bytes = RegisterBytes(Path);
         QVERIFY(!Bytes.contains(Unquote(held).toUtf8()));
         QVERIFY(!Bytes.contains(written.toUtf8()));
     }

@@ -16,6 +16,7 @@
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,20 +30,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("1234");
 constexpr int kReadAllMs = 60000;
-
-QPushButton *button(QWidget *In, const QString &Text)
-{
-    for (QPushButton *B : In->findChildren<QPushButton *>())
-        if (B->text() == Text && B->isVisible())
-            return B;
-    return nullptr;
-}
-
-void clickItem(QListWidget *L, int Row)
-{
-    L->scrollToItem(L->item(Row));
-    QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualItemRect(L->item(Row)).center());
-}
 
 } // namespace
 
@@ -136,7 +123,7 @@ private slots:
             QCOMPARE(Sites->List()->count(), 2);
             TypeText(Sites->SearchField(), QStringLiteral("садовая"));
             QCOMPARE(Sites->List()->count(), 1);
-            clickItem(Sites->List(), 0);
+            ClickListItem(Sites->List(), 0);
             TSitePage *Page = Sites->Page();
             QVERIFY(Page->TitleText().contains(QStringLiteral("Склад «Север»")));
             QVERIFY(Page->FactsText().contains(QStringLiteral("Подключений: 1")));
@@ -149,8 +136,12 @@ private slots:
             Page->Tabs()->setCurrentIndex(TSitePage::SnapshotsTab);
             QCOMPARE(Page->SnapshotList()->count(), 1);
             QVERIFY(!Page->CompareButton()->isEnabled());
-            QTest::keyClick(Page, Qt::Key_Escape);
-            QTest::keyClick(Sites, Qt::Key_Escape);
+            // Escape twice, where the keys are: the list, then the selection.
+            QVERIFY(QTest::qWaitForWindowActive(Ui.Win()));
+            QVERIFY(Page->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!Sites->IsShowingDevice());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QCOMPARE(Ui.Win()->CurrentPage(), int(TMainWin::SelectionPage));
 
             // Connected: the caption names the site, and the morning's snapshot goes back.
@@ -166,7 +157,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(Files->DiffDialog() != nullptr, kReadAllMs);
             TConfigDiffDialog *Diff = Files->DiffDialog();
             QCOMPARE(Diff->ListedNames(), QStringList{QStringLiteral("ZBR-5")});
-            QTest::mouseClick(button(Diff, QStringLiteral("Записать")), Qt::LeftButton);
+            QTest::mouseClick(VisibleButton(Diff, QStringLiteral("Записать")), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!Diff->IsWriting() && !Diff->StatusText().isEmpty(), kWaitMs);
             QCOMPARE(Diff->StatusText(), QStringLiteral("Записано и проверено: 1, не записано: 0, не совпало: 0"));
             QCOMPARE(Shop->Param(QStringLiteral("ZBR-5")), Kept);

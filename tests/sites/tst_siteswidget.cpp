@@ -11,6 +11,7 @@
 #include "sites/SitePage.h"
 #include "sites/SitesWidget.h"
 #include "tests/support/TestScreen.h"
+#include "ui/KeyboardUse.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,6 +71,9 @@ class TestSitesWidget : public QObject {
         Sites->resize(Screen->Params.WinSize);
         Sites->show();
         QVERIFY(QTest::qWaitForWindowExposed(Sites));
+        // The back keys are shortcuts: they act in the active window.
+        Screen->Page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Screen->Page));
         Sites->Open();
     }
     QListWidget *list() const { return Sites->List(); }
@@ -138,6 +142,8 @@ private slots:
 
     void aDeviceOpensByKeysAndItsCardIsSaved()
     {
+        // Return presses the focused button, as the program has it everywhere.
+        TKeyboardUse Keys(qApp);
         TypeText(Sites->SearchField(), QStringLiteral("ромашка"));
         // Return in the search goes to the first row, Return there opens it.
         QTest::keyClick(Sites->SearchField(), Qt::Key_Return);

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace Shots {
 namespace {
@@ -83,9 +84,13 @@ bool RegisterScreens(const QString &Dir)
         break;
     }
     Ok = Sites->IsShowingDevice() && Save(Dir, QStringLiteral("register-device.png")) && Ok;
-    // Back to the list, and back to the selection.
-    QTest::keyClick(Sites->Page(), Qt::Key_Escape);
-    QTest::keyClick(Sites, Qt::Key_Escape);
+    // Back to the list, and back to the selection, by the screens' back buttons.
+    for (QToolButton *B : Sites->findChildren<QToolButton *>(QStringLiteral("ScreenBackButton")))
+        if (B->isVisible())
+            QTest::mouseClick(B, Qt::LeftButton);
+    for (QToolButton *B : Sites->findChildren<QToolButton *>(QStringLiteral("ScreenBackButton")))
+        if (B->isVisible())
+            QTest::mouseClick(B, Qt::LeftButton);
     return Ui.Win()->CurrentPage() == TMainWin::SelectionPage && Ok;
 }
 
