@@ -69,11 +69,12 @@ int main(int argc, char **argv)
 
     bool Ok = session(DvcModel::Pelkan, Dir, [&](TSimDevice &Device, TParamsWidget &Screen) {
         bool All = Shots::Tree(Screen, Dir);
+        // The panel's menu over the tree: a Pelkan's fits the window (a Tivor-II's adds its
+        // journal and state).
+        All = Shots::Menu(Dir) && All;
         All = Shots::Editors(Device, Screen, Dir) && All;
         All = Shots::SelectDialog(Screen, Dir) && All;
         All = Shots::WholeDevice(Dir) && All;
-        // The panel's menu of a Pelkan fits the window; a Tivor-II adds its journal and state.
-        All = Shots::Menu(Dir) && All;
         All = Shots::Forms(Device, Screen, Dir) && All;
         All = Shots::ConfigScreens(Device.Serial(), Dir) && All;
         // It leaves the device on another password.
