@@ -56,6 +56,10 @@ TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
         Pages->setCurrentIndex(SitesPage);
         Sites->Open();
     });
+    // A snapshot opened as a file shows in the panel, as a file opened from the selection.
+    connect(Sites, &TSitesWidget::SignOpenAsFile, this, [this](const TConfigFile &Snapshot, const QString &Name) {
+        Panel->Files()->OpenConfig(Snapshot, Name);
+    });
     connect(Sites, &TSitesWidget::SignBack, this, [this] {
         Pages->setCurrentIndex(SelectionPage);
         SelDvc->SitesButton()->setFocus();

@@ -223,13 +223,16 @@ QWidget *TSitePage::createSnapshotsTab()
     SnapshotRows->setWordWrap(true);
     Layout->addWidget(SnapshotRows, 2);
     auto *Buttons = new QHBoxLayout;
+    OpenAsFile = new QPushButton(QStringLiteral("Открыть как файл"), Tab);
+    OpenAsFile->setAccessibleName(QStringLiteral("Открыть снимок как файл настроек"));
     Export = new QPushButton(QStringLiteral("Сохранить в файл…"), Tab);
     Export->setAccessibleName(QStringLiteral("Сохранить снимок в файл настроек"));
+    Buttons->addWidget(OpenAsFile);
+    Buttons->addWidget(Export);
+    Layout->addLayout(Buttons);
     Compare = new QPushButton(QStringLiteral("Сравнить с устройством"), Tab);
     Compare->setAccessibleName(QStringLiteral("Сравнить снимок с устройством"));
-    Buttons->addWidget(Export);
-    Buttons->addWidget(Compare);
-    Layout->addLayout(Buttons);
+    Layout->addWidget(Compare);
     CompareHint = new QLabel(QStringLiteral("Сравнить и записать можно, когда это устройство подключено."), Tab);
     CompareHint->setWordWrap(true);
     CompareHint->setStyleSheet(QStringLiteral("color: #606060;"));
@@ -242,6 +245,13 @@ QWidget *TSitePage::createSnapshotsTab()
     Layout->addWidget(FileRows, 1);
     connect(SnapshotRows, &QListWidget::currentRowChanged, this, &TSitePage::updateButtons);
     connect(Export, &QPushButton::clicked, this, &TSitePage::onExport);
+    connect(OpenAsFile, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        TConfigFile F;
+        const int Row = SnapshotRows->currentRow();
+        if (!Connected && takeSnapshot(F))
+            emit SignOpenAsFile(F, QStringLiteral("Снимок от %1").arg(when(Snapshots.at(Row).Time)));
+    });
     connect(Compare, &QPushButton::clicked, this, &TSitePage::onCompare);
     return Tab;
 }
@@ -468,6 +478,9 @@ void TSitePage::updateButtons()
 {
     const bool Has = SnapshotRows->currentRow() >= 0 && SnapshotRows->currentRow() < Snapshots.size();
     Export->setEnabled(Has);
+    // Opened as a file in the panel only while no device is: the panel is the device's then.
+    OpenAsFile->setVisible(!Connected);
+    OpenAsFile->setEnabled(Has);
     Compare->setEnabled(Has && Connected);
     CompareHint->setVisible(!Connected);
     SaveCard->setEnabled(Id != 0 && editedCard() != Saved);

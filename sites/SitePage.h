@@ -25,8 +25,8 @@ class THistoryWidget;
 class TJrnModel;
 
 /// One device of the register: its site card, which the installer fills in, the facts of its
-/// connections, the snapshots of its whole configuration (kept as a configuration file, or
-/// compared with the device while it is connected, the ticked rows written), its change
+/// connections, the snapshots of its whole configuration (opened or kept as a configuration
+/// file, or compared with the device while it is connected, the ticked rows written), its change
 /// history with "Вернуть" while it is connected, and for a Tivor-II the journal archive.
 /// Shown from "Объекты" and, for the connected device, from the device panel.
 class TSitePage : public QWidget {
@@ -66,6 +66,7 @@ public:
     QPushButton *SaveCardButton() const { return SaveCard; }
     QListWidget *SnapshotList() const { return SnapshotRows; }
     QPushButton *ExportButton() const { return Export; }
+    QPushButton *OpenAsFileButton() const { return OpenAsFile; }
     QPushButton *CompareButton() const { return Compare; }
     QListWidget *FileList() const { return FileRows; }
     THistoryWidget *History() const { return HistoryPage; }
@@ -81,6 +82,8 @@ signals:
     void SignBack();
     /// Compare the snapshot with the connected device and write what is ticked.
     void SignCompare(TConfigFile Snapshot);
+    /// Open the snapshot as a configuration file, not yet saved, under Name.
+    void SignOpenAsFile(TConfigFile Snapshot, QString Name);
     /// Put the session back on the connected device.
     void SignRestore(THistorySession Session);
 
@@ -128,6 +131,7 @@ private:
     QLabel *Status = nullptr;
     QListWidget *SnapshotRows = nullptr;
     QPushButton *Export = nullptr;
+    QPushButton *OpenAsFile = nullptr;
     QPushButton *Compare = nullptr;
     QLabel *CompareHint = nullptr;
     QListWidget *FileRows = nullptr;

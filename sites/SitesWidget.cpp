@@ -81,6 +81,7 @@ TSitesWidget::TSitesWidget(TDvcParamsModel *Model, QWidget *Parent)
     DevicePage = new TSitePage(Model, this);
     Pages->addWidget(DevicePage);
     connect(DevicePage, &TSitePage::SignBack, this, &TSitesWidget::showList);
+    connect(DevicePage, &TSitePage::SignOpenAsFile, this, &TSitesWidget::SignOpenAsFile);
 
     connect(Search, &QLineEdit::textChanged, this, &TSitesWidget::OnSearch);
     // Down from the search goes into the list; a row opens by a tap, Return or a double click.

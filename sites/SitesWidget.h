@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ConfigFile.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -38,6 +40,8 @@ public:
 signals:
     /// Back to the selection screen.
     void SignBack();
+    /// Open a device's snapshot as a configuration file, not yet saved, under Name.
+    void SignOpenAsFile(TConfigFile Snapshot, QString Name);
 
 protected:
     void keyPressEvent(QKeyEvent *E) override;

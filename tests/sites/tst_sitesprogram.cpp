@@ -7,6 +7,7 @@
 #include "model/DvcParamsModel.h"
 #include "panel/ConfigActions.h"
 #include "panel/ConfigDiffDialog.h"
+#include "panel/FileSession.h"
 #include "panel/HistoryWidget.h"
 #include "panel/ProgressStrip.h"
 #include "register/Register.h"
@@ -136,6 +137,20 @@ private slots:
             Page->Tabs()->setCurrentIndex(TSitePage::SnapshotsTab);
             QCOMPARE(Page->SnapshotList()->count(), 1);
             QVERIFY(!Page->CompareButton()->isEnabled());
+            // The morning's snapshot opened as a configuration file: the panel shows it, with
+            // the morning's values, without any device.
+            QTest::mouseClick(Page->OpenAsFileButton(), Qt::LeftButton);
+            QVERIFY(Ui.WaitPanel());
+            QVERIFY(Ui.Panel()->ShowsFile());
+            QVERIFY2(Ui.Header().contains(QStringLiteral("Снимок от")), qPrintable(Ui.Header()));
+            const TParamNode *Zone5 = DvcParamsModel->FindByCmd(QStringLiteral("ZBR-5"));
+            QVERIFY(Zone5);
+            DvcParamsModel->data(DvcParamsModel->IndexOf(Zone5), ValueTextsRole);
+            QTRY_COMPARE_WITH_TIMEOUT(Zone5->Value, Kept, kWaitMs);
+            QVERIFY(Ui.Panel()->Files()->Close());
+            QVERIFY(Ui.WaitSelection());
+            QTest::mouseClick(Ui.Selection()->SitesButton(), Qt::LeftButton);
+            Sites->OpenDevice(Page->DeviceId());
             // Escape twice, where the keys are: the list, then the selection.
             QVERIFY(QTest::qWaitForWindowActive(Ui.Win()));
             QVERIFY(Page->isAncestorOf(QApplication::focusWidget()));

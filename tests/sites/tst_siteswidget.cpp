@@ -237,7 +237,16 @@ private slots:
         QTRY_COMPARE(page()->FileList()->count(), 1);
         QVERIFY(page()->FileList()->item(0)->text().contains(QStringLiteral("Настройки: ")));
 
+        // Opened as a file while nothing is connected.
+        QSignalSpy Opened(page(), &TSitePage::SignOpenAsFile);
+        QVERIFY(page()->OpenAsFileButton()->isVisible());
+        QTest::mouseClick(page()->OpenAsFileButton(), Qt::LeftButton);
+        QCOMPARE(Opened.size(), 1);
+        QCOMPARE(Opened.first().at(0).value<TConfigFile>().Values, Values);
+        QVERIFY(Opened.first().at(1).toString().startsWith(QStringLiteral("Снимок от ")));
+
         page()->SetConnected(true);
+        QVERIFY(!page()->OpenAsFileButton()->isVisible());
         QVERIFY(page()->CompareButton()->isEnabled());
         QTest::mouseClick(page()->CompareButton(), Qt::LeftButton);
         QCOMPARE(Compared.size(), 1);
