@@ -93,9 +93,12 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     RegisterMetaTypes();
 
     // Must be set before the application object exists: sizes are in logical pixels, and a
-    // screen of twice the density draws everything (images too) at twice the pixels.
+    // screen of twice the density draws everything (images too) at twice the pixels. Qt 6
+    // always does so; Qt 5 when asked.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
     skipUnusedOpenGl();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 

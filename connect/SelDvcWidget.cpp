@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kFilterFontWeight = 57;
+constexpr QFont::Weight kFilterFontWeight = QFont::Medium;
 constexpr double kWaitShare = 1 / 4.5;
 constexpr double kButtonShare = 0.7;
 constexpr double kMenuIconShare = 0.7;

@@ -19,18 +19,18 @@ constexpr int kSmsBlockChars = 4;
 constexpr int kChannelChars = 4;   ///< a mark and the three-letter token
 
 /// The record split at single blanks; two blanks in a row make an empty field.
-QVector<QStringRef> fields(const QString &R)
+QList<QStringView> fields(const QString &R)
 {
-    return R.splitRef(kBlank);
+    return QStringView(R).split(kBlank);
 }
 
 /// Characters 2 to 4 of a channel field.
-QString channelOf(const QVector<QStringRef> &F, int I)
+QString channelOf(const QList<QStringView> &F, int I)
 {
     return ChannelName(I < F.size() ? F.at(I).mid(1, 3).toString() : QString());
 }
 
-QDateTime timeOf(const QVector<QStringRef> &F)
+QDateTime timeOf(const QList<QStringView> &F)
 {
     if (F.size() < 2)
         return QDateTime();
@@ -94,7 +94,7 @@ QString ChannelName(const QString &Token)
 
 TJrnRecord TJrnRecord::Decode(const QString &R)
 {
-    const QVector<QStringRef> F = fields(R);
+    const QList<QStringView> F = fields(R);
     TJrnRecord Rec;
     Rec.Time = timeOf(F);
     Rec.MainChannel = channelOf(F, 2);
@@ -113,12 +113,12 @@ bool TJrnRecord::IsWellFormed(const QString &R)
 {
     static const QRegularExpression kDate(QStringLiteral("^[0-9][0-9]-[0-9][0-9]-[0-9][0-9]$"));
     static const QRegularExpression kTime(QStringLiteral("^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$"));
-    const QVector<QStringRef> F = fields(R);
+    const QList<QStringView> F = fields(R);
     if (F.size() < kLeadingFields)
         return false;
     // A date that is no calendar day (a device whose clock was never set) still makes a
     // record: it is listed without its date.
-    return kDate.match(F.at(0)).hasMatch() && kTime.match(F.at(1)).hasMatch()
+    return kDate.match(F.at(0).toString()).hasMatch() && kTime.match(F.at(1).toString()).hasMatch()
         && F.at(2).size() == kChannelChars && F.at(3).size() == kChannelChars;
 }
 

@@ -120,7 +120,7 @@ int msUntilExpired(const QElapsedTimer &Timer, int Ms)
 {
     if (!Timer.isValid())
         return 0;
-    return int(qBound<qint64>(0, qint64(Ms) + 1 - Timer.elapsed(), INT_MAX));
+    return int(qBound(qint64(0), qint64(Ms) + 1 - Timer.elapsed(), qint64(INT_MAX)));
 }
 
 } // namespace
@@ -299,7 +299,7 @@ bool TBTThread::transportUp(bool Le) const
 {
     if (Le)
         return Backend->LeConnectionState() == TBtBackend::LeReady;
-    return Backend->StreamState() == QBluetoothSocket::ConnectedState;
+    return Backend->StreamState() == QBluetoothSocket::SocketState::ConnectedState;
 }
 
 bool TBTThread::transportSettled(bool Le) const
@@ -309,7 +309,7 @@ bool TBTThread::transportSettled(bool Le) const
         return S == TBtBackend::LeReady || S == TBtBackend::LeFailed;
     }
     const auto S = Backend->StreamState();
-    return S == QBluetoothSocket::ConnectedState || S == QBluetoothSocket::UnconnectedState;
+    return S == QBluetoothSocket::SocketState::ConnectedState || S == QBluetoothSocket::SocketState::UnconnectedState;
 }
 
 void TBTThread::connectFailed(bool RetryLater)
@@ -378,7 +378,7 @@ void TBTThread::disconnectLink()
     if (Backend->HasStream()) {
         Backend->DisconnectStream();
         waitFor(Times.DisconnectMs,
-                [this] { return Backend->StreamState() == QBluetoothSocket::UnconnectedState; });
+                [this] { return Backend->StreamState() == QBluetoothSocket::SocketState::UnconnectedState; });
         Backend->ReleaseStream();
     }
     Backend->DisconnectLe();
@@ -433,7 +433,7 @@ void TBTThread::exchangeStream(TCmdData &C)
     Backend->ReadStream(Stale);
 
     const QByteArray Frame = DeviceBytes(Parser->BuildFrame(C));
-    if (Backend->StreamState() != QBluetoothSocket::ConnectedState || Backend->WriteStream(Frame) != Frame.size()) {
+    if (Backend->StreamState() != QBluetoothSocket::SocketState::ConnectedState || Backend->WriteStream(Frame) != Frame.size()) {
         C.Error = LinkErr::NoReply;
         return;
     }
@@ -453,7 +453,7 @@ void TBTThread::exchangeStream(TCmdData &C)
         }
         if (Reply.Take(Got) || Reply.Bytes().size() > kMaxFrameBytes)
             break;
-        if (Backend->StreamState() != QBluetoothSocket::ConnectedState || OpTimer.hasExpired(Times.WaitMs))
+        if (Backend->StreamState() != QBluetoothSocket::SocketState::ConnectedState || OpTimer.hasExpired(Times.WaitMs))
             break;
         if (Cut()) {
             C.Error = LinkErr::TimeOut;
@@ -691,7 +691,7 @@ void TBTThread::OnSocketStateChanged(QBluetoothSocket::SocketState State)
 {
     if (LinkState < kLinkConnected)
         return;
-    if (State == QBluetoothSocket::UnconnectedState || State == QBluetoothSocket::ClosingState) {
+    if (State == QBluetoothSocket::SocketState::UnconnectedState || State == QBluetoothSocket::SocketState::ClosingState) {
         LinkState = kLinkNone;
         Backend->CloseStream();
     }

@@ -10,7 +10,6 @@
 #include <QFileSystemWatcher>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-#include <QTextCodec>
 
 namespace {
 

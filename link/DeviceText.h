@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Text as the devices send and take it: their code page, control characters, and the
@@ -10,11 +11,12 @@
 // frames, replies and the plain text inside encrypted payloads all go through DeviceBytes
 // and DeviceString. Only the Low Energy link has its own encoding (UTF-8, see LeMapping).
 
-/// Text as a text link carries it, in Windows-1251 (Latin-1, which keeps every byte, should
-/// the platform lack it). A character the code page lacks becomes "?": callers
+/// Text as a text link carries it, in Windows-1251 (with 0x98 as U+0098, so that every byte
+/// value reads as one character and writes back as the same byte). A character the code
+/// page lacks becomes "?", one for each, a pair of surrogates being one character: callers
 /// refuse such text before it gets here (CharsOutsideCodePage).
 QByteArray DeviceBytes(const QString &Text);
-/// Bytes of a text link as text.
+/// Bytes of a text link as text; every byte value is a character.
 QString DeviceString(const QByteArray &Bytes);
 /// The characters of Text the code page cannot carry, each once, in order of appearance;
 /// empty when it carries them all.

@@ -37,7 +37,7 @@ TFrame split(const QString &Frame)
         Text.chop(1);
     }
     const int Start = Text.startsWith(QLatin1Char('#')) ? 1 : 0;
-    const QStringRef Rest = Text.midRef(Start);
+    const QStringView Rest = QStringView(Text).mid(Start);
     // The two-letter commands first: "GR" and the like are no read.
     for (const char *Code : {"FW", "GS", "W", "R"}) {
         if (Rest.startsWith(QLatin1String(Code))) {
@@ -51,7 +51,7 @@ TFrame split(const QString &Frame)
         return F;
     }
     int Body = Start + F.Cmd.size();
-    if (Text.midRef(Body).startsWith(QLatin1Char(' ')))
+    if (QStringView(Text).mid(Body).startsWith(QLatin1Char(' ')))
         ++Body;
     F.Head = Text.left(Body);
     F.Payload = Text.mid(Body);

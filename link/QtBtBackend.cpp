@@ -19,10 +19,24 @@ qint32 charIdOf(const QBluetoothUuid &Uuid)
 // Services every Low Energy device has besides its own.
 bool isStandardService(const QBluetoothUuid &Uuid)
 {
-    return Uuid == QBluetoothUuid(QBluetoothUuid::GenericAccess)
-        || Uuid == QBluetoothUuid(QBluetoothUuid::GenericAttribute)
-        || Uuid == QBluetoothUuid(QBluetoothUuid::DeviceInformation);
+    return Uuid == QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::GenericAccess)
+        || Uuid == QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::GenericAttribute)
+        || Uuid == QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::DeviceInformation);
 }
+
+// Names Qt 6.2 gave: the error signals are errorOccurred (before, error() was both the signal
+// and the getter), a discovered service is a remote one.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
+constexpr auto kAdapterError = &QBluetoothLocalDevice::errorOccurred;
+constexpr auto kControllerError = &QLowEnergyController::errorOccurred;
+constexpr auto kServiceError = &QLowEnergyService::errorOccurred;
+constexpr auto kServiceDiscovered = QLowEnergyService::RemoteServiceDiscovered;
+#else
+constexpr auto kAdapterError = &QBluetoothLocalDevice::error;
+constexpr auto kControllerError = QOverload<QLowEnergyController::Error>::of(&QLowEnergyController::error);
+constexpr auto kServiceError = QOverload<QLowEnergyService::ServiceError>::of(&QLowEnergyService::error);
+constexpr auto kServiceDiscovered = QLowEnergyService::ServiceDiscovered;
+#endif
 
 } // namespace
 
@@ -31,10 +45,13 @@ TQtBtBackend::TQtBtBackend(QObject *Parent)
 {
     LocalDevice = new QBluetoothLocalDevice(this);
     connect(LocalDevice, &QBluetoothLocalDevice::pairingFinished, this, &TBtBackend::SignPairingFinished);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 leaves a pairing's confirmation to the desktop's own Bluetooth agent.
     connect(LocalDevice, &QBluetoothLocalDevice::pairingDisplayConfirmation, this,
             &TBtBackend::SignPairingDisplayConfirmation);
     connect(LocalDevice, &QBluetoothLocalDevice::pairingDisplayPinCode, this, &TBtBackend::SignPairingDisplayPinCode);
-    connect(LocalDevice, &QBluetoothLocalDevice::error, this, &TBtBackend::SignAdapterError);
+#endif
+    connect(LocalDevice, kAdapterError, this, &TBtBackend::SignAdapterError);
 }
 
 TQtBtBackend::~TQtBtBackend()
@@ -78,7 +95,11 @@ int TQtBtBackend::PairingStatus(const QString &Address) const
 
 void TQtBtBackend::PairingConfirmation(bool Accept)
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     LocalDevice->pairingConfirmation(Accept);
+#else
+    Q_UNUSED(Accept)
+#endif
 }
 
 void TQtBtBackend::StartDiscovery()
@@ -107,19 +128,19 @@ void TQtBtBackend::ConnectStream(const QString &Address)
     ReleaseStream();
     Socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
     connect(Socket, &QBluetoothSocket::stateChanged, this, &TBtBackend::SignStreamStateChanged);
-    Socket->setPreferredSecurityFlags(QBluetooth::NoSecurity);
-    Socket->connectToService(QBluetoothAddress(Address), QBluetoothUuid(QBluetoothUuid::SerialPort),
+    Socket->setPreferredSecurityFlags(QBluetooth::Security::NoSecurity);
+    Socket->connectToService(QBluetoothAddress(Address), QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort),
                              QIODevice::ReadWrite);
 }
 
 QBluetoothSocket::SocketState TQtBtBackend::StreamState() const
 {
-    return Socket ? Socket->state() : QBluetoothSocket::UnconnectedState;
+    return Socket ? Socket->state() : QBluetoothSocket::SocketState::UnconnectedState;
 }
 
 QBluetoothSocket::SocketError TQtBtBackend::StreamError() const
 {
-    return Socket ? Socket->error() : QBluetoothSocket::NoSocketError;
+    return Socket ? Socket->error() : QBluetoothSocket::SocketError::NoSocketError;
 }
 
 qint64 TQtBtBackend::WriteStream(const QByteArray &Bytes)
@@ -179,7 +200,7 @@ void TQtBtBackend::ConnectLe(const QString &Address)
     connect(Controller, &QLowEnergyController::connected, Controller, &QLowEnergyController::discoverServices);
     connect(Controller, &QLowEnergyController::serviceDiscovered, this, &TQtBtBackend::onServiceDiscovered);
     connect(Controller, &QLowEnergyController::discoveryFinished, this, &TQtBtBackend::onServicesDone);
-    connect(Controller, QOverload<QLowEnergyController::Error>::of(&QLowEnergyController::error), this,
+    connect(Controller, kControllerError, this,
             [this](QLowEnergyController::Error E) {
                 if (LeState == LeConnecting)
                     LeState = LeFailed;
@@ -222,8 +243,7 @@ void TQtBtBackend::onServicesDone()
             [this](const QLowEnergyCharacteristic &Ch, const QByteArray &Value) {
                 emit SignCharacteristicWritten(charIdOf(Ch.uuid()), Value);
             });
-    connect(Service, QOverload<QLowEnergyService::ServiceError>::of(&QLowEnergyService::error), this,
-            &TBtBackend::SignLeServiceError);
+    connect(Service, kServiceError, this, &TBtBackend::SignLeServiceError);
     Service->discoverDetails();
 }
 
@@ -237,7 +257,7 @@ bool TQtBtBackend::serviceComplete() const
 {
     if (!Service)
         return false;
-    if (Service->state() == QLowEnergyService::ServiceDiscovered)
+    if (Service->state() == kServiceDiscovered)
         return true;
     // The device says how many characteristics it has; once that many are listed the
     // rest of a slow discovery adds nothing the link uses.

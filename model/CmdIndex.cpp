@@ -11,7 +11,7 @@ namespace {
 /// one ("ZBR", "5" spell "ZBR-5"), read without joining them.
 struct TSpelled {
     const QString &Code;
-    QStringRef Number;
+    QStringView Number;
 
     int size() const { return Number.isEmpty() ? Code.size() : Code.size() + 1 + Number.size(); }
     QChar at(int I) const
@@ -42,7 +42,7 @@ bool sameSpelling(const QString &Name, const TSpelled &S)
         return Name == S.Code;
     const int Code = S.Code.size();
     return Name.size() == S.size() && Name.startsWith(S.Code) && Name.at(Code) == QLatin1Char('-')
-        && Name.midRef(Code + 1) == S.Number;
+        && QStringView(Name).mid(Code + 1) == S.Number;
 }
 
 int countCodes(const TParamNode &Node)
@@ -68,7 +68,7 @@ void TCmdIndex::Build(TParamNode &Root)
     QRandomGenerator *Random = QRandomGenerator::global();
     Key0 = Random->generate64();
     Key1 = Random->generate64();
-    addBelow(Root, nullptr, QStringRef());
+    addBelow(Root, nullptr, QStringView());
 }
 
 void TCmdIndex::Clear()
@@ -78,13 +78,13 @@ void TCmdIndex::Clear()
     Longest = 0;
 }
 
-quint64 TCmdIndex::nameHash(const QString &Code, const QStringRef &Number) const
+quint64 TCmdIndex::nameHash(const QString &Code, QStringView Number) const
 {
     TSipHash Hash(Key0, Key1);
     Hash.AddUnits(Code.constData(), Code.size());
     if (!Number.isEmpty()) {
         Hash.AddUnit(QLatin1Char('-'));
-        Hash.AddUnits(Number.constData(), Number.size());
+        Hash.AddUnits(Number.data(), Number.size());
     }
     return Hash.Value();
 }
@@ -93,7 +93,7 @@ TParamNode *TCmdIndex::Find(const QString &Name) const
 {
     if (Slots.isEmpty() || Name.isEmpty())
         return nullptr;
-    const quint64 Hash = nameHash(Name, QStringRef());
+    const quint64 Hash = nameHash(Name, QStringView());
     const int Mask = Slots.size() - 1;
     for (int I = int(Hash & quint64(Mask));; I = (I + 1) & Mask) {
         const TSlot &Slot = Slots.at(I);
@@ -104,13 +104,13 @@ TParamNode *TCmdIndex::Find(const QString &Name) const
     }
 }
 
-void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner, const QStringRef &Number)
+void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner, QStringView Number)
 {
     // The number is found once for the subtree it belongs to, not again for every code.
     for (TParamNode *Child : qAsConst(Node.Children)) {
         const int Start = OwnNumberStart(Child->Name);
         const TParamNode *Owner = Start >= 0 ? Child : NumberOwner;
-        const QStringRef OwnerNumber = Start >= 0 ? Child->Name.midRef(Start) : Number;
+        const QStringView OwnerNumber = Start >= 0 ? QStringView(Child->Name).mid(Start) : Number;
         if (!Child->USBName.isEmpty())
             add(Child, Owner, OwnerNumber);
         if (!Child->Children.isEmpty())
@@ -118,7 +118,7 @@ void TCmdIndex::addBelow(TParamNode &Node, const TParamNode *NumberOwner, const 
     }
 }
 
-void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner, const QStringRef &Number)
+void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner, QStringView Number)
 {
     const quint64 Hash = nameHash(Node->USBName, Number);
     const TSpelled Name{Node->USBName, Number};
@@ -141,9 +141,9 @@ void TCmdIndex::add(TParamNode *Node, const TParamNode *NumberOwner, const QStri
     }
 }
 
-QStringRef TCmdIndex::numberOf(const TParamNode *NumberOwner)
+QStringView TCmdIndex::numberOf(const TParamNode *NumberOwner)
 {
     if (!NumberOwner)
-        return QStringRef();
-    return NumberOwner->Name.midRef(OwnNumberStart(NumberOwner->Name));
+        return QStringView();
+    return QStringView(NumberOwner->Name).mid(OwnNumberStart(NumberOwner->Name));
 }

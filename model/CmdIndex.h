@@ -3,7 +3,7 @@
 #include "model/ParamNode.h"
 
 #include <QString>
-#include <QStringRef>
+#include <QStringView>
 #include <QVector>
 
 /// Command name to node, built once for a loaded tree; every reply finds its node through
@@ -35,10 +35,10 @@ private:
         quint64 Hash = 0;
     };
 
-    void addBelow(TParamNode &Node, const TParamNode *NumberOwner, const QStringRef &Number);
-    void add(TParamNode *Node, const TParamNode *NumberOwner, const QStringRef &Number);
-    quint64 nameHash(const QString &Code, const QStringRef &Number) const;
-    static QStringRef numberOf(const TParamNode *NumberOwner);
+    void addBelow(TParamNode &Node, const TParamNode *NumberOwner, QStringView Number);
+    void add(TParamNode *Node, const TParamNode *NumberOwner, QStringView Number);
+    quint64 nameHash(const QString &Code, QStringView Number) const;
+    static QStringView numberOf(const TParamNode *NumberOwner);
 
     QVector<TSlot> Slots; ///< open addressing; the size is a power of two, at most half used
     int Used = 0;

@@ -1,6 +1,7 @@
 #include "model/SchemaLoader.h"
 
 #include "link/DeviceText.h"
+#include "link/QtCompat.h"
 #include "model/ParamNames.h"
 
 #include <QSet>
@@ -60,7 +61,7 @@ const QLatin1String kKeyNames[] = {
     QLatin1String("Default"),
 };
 
-int keyOf(const QStringRef &Name)
+int keyOf(QStringView Name)
 {
     // The length rules out most names without a call to compare them.
     for (int Key = kType; Key <= kDefault; ++Key) {
@@ -140,7 +141,7 @@ quint32 flagsOf(const QString &Text, TFlagTexts &Seen)
 /// QSettings as a list and is joined again.
 QString defaultOf(const QVariant &Value)
 {
-    if (Value.type() == QVariant::StringList)
+    if (Value.userType() == QMetaType::QStringList)
         return Value.toStringList().join(QLatin1Char(','));
     return Value.toString();
 }
@@ -212,7 +213,7 @@ TSections readSections(QSettings &Ini, bool WantDefaults)
         // A key of a subgroup is no key of the section, though it makes the section.
         if (Nested)
             continue;
-        const int Which = keyOf(QStringRef(&Key, Slash + 1, Size - Slash - 1));
+        const int Which = keyOf(QStringView(Key).mid(Slash + 1, Size - Slash - 1));
         if (Which < 0 || (Which == kDefault && !WantDefaults))
             continue;
         readKey(*Current, Which, Ini.value(Key), FlagTexts);
@@ -412,6 +413,7 @@ int loadInto(TParamNode &Root, const QString &Path, const TLoadOut &Out)
         return 0;
     InitSchemaResources();
     QSettings Ini(Path, QSettings::IniFormat);
+    SetIniUtf8(Ini);
     const TSections Sections = readSections(Ini, Out.Defaults != nullptr);
     TPlacer Placer(Root, Sections, Out.Defaults);
     for (const QString &Name : placingOrder(Sections)) {

@@ -6,8 +6,9 @@
 #include <QHash>
 #include <QString>
 
-// Builds the parameter tree of a device model from its schema file (INI, UTF-8 with a
-// byte-order mark, read through QSettings). The program never writes these files.
+// Builds the parameter tree of a device model from its schema file (INI in UTF-8, read
+// through QSettings; the built-in files carry a byte-order mark, which is not needed). The
+// program never writes these files.
 
 /// The schema file name for a device type (1 "Ramsel.ini", 2 "TivorII.ini",
 /// 3 "NembaIII.ini", 4 "Pelkan.ini"); empty for any other type.

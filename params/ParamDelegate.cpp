@@ -14,7 +14,7 @@ const QColor kCurrentFill(0xB6, 0xC8, 0xF2);
 const QColor kRowFill(0xFE, 0xF9, 0xE1);
 const QColor kRuleColour(0xAA, 0xAA, 0xAA);
 const QColor kTextColour(0x00, 0x00, 0x64);
-constexpr int kTopLevelWeight = 57;
+constexpr QFont::Weight kTopLevelWeight = QFont::Medium;
 constexpr double kArrowInsetShare = 0.25; // of the row height, around the arrow
 constexpr int kTextIndentSteps = 2;       // in gaps of the screen metrics
 const QColor kWrittenColour(0x2E, 0x9E, 0x3E);
@@ -171,7 +171,7 @@ bool TParamDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     PressTaken = QPersistentModelIndex();
 
-    const QPoint p = static_cast<QMouseEvent *>(event)->localPos().toPoint();
+    const QPoint p = static_cast<QMouseEvent *>(event)->pos();
     if (ExpandArea(option.rect).contains(p, true)) {
         PressTaken = index;
         emit SignExpandCollapse(index);

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kTitleWeight = 57;
+constexpr QFont::Weight kTitleWeight = QFont::Medium;
 constexpr double kSaveWidthShare = 0.4; // of the window width
 
 const QString kWiFiListCmd = QStringLiteral("USBNAME_WIFI_LIST");
@@ -97,7 +97,7 @@ void TParamEdit::StartEdit(const QModelIndex &Index)
     ClearEdit();
     EditMapper = new QSignalMapper(this);
     ButtonMapper = new QSignalMapper(this);
-    connect(EditMapper, &QSignalMapper::mappedWidget, this, &TParamEdit::OnEdited);
+    connect(EditMapper, &QSignalMapper::mappedObject, this, &TParamEdit::OnEdited);
     connect(ButtonMapper, &QSignalMapper::mappedString, this, &TParamEdit::OnMappedButtonString);
 
     Title->setText(Index.data(Qt::DisplayRole).toString());
@@ -228,9 +228,10 @@ void TParamEdit::OnSelectFinish(bool ok, int idx)
         Link->setText(choiceLink(i));
 }
 
-void TParamEdit::OnEdited(QWidget *Wid)
+void TParamEdit::OnEdited(QObject *Edit)
 {
-    SetBackgroundColour(Wid, Qt::white);
+    if (auto *Wid = qobject_cast<QWidget *>(Edit))
+        SetBackgroundColour(Wid, Qt::white);
 }
 
 void TParamEdit::OnMappedButtonString(QString ST)

@@ -56,7 +56,7 @@ public slots:
     void OnSaveClick();
     void OnSelLinkActivated(QString link);
     void OnSelectFinish(bool ok, int idx);
-    void OnEdited(QWidget *Wid);
+    void OnEdited(QObject *Edit);
     void OnMappedButtonString(QString ST);
     void OnClearKeyClick();
     void OnWiFiNetsClick();

@@ -180,7 +180,8 @@ QLineEdit *TParamEdit::lineEdit(int i)
         E->setPlaceholderText(ValueText::Auto);
     E->setEnabled(!Item.HasFlag(OnlyRead));
     connect(E, &QLineEdit::textEdited, EditMapper, qOverload<>(&QSignalMapper::map));
-    EditMapper->setMapping(E, E);
+    // Mapped as an object: the mapper's widget signal is gone in Qt 6.
+    EditMapper->setMapping(E, static_cast<QObject *>(E));
     return E;
 }
 

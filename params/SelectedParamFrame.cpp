@@ -19,7 +19,7 @@ namespace {
 const QColor kBackground(0xFE, 0xF9, 0xE1);
 const QColor kBorder(0x80, 0x80, 0x80);
 const QColor kInactiveFill(0xE6, 0xE6, 0xE6);
-constexpr int kTitleWeight = 57;
+constexpr QFont::Weight kTitleWeight = QFont::Medium;
 // As the marks of the tree: amber for what waits for the device, violet for what it refused.
 const QString kWaitingColour = QStringLiteral("<FONT COLOR=#9A5B00>");
 const QString kUnwrittenColour = QStringLiteral("<FONT COLOR=#7B1FA2>");

@@ -2,6 +2,7 @@
 
 #include "link/DeviceNames.h"
 #include "link/LinkTypes.h"
+#include "link/QtCompat.h"
 #include "model/Catalogues.h"
 #include "model/CsvText.h"
 #include "register/RegisterSchema.h"
@@ -126,7 +127,12 @@ bool TRegister::Open(const QString &NewPath)
     Trouble.clear();
     Broken = false;
     if (!QSqlDatabase::isDriverAvailable(kDriver)) {
-        Trouble = QStringLiteral("Реестр недоступен: нет драйвера SQLite для Qt (пакет libqt5sql5-sqlite). ") + kNotRecorded;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        const QString Package = QStringLiteral("libqt6sql6-sqlite");
+#else
+        const QString Package = QStringLiteral("libqt5sql5-sqlite");
+#endif
+        Trouble = QStringLiteral("Реестр недоступен: нет драйвера SQLite для Qt (пакет %1). ").arg(Package) + kNotRecorded;
         return false;
     }
     const QFileInfo Info(Path);
@@ -529,11 +535,11 @@ bool TRegister::AddChanges(qint64 Id, const QList<THistorySession> &Sessions)
                 Q.bindValue(1, Start);
                 Q.bindValue(2, msOf(E.Time));
                 Q.bindValue(3, text(E.Cmd));
-                Q.bindValue(4, Old ? QVariant(text(E.OldValue)) : QVariant(QVariant::String));
-                Q.bindValue(5, E.Secret ? QVariant(QVariant::String) : QVariant(text(E.NewValue)));
+                Q.bindValue(4, Old ? QVariant(text(E.OldValue)) : NullVariant(QMetaType::QString));
+                Q.bindValue(5, E.Secret ? NullVariant(QMetaType::QString) : QVariant(text(E.NewValue)));
                 Q.bindValue(6, E.Secret ? 1 : 0);
                 Q.bindValue(7, int(E.Check));
-                Q.bindValue(8, Other ? QVariant(text(E.DeviceValue)) : QVariant(QVariant::String));
+                Q.bindValue(8, Other ? QVariant(text(E.DeviceValue)) : NullVariant(QMetaType::QString));
                 if (!run(Q))
                     return false;
             }
@@ -671,7 +677,7 @@ int TRegister::AddJournal(qint64 Id, const QList<TJournalEntry> &Records)
         Q.prepare(QStringLiteral("INSERT OR IGNORE INTO journal (device_id, time, record, read_at) VALUES (?, ?, ?, ?)"));
         for (const TJournalEntry &R : Records) {
             Q.bindValue(0, Id);
-            Q.bindValue(1, R.Time.isValid() ? QVariant(msOf(R.Time)) : QVariant(QVariant::LongLong));
+            Q.bindValue(1, R.Time.isValid() ? QVariant(msOf(R.Time)) : NullVariant(QMetaType::LongLong));
             Q.bindValue(2, text(R.Record));
             Q.bindValue(3, Now);
             if (!run(Q))

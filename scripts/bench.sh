@@ -2,14 +2,18 @@
 # Builds the benchmarks in Release and runs every one of them. Each program prints its
 # figures at the end as "name value unit", each beside its floor and the ratio. The desktop
 # figures (bench_desktop) run the real program on an Xvfb screen of 1920 x 1080 inside a
-# private D-Bus session with an unlocked keyring, as a desktop has them.
+# private D-Bus session with an unlocked keyring, as a desktop has them. KORVISA_QT=5 or 6
+# chooses the Qt (the other than the default builds into build/bench-qt5 or build/bench-qt6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash "$root/scripts/setup.sh" bench
+. scripts/qt.sh
+korvisa_qt
+bash "$root/scripts/setup.sh" bench $qt_setup
 
-build="$root/build/bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVISA_BENCH=ON -DKORVISA_TESTS=OFF >/dev/null
+build="$root/build/bench$qt_suffix"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVISA_BENCH=ON -DKORVISA_TESTS=OFF \
+  -DKORVISA_QT="$qt" >/dev/null
 cmake --build "$build" -j "${JOBS:-6}" >&2
 
 on_desktop() {

@@ -88,7 +88,7 @@ def main(argv):
         except (OSError, subprocess.CalledProcessError) as e:
             faults.append(f"{binary}: not read ({e})")
             continue
-        if "libQt5Widgets" in dyn:
+        if re.search(r"libQt[56]Widgets", dyn):
             faults.append(f"{binary}: needs Qt Widgets")
     for f in faults:
         print(f)

@@ -4,20 +4,23 @@
 # committed seeds and dictionaries. The corpus it grows stays in build/fuzz/corpus; an input
 # that crashes or hangs is left in build/fuzz/artifacts/<target>/ and the script fails: copy
 # it into fuzz/regressions/<target>/ so that the ordinary test suite replays it, and fix the
-# cause. Targets may be named on the command line (default: all).
+# cause. Targets may be named on the command line (default: all). KORVISA_QT=5 or 6 chooses
+# the Qt (the other than the default builds into build/fuzz-qt5 or build/fuzz-qt6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build="$root/build/fuzz"
+. scripts/qt.sh
+korvisa_qt
+build="$root/build/fuzz$qt_suffix"
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(reply lemapping journal monitoring modulestate values schema simdevice configfile)
 fi
 
-bash scripts/setup.sh fuzz
+bash scripts/setup.sh fuzz $qt_setup
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKORVISA_FUZZ=ON -DKORVISA_SANITIZE=ON -DKORVISA_TESTS=OFF -DKORVISA_BENCH=OFF >/dev/null
+  -DKORVISA_FUZZ=ON -DKORVISA_SANITIZE=ON -DKORVISA_TESTS=OFF -DKORVISA_BENCH=OFF -DKORVISA_QT="$qt" >/dev/null
 cmake --build "$build" -j6 --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen

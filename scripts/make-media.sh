@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Draws the built-in images, animations and sounds into resources/ with tools/mediagen.
 # The GIFs are assembled with ImageMagick, installed here when it is missing.
+# KORVISA_QT=5 or 6 chooses the Qt to draw with.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${MEDIAGEN_BUILD:-$root/build-mediagen}
+. "$root/scripts/qt.sh"
+korvisa_qt
+build=${MEDIAGEN_BUILD:-$root/build-mediagen$qt_suffix}
 
 if ! dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok installed'; then
   sudo_cmd=()
@@ -13,7 +16,7 @@ if ! dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok 
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends imagemagick
 fi
 
-cmake -S "$root/tools/mediagen" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root/tools/mediagen" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVISA_QT="$qt" >/dev/null
 cmake --build "$build" -j 4 >/dev/null
 
 frames=$(mktemp -d)

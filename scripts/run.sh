@@ -5,12 +5,15 @@
 #   scripts/run.sh demo [--model NAME]      the demo: the program with a simulated device
 # What the set-up and the build print goes to build/release/build.log, so that only the
 # program speaks (scripts/run.sh --version prints the version alone); when the build fails,
-# the end of that log is shown with its path.
+# the end of that log is shown with its path. KORVISA_QT=5 or 6 chooses the Qt (the other
+# than the default builds into build/release-qt5 or build/release-qt6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/qt.sh
+korvisa_qt
 
-build="$root/build/release"
+build="$root/build/release$qt_suffix"
 log="$build/build.log"
 mkdir -p "$build"
 : >"$log"
@@ -21,11 +24,11 @@ failed() {
   exit 1
 }
 
-bash scripts/setup.sh >>"$log" 2>&1 || failed "installing the packages"
+bash scripts/setup.sh $qt_setup >>"$log" 2>&1 || failed "installing the packages"
 # The same options every time (the README's cipher values stay in the cache), so that a
 # build configured by hand is not rebuilt from scratch.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVISA_TESTS=OFF -DKORVISA_BENCH=OFF \
-  >>"$log" 2>&1 || failed "configuring"
+  -DKORVISA_QT="$qt" >>"$log" 2>&1 || failed "configuring"
 cmake --build "$build" -j 6 --target korvisa-device korvisa-device-demo devsim schemadump \
   >>"$log" 2>&1 || failed "the build"
 

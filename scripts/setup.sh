@@ -2,6 +2,7 @@
 # Installs the Debian packages needed to build, run and test the configurator.
 # Idempotent and non-interactive; packages already present are skipped.
 #   scripts/setup.sh          what building, running and testing need
+#   scripts/setup.sh qt6      and Qt 6 (the program and its tests are built with either)
 #   scripts/setup.sh fuzz     and clang with libFuzzer, for scripts/fuzz.sh
 #   scripts/setup.sh bench    and what scripts/bench.sh compares with and watches: OpenSSL (the
 #                             cipher's floor), xcb's DAMAGE extension (drawing events), valgrind
@@ -20,9 +21,11 @@ packages=(
 )
 for extra in "$@"; do
   case $extra in
+    qt6) packages+=(qt6-base-dev qt6-serialport-dev qt6-connectivity-dev qt6-multimedia-dev
+                    qtkeychain-qt6-dev qt6-tools-dev qt6-translations-l10n libqt6sql6-sqlite) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(libssl-dev libxcb1-dev libxcb-damage0-dev valgrind) ;;
-    *) echo "setup.sh: unknown set '$extra' (known: fuzz, bench)" >&2; exit 2 ;;
+    *) echo "setup.sh: unknown set '$extra' (known: qt6, fuzz, bench)" >&2; exit 2 ;;
   esac
 done
 

@@ -6,8 +6,8 @@
 # The driver runs with: W (window id), WX, WY (its top-left corner on the screen), SIM_LOG
 # (the simulator's log), LINK_LOG (the program's link log), OUT (docs/screens), PROGRAM (the
 # program's path) and PROGRAM_PID. Needs xvfb, xauth, x11-utils, xdotool and imagemagick.
-# XVFB_SCREEN (1920x1080x24 by default) and XVFB_DPI (the server's own by default) give
-# another screen.
+# XVFB_SCREEN (1920x1080x24 by default) and XVFB_DPI (the server's own by default, told as
+# a desktop tells it: scripts/xvfb-dpi.sh) give another screen.
 set -euo pipefail
 build=$(realpath "$1")
 model=$2
@@ -47,8 +47,12 @@ exit \$status
 SCRIPT
 
 server="-screen 0 ${XVFB_SCREEN:-1920x1080x24}"
-if [ -n "${XVFB_DPI:-}" ]; then server="$server -dpi $XVFB_DPI"; fi
-if ! dbus-run-session -- xvfb-run -a -s "$server" bash "$work/session.sh"; then
+session=(bash "$work/session.sh")
+if [ -n "${XVFB_DPI:-}" ]; then
+  server="$server -dpi $XVFB_DPI -noreset"
+  session=(bash "$root/scripts/xvfb-dpi.sh" "$XVFB_DPI" "${session[@]}")
+fi
+if ! dbus-run-session -- xvfb-run -a -s "$server" "${session[@]}"; then
   echo "--- program"; cat "$work/program.log" 2>/dev/null || true
   echo "--- devsim"; head -n 20 "$work/devsim.log"
   exit 1

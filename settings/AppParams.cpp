@@ -1,6 +1,7 @@
 #include "settings/AppParams.h"
 
 #include "link/LinkTypes.h"
+#include "link/QtCompat.h"
 #include "link/Secrets.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,8 @@ TAppParams::TAppParams(const QString &KeyringService, QObject *Parent, const QSt
       Store(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, StoreName.isEmpty() ? kApplication : StoreName),
       Keyring(new TKeyring(Service, this))
 {
+    // The same file for a build on either Qt.
+    SetIniUtf8(Store);
     AppParams = this;
     connect(Keyring, &TKeyring::SignDone, this, &TAppParams::OnKeyringDone);
     // What is still on its way to the keyring gets there while the application exists.

@@ -2,7 +2,7 @@
 
 #include "settings/Keyring.h"
 
-#include <qt5keychain/keychain.h>
+#include <keychain.h>
 
 
 namespace {

@@ -2,10 +2,11 @@
 
 #include "ui/MediaResources.h"
 
+#include "link/QtCompat.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -15,8 +16,9 @@ const char kLanguage[] = "ru";
 // Qt's modules the program uses that ship texts of their own; "qt_ru" alone would bring
 // only some of them.
 const char *const kQtCatalogues[] = {"qtbase", "qtmultimedia", "qtserialport", "qtconnectivity"};
-// QtKeychain keeps its translations in its own folder of the system's data.
-const char kKeychainFolder[] = "qt5keychain/translations";
+// QtKeychain keeps its translations in its own folder of the system's data, named after
+// the Qt it is built for.
+const char kKeychainFolder[] = "qt" QT_STRINGIFY(QT_VERSION_MAJOR) "keychain/translations";
 const char kKeychainCatalogue[] = "qtkeychain";
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
@@ -37,7 +39,7 @@ bool install(QCoreApplication *App, const QString &Catalogue, const QString &Fol
 QStringList InstallQtTranslations(QCoreApplication *App)
 {
     QStringList Loaded;
-    const QString QtFolder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    const QString QtFolder = QtTranslationsPath();
     for (const char *Catalogue : kQtCatalogues)
         install(App, QLatin1String(Catalogue), QtFolder, Loaded);
     const QString Keychain = QStandardPaths::locate(QStandardPaths::GenericDataLocation,

@@ -14,10 +14,11 @@ class QCoreApplication;
 inline const QString kDesktopId = QStringLiteral("ru.korvisa.KorvisaDevice");
 
 /// Installs Qt's own Russian translations (file dialogs, standard buttons, the context
-/// menus of text fields, the modules' error texts) from Qt's translations folder
-/// (QLibraryInfo::TranslationsPath), and QtKeychain's where it has one. The program's own
-/// texts are Russian already; these are the texts Qt writes for it. Returns the files
-/// loaded; a missing one (qttranslations5-l10n not installed) leaves Qt's English.
+/// menus of text fields, the modules' error texts) from the translations folder of the Qt
+/// the program runs on (QLibraryInfo::TranslationsPath), and QtKeychain's where it has one.
+/// The program's own texts are Russian already; these are the texts Qt writes for it.
+/// Returns the files loaded; a missing one (qt6-translations-l10n or qttranslations5-l10n
+/// not installed) leaves Qt's English.
 QStringList InstallQtTranslations(QCoreApplication *App);
 
 /// The program's version, as --version and "О программе" tell it.

@@ -93,7 +93,8 @@ TPwdDialog::TPwdDialog(QWidget *Parent, int Mode, const QString &PromptText)
 
     // A release on the field brings up the on-screen keyboard where there is one.
     QCoreApplication::postEvent(Edit, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(1, 1),
-                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                                                      Edit->mapToGlobal(QPoint(1, 1)), Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
 }
 
 TPwdDialog::~TPwdDialog()

@@ -5,11 +5,13 @@
 # carries the usual hardening; `cpack -G DEB` makes a package of those files whose
 # dependencies are Debian's runtime packages, and lintian finds no error and no warning in
 # it. Reconfiguring as scripts/run.sh does rebuilds nothing, and warnings as errors can be
-# turned off with one option.
-#   install_check.sh SOURCE WORK
+# turned off with one option. The package of a Qt 5 build depends on Qt 5's runtime
+# packages, that of a Qt 6 build on Qt 6's.
+#   install_check.sh SOURCE WORK QT_MAJOR
 set -uo pipefail
 src=$(realpath "$1")
 work=$2
+qt=$3
 mkdir -p "$work"
 build="$work/release"
 root="$work/root"
@@ -18,7 +20,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 id=ru.korvisa.KorvisaDevice
 
 # The cipher values a deployment sets, as the README shows; the build is kept between runs.
-configure=(-DCMAKE_BUILD_TYPE=Release -DKORVISA_TESTS=OFF -DKORVISA_BENCH=OFF)
+configure=(-DCMAKE_BUILD_TYPE=Release -DKORVISA_TESTS=OFF -DKORVISA_BENCH=OFF -DKORVISA_QT="$qt")
 cmake -S "$src" -B "$build" "${configure[@]}" -DKORVISA_CIPHER_IV=000102030405060708090A0B0C0D0E0F \
   -DKORVISA_CIPHER_KEY_FILLER='#' -DKORVISA_CIPHER_CHECKSUM_SEED=7 >/dev/null || fail "configure"
 cmake --build "$build" -j4 --target korvisa-device korvisa_manpage >"$work/build.log" 2>&1 \
@@ -79,10 +81,19 @@ for f in usr/bin/korvisa-device usr/share/man/man1/korvisa-device.1.gz usr/share
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5bluetooth5 libqt5multimedia5 \
-         libqt5keychain1 libqt5multimedia5-plugins qttranslations5-l10n libqt5sql5 libqt5sql5-sqlite libc6; do
+if [ "$qt" = 6 ]; then
+  runtime=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6bluetooth6 libqt6multimedia6
+           libqt6keychain1 qt6-translations-l10n libqt6sql6 libqt6sql6-sqlite)
+  other='libqt5|qttranslations5'
+else
+  runtime=(libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5bluetooth5 libqt5multimedia5
+           libqt5keychain1 libqt5multimedia5-plugins qttranslations5-l10n libqt5sql5 libqt5sql5-sqlite)
+  other='libqt6|qt6-'
+fi
+for p in "${runtime[@]}" libc6; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "no dependency on $p"
 done
+grep -Eq "(^|, )($other)" <<<"$depends" && fail "a dependency on the other Qt"
 tags=$(lintian --no-tag-display-limit "$deb" 2>/dev/null)
 echo "lintian: ${tags:-nothing}"
 grep -E '^(E|W): ' <<<"$tags" && fail "lintian errors or warnings"

@@ -268,9 +268,12 @@ void TestProgram::startUpPublishesInOrderAndShutdownClears()
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("ru.korvisa.KorvisaDevice"));
         QVERIFY(!MainWin->windowIcon().isNull());
         QVERIFY(MainWin->windowIcon().availableSizes().contains(QSize(256, 256)));
-        // Sizes are logical pixels: a screen of twice the density gets twice the pixels.
+        // Sizes are logical pixels: a screen of twice the density gets twice the pixels
+        // (Qt 6 always scales so; Qt 5 once asked).
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling));
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps));
+#endif
         QCOMPARE(QGuiApplication::highDpiScaleFactorRoundingPolicy(), Qt::HighDpiScaleFactorRoundingPolicy::Round);
         // Qt's own texts are Russian.
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));

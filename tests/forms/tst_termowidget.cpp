@@ -88,6 +88,8 @@ private slots:
         QCOMPARE(message()->text(), QStringLiteral("<FONT COLOR=#000070>Опрос подключенных термодатчиков..."));
         QVERIFY(!bindButton()->isEnabled());
         QVERIFY(startListed(QStringLiteral("201")));
+        // The first list's answer can end that wait before the second list is even asked for.
+        QVERIFY(QTest::qWaitFor([&] { return Answered >= 2; }, TSimBench::kWaitMs));
         QCOMPARE(Bench->Requests(QStringLiteral("TS")), 2);
         QCOMPARE(message()->text(), kFound);
         QCOMPARE(radioTexts(), QStringList{QStringLiteral("DS1820 0000075C3E12")});

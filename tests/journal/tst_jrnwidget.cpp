@@ -57,7 +57,11 @@ class TestJrnWidget : public QObject {
 private slots:
     void initTestCase() { RegisterMetaTypes(); }
 
-    void init() { Screen = std::make_unique<TTivorPage>(); }
+    void init()
+    {
+        Screen = std::make_unique<TTivorPage>();
+        UseProgramFont(Screen->Params);
+    }
     void cleanup() { Screen.reset(); }
 
     void dateTexts_data()

@@ -2,6 +2,7 @@
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
 #include "link/MetaTypes.h"
+#include "link/QtCompat.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -134,7 +135,7 @@ private slots:
     {
         for (const char *Name : {"TDvcLink", "TSysMenuMode", "TPollsMode", "TWaitMode", "TConState",
                                  "TCmdData", "TDvcSelInfo", "QBluetoothDeviceInfo", "Qt::ApplicationState"})
-            QVERIFY2(QMetaType::type(Name) != QMetaType::UnknownType, Name);
+            QVERIFY2(MetaTypeKnown(Name), Name);
     }
 };
 

@@ -168,7 +168,7 @@ private slots:
     void duplicateHeaderMerges();
     void misspeltTypeStaysGroup();
     void uuidAndCharId();
-    void withoutBomCyrillicIsGarbled();
+    void withoutBomCyrillicReadsAsUtf8();
     void missingFileAndReload();
     void indexMatchesFullSearch_data();
     void indexMatchesFullSearch();
@@ -415,15 +415,16 @@ void TSchemaLoaderTest::uuidAndCharId()
     QCOMPARE(CharId(*Leaf), qint32(0x607103));
 }
 
-void TSchemaLoaderTest::withoutBomCyrillicIsGarbled()
+void TSchemaLoaderTest::withoutBomCyrillicReadsAsUtf8()
 {
+    // Without the mark a file reads as UTF-8 all the same, on either Qt (Qt 5 alone would
+    // read it as Latin-1).
     TParamNode Root;
     LoadSchemaFile(Root, fixture("loader-nobom.ini"));
     const TParamNode *Zone = NodeAt(Root, {"Zone"});
     QVERIFY(Zone);
     QCOMPARE(Zone->Type, int(Int));
-    QVERIFY(Zone->Text != QStringLiteral("Зона"));
-    QCOMPARE(Zone->Text, QString::fromLatin1(QStringLiteral("Зона").toUtf8()));
+    QCOMPARE(Zone->Text, QStringLiteral("Зона"));
 }
 
 void TSchemaLoaderTest::missingFileAndReload()

@@ -3,6 +3,7 @@
 #include "model/DvcParamsModel.h"
 #include "panel/ConfigDiffDialog.h"
 #include "tests/support/AccessibleReadOut.h"
+#include "tests/support/TestScreen.h"
 
 #include <QImage>
 #include <QTreeWidget>
@@ -53,6 +54,11 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        UseProgramFont(TScreenParams());
+    }
+
     void rowsShowPathAndBothValues()
     {
         TConfigDiffDialog D(&Model, comparison(), {}, true, nullptr);

@@ -5,7 +5,7 @@
 #include "settings/Keyring.h"
 #include "tests/support/TempSettings.h"
 
-#include <qt5keychain/keychain.h>
+#include <keychain.h>
 
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -447,6 +447,23 @@ private slots:
         TDvcSelInfo DI;
         QVERIFY(!P.GetBTDevice(0, DI));
         QVERIFY(!stored(QStringLiteral("BTDevices")).isValid());
+    }
+
+    void storeIsUtf8OnEitherQt()
+    {
+        // The file holds text as UTF-8, whichever Qt the build uses, so that a build on the
+        // other one reads it the same (Qt 5 alone would write escapes and read the bytes as
+        // Latin-1).
+        const QString Number = QStringLiteral("Ж00042");
+        {
+            TAppParams P(Service);
+            P.AddBTDevice(btDevice(1, Number, QStringLiteral("00:11:22:33:44:01")));
+        }
+        QVERIFY2(fileBytes().contains(Number.toUtf8()), fileBytes().constData());
+        TAppParams Again(Service);
+        TDvcSelInfo DI;
+        QVERIFY(Again.GetBTDevice(0, DI));
+        QCOMPARE(DI.Number, Number);
     }
 
     void btDeviceEntries_data()

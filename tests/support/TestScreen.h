@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/AppStyle.h"
 #include "ui/ScreenParams.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QListWidget>
@@ -16,6 +18,13 @@
 inline void FlushDeletions()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// Gives the application the font the program sets at its start, for a test that measures
+/// text as the installer sees it: the platform's own default differs between Qt 5 and Qt 6.
+inline void UseProgramFont(const TScreenParams &Screen)
+{
+    QApplication::setFont(AppFont(Screen, QApplication::font()));
 }
 
 /// Types text of any script, one key press per character (QTest::keyClicks takes Latin only).

@@ -2,6 +2,7 @@
 // read back through the parser's reply road.
 
 #include "link/CmdData.h"
+#include "link/DeviceText.h"
 #include "link/DvcSelInfo.h"
 #include "link/LinkTypes.h"
 #include "link/PacketParser.h"
@@ -12,7 +13,6 @@
 #include "tools/devsim/SimPorts.h"
 #include "tools/devsim/SimScript.h"
 
-#include <QTextCodec>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -56,8 +56,7 @@ struct TBench {
     QString raw(const QString &Frame)
     {
         const QList<TSimReply> Replies = Device->Feed(Frame.toLatin1());
-        return Replies.isEmpty() ? QString()
-                                 : QTextCodec::codecForName("Windows-1251")->toUnicode(Replies.first().Joined());
+        return Replies.isEmpty() ? QString() : DeviceString(Replies.first().Joined());
     }
 
     TCmdData ask(TCmdData C)

@@ -153,10 +153,17 @@ private slots:
         const QAudioFormat F = TAudioOutputSink::Format();
         QCOMPARE(F.sampleRate(), 44100);
         QCOMPARE(F.channelCount(), 2);
+        QCOMPARE(F.bytesPerFrame(), 4);
+        // Qt 6 knows raw samples only, in the machine's byte order; Qt 5 names all of it.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        QCOMPARE(F.sampleFormat(), QAudioFormat::Int16);
+        QCOMPARE(QSysInfo::ByteOrder, QSysInfo::LittleEndian);
+#else
         QCOMPARE(F.sampleSize(), 16);
         QCOMPARE(F.byteOrder(), QAudioFormat::LittleEndian);
         QCOMPARE(F.sampleType(), QAudioFormat::SignedInt);
         QCOMPARE(F.codec(), QStringLiteral("audio/pcm"));
+#endif
     }
 };
 

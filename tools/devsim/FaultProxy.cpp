@@ -262,8 +262,10 @@ void TFaultProxy::fromDevice(const QByteArray &Bytes)
 void TFaultProxy::send(const QList<TSimChunk> &Chunks)
 {
     for (const TSimChunk &C : Chunks) {
-        // Later bytes never overtake earlier ones, however long those wait.
-        LastDueMs = qMax(nowMs(), LastDueMs) + C.DelayMs;
+        // Later bytes never overtake earlier ones, however long those wait. The clock is
+        // read in whole milliseconds: counted from the next one, no pause comes out shorter
+        // than asked.
+        LastDueMs = qMax(nowMs() + 1, LastDueMs) + C.DelayMs;
         if (!C.Bytes.isEmpty())
             Out << TOut{LastDueMs, C.Bytes};
     }
@@ -283,5 +285,5 @@ int TFaultProxy::nextWaitMs() const
 {
     if (Out.isEmpty())
         return kIdlePollMs;
-    return int(qBound<qint64>(0, Out.first().DueMs - nowMs(), kIdlePollMs));
+    return int(qBound(qint64(0), Out.first().DueMs - nowMs(), qint64(kIdlePollMs)));
 }

@@ -85,8 +85,8 @@ void TSimBtBackend::ConnectStream(const QString &Address)
     ReleaseStream();
     Stream = true;
     StreamAddress = Address;
-    Error = QBluetoothSocket::NoSocketError;
-    setState(QBluetoothSocket::ConnectingState, true);
+    Error = QBluetoothSocket::SocketError::NoSocketError;
+    setState(QBluetoothSocket::SocketState::ConnectingState, true);
     Air->NoteConnect(Address);
     const int Session = ++StreamSession;
     post([this, Session] {
@@ -94,27 +94,27 @@ void TSimBtBackend::ConnectStream(const QString &Address)
             return;
         auto Device = Air->Device(StreamAddress);
         if (!Device || !Device->IsPlugged() || Air->LeStore(StreamAddress)) {
-            Error = QBluetoothSocket::HostNotFoundError;
-            setState(QBluetoothSocket::UnconnectedState, true);
+            Error = QBluetoothSocket::SocketError::HostNotFoundError;
+            setState(QBluetoothSocket::SocketState::UnconnectedState, true);
             return;
         }
         if (Air->ServiceNotFound(StreamAddress)) {
-            Error = QBluetoothSocket::ServiceNotFoundError;
-            setState(QBluetoothSocket::UnconnectedState, true);
+            Error = QBluetoothSocket::SocketError::ServiceNotFoundError;
+            setState(QBluetoothSocket::SocketState::UnconnectedState, true);
             return;
         }
         StreamDevice = Device;
-        setState(QBluetoothSocket::ConnectedState, true);
+        setState(QBluetoothSocket::SocketState::ConnectedState, true);
     });
 }
 
 qint64 TSimBtBackend::WriteStream(const QByteArray &Bytes)
 {
-    if (State != QBluetoothSocket::ConnectedState || !StreamDevice)
+    if (State != QBluetoothSocket::SocketState::ConnectedState || !StreamDevice)
         return -1;
     if (!StreamDevice->IsPlugged()) {
-        Error = QBluetoothSocket::RemoteHostClosedError;
-        setState(QBluetoothSocket::UnconnectedState, true);
+        Error = QBluetoothSocket::SocketError::RemoteHostClosedError;
+        setState(QBluetoothSocket::SocketState::UnconnectedState, true);
         return -1;
     }
     qint64 Due = Clock.elapsed();
@@ -141,8 +141,8 @@ bool TSimBtBackend::ReadStream(QByteArray &Bytes)
             Incoming.clear();
             if (StreamDevice)
                 StreamDevice->SetPlugged(false);
-            Error = QBluetoothSocket::RemoteHostClosedError;
-            setState(QBluetoothSocket::UnconnectedState, true);
+            Error = QBluetoothSocket::SocketError::RemoteHostClosedError;
+            setState(QBluetoothSocket::SocketState::UnconnectedState, true);
             break;
         }
         Bytes += P.Bytes;
@@ -152,19 +152,19 @@ bool TSimBtBackend::ReadStream(QByteArray &Bytes)
 
 void TSimBtBackend::DisconnectStream()
 {
-    if (!Stream || State == QBluetoothSocket::UnconnectedState)
+    if (!Stream || State == QBluetoothSocket::SocketState::UnconnectedState)
         return;
-    setState(QBluetoothSocket::ClosingState, true);
+    setState(QBluetoothSocket::SocketState::ClosingState, true);
     const int Session = StreamSession;
     post([this, Session] {
         if (Session == StreamSession)
-            setState(QBluetoothSocket::UnconnectedState, true);
+            setState(QBluetoothSocket::SocketState::UnconnectedState, true);
     });
 }
 
 void TSimBtBackend::CloseStream()
 {
-    State = QBluetoothSocket::UnconnectedState;
+    State = QBluetoothSocket::SocketState::UnconnectedState;
     Incoming.clear();
 }
 
@@ -174,7 +174,7 @@ void TSimBtBackend::ReleaseStream()
         return;
     ++StreamSession;
     Stream = false;
-    State = QBluetoothSocket::UnconnectedState;
+    State = QBluetoothSocket::SocketState::UnconnectedState;
     Incoming.clear();
     if (StreamDevice)
         StreamDevice->ResetInput();
@@ -248,10 +248,10 @@ QByteArray TSimBtBackend::CharacteristicValue(qint32 CharId) const
 
 void TSimBtBackend::onDrop(const QString &Address)
 {
-    if (Stream && StreamAddress == Address && State == QBluetoothSocket::ConnectedState) {
-        Error = QBluetoothSocket::RemoteHostClosedError;
+    if (Stream && StreamAddress == Address && State == QBluetoothSocket::SocketState::ConnectedState) {
+        Error = QBluetoothSocket::SocketError::RemoteHostClosedError;
         Incoming.clear();
-        setState(QBluetoothSocket::UnconnectedState, true);
+        setState(QBluetoothSocket::SocketState::UnconnectedState, true);
     }
     if (Le == LeReady && LeAddress == Address) {
         ++LeSession;

@@ -69,8 +69,8 @@ private:
     int StreamSession = 0;
     QString StreamAddress;
     std::shared_ptr<TSimDevice> StreamDevice;
-    QBluetoothSocket::SocketState State = QBluetoothSocket::UnconnectedState;
-    QBluetoothSocket::SocketError Error = QBluetoothSocket::NoSocketError;
+    QBluetoothSocket::SocketState State = QBluetoothSocket::SocketState::UnconnectedState;
+    QBluetoothSocket::SocketError Error = QBluetoothSocket::SocketError::NoSocketError;
     QElapsedTimer Clock;
     QList<TPending> Incoming;
 

@@ -240,9 +240,9 @@ QString TSimDevice::maskedFrame(const QString &Frame) const
     const QString Cmd = commandOf(Frame);
     if (!isWrite(Cmd))
         return Frame;
-    const int Start = Frame.midRef(Cmd.size()).startsWith(QLatin1Char(' ')) ? Cmd.size() + 1 : Cmd.size();
+    const int Start = QStringView(Frame).mid(Cmd.size()).startsWith(QLatin1Char(' ')) ? Cmd.size() + 1 : Cmd.size();
     // An encrypted write shows only its cipher text.
-    if (Frame.midRef(Start).startsWith(QLatin1Char('$')))
+    if (QStringView(Frame).mid(Start).startsWith(QLatin1Char('$')))
         return Frame;
     return Frame.left(Start) + maskedWrite(Frame.mid(Start));
 }

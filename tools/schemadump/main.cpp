@@ -4,6 +4,8 @@
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
 
+#include "link/QtCompat.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -25,8 +27,8 @@ int main(int argc, char *argv[])
     QCoreApplication App(argc, argv);
     QTextStream Out(stdout);
     QTextStream Err(stderr);
-    Out.setCodec("UTF-8");
-    Err.setCodec("UTF-8");
+    SetUtf8(Out);
+    SetUtf8(Err);
 
     const QStringList Args = QCoreApplication::arguments();
     bool Ok = false;

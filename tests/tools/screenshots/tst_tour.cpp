@@ -82,10 +82,13 @@ private slots:
         Env.insert(QStringLiteral("ASAN_OPTIONS"), Env.value(QStringLiteral("ASAN_OPTIONS")) +
                                                        QStringLiteral(":detect_leaks=0"));
         Tour.setProcessEnvironment(Env);
+        // The density told as a desktop tells it, which Qt 6 follows (Qt 5 reads the screen's
+        // size too).
         Tour.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                                QStringLiteral("-screen 0 3840x2160x24 -dpi 192"),
-                                                QStringLiteral(KORVISA_SCREENSHOTS_PATH), Out.path(),
-                                                QStringLiteral("--hidpi")});
+                                                QStringLiteral("-screen 0 3840x2160x24 -dpi 192 -noreset"),
+                                                QStringLiteral("bash"), QStringLiteral(KORVISA_XVFB_DPI_PATH),
+                                                QStringLiteral("192"), QStringLiteral(KORVISA_SCREENSHOTS_PATH),
+                                                Out.path(), QStringLiteral("--hidpi")});
         QVERIFY(Tour.waitForFinished(120000));
         const QString Log = QString::fromLocal8Bit(Tour.readAll());
         QVERIFY2(Tour.exitStatus() == QProcess::NormalExit && Tour.exitCode() == 0, qPrintable(Log));
