@@ -2,9 +2,11 @@
 
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
+#include "sites/SitesWidget.h"
 #include "link/LinkHub.h"
 #include "link/LinkTypes.h"
 #include "model/Catalogues.h"
+#include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/OfflineConfig.h"
 #include "panel/FileSession.h"
@@ -15,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QStackedLayout>
 
 TMainWin *MainWin = nullptr;
@@ -47,11 +50,28 @@ TMainWin::TMainWin(TLinkHub &Hub, QWidget *Parent)
     Pages->insertWidget(PanelPage, Panel);
     connect(Panel, &TDvcWidget::SignDisconnectCmd, this, &TMainWin::OnDisconnectCmd);
 
+    Sites = new TSitesWidget(DvcParamsModel, this);
+    Pages->insertWidget(SitesPage, Sites);
+    connect(SelDvc, &TSelDvcWidget::SignShowSites, this, [this] {
+        Pages->setCurrentIndex(SitesPage);
+        Sites->Open();
+    });
+    // A snapshot opened as a file shows in the panel, as a file opened from the selection.
+    connect(Sites, &TSitesWidget::SignOpenAsFile, this, [this](const TConfigFile &Snapshot, const QString &Name) {
+        Panel->Files()->OpenConfig(Snapshot, Name);
+    });
+    connect(Sites, &TSitesWidget::SignBack, this, [this] {
+        Pages->setCurrentIndex(SelectionPage);
+        SelDvc->SitesButton()->setFocus();
+    });
+
     OnDisconnectCmd();
     MainWin = this;
 
     connect(SelDvc, &TSelDvcWidget::SignSetDvcConnect, Panel, &TDvcWidget::OnSetDvcConnect);
     connect(&Hub, &TLinkHub::SignCmdResult, this, &TMainWin::OnCmdResult);
+    if (DvcParamsModel)
+        connect(DvcParamsModel, &TDvcParamsModel::SignWriteCheckFailed, this, &TMainWin::OnWriteCheckFailed);
     connect(&Hub, &TLinkHub::SignOtherDevice, this, &TMainWin::OnOtherDevice);
     connectFiles();
     if (QCoreApplication::instance())
@@ -96,6 +116,8 @@ void TMainWin::OnCmdResult(TCmdData C)
         QString Version;
         const int Model = DeviceTypeFromName(C.Answer, &Version);
         Panel->SetHeaderText(DeviceCaption(Model, Version, *DI));
+        // Recorded in the register; the caption then names the device's site.
+        Panel->OnIdentified(*DI, Version);
         SelDvc->SetConnected();
         const bool Shown = Pages->currentIndex() == PanelPage;
         Pages->setCurrentIndex(PanelPage);
@@ -111,6 +133,26 @@ void TMainWin::OnCmdResult(TCmdData C)
         ShowBalloon(Icon, QStringLiteral("Ошибка записи"), ErrorText(unsigned(C.Error)),
                     Qt::AlignTop | Qt::AlignHCenter, kBalloonMs, this);
     }
+}
+
+QString TMainWin::CheckFailedText(const TParamChange &Change)
+{
+    const TParamNode *N = DvcParamsModel ? DvcParamsModel->FindByCmd(Change.Cmd) : nullptr;
+    const QString Where = N ? ParamPath(*N) : Change.Cmd;
+    if (Change.Check == TWriteCheck::Unverified)
+        return QStringLiteral("%1: устройство подтвердило запись, но не дало её проверить (%2)")
+            .arg(Where, ErrorText(unsigned(Change.Error)));
+    if (Change.Secret)
+        return QStringLiteral("%1: в устройстве не то значение, что записано").arg(Where);
+    const auto shown = [N](const QString &V) { return N ? ShownValue(*N, V) : V; };
+    return QStringLiteral("%1: записано «%2», а в устройстве «%3»").arg(Where, shown(Change.NewValue), shown(Change.DeviceValue));
+}
+
+void TMainWin::OnWriteCheckFailed(TParamChange Change)
+{
+    const QIcon Icon = ScreenParams ? ScreenParams->ErrorIcon : QIcon();
+    ShowBalloon(Icon, QStringLiteral("Ошибка записи"), CheckFailedText(Change), Qt::AlignTop | Qt::AlignHCenter,
+                kBalloonMs, this);
 }
 
 void TMainWin::connectFiles()

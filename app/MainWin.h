@@ -2,6 +2,7 @@
 
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
+#include "model/ParamChange.h"
 
 #include <QWidget>
 
@@ -9,9 +10,10 @@ class QStackedLayout;
 class TDvcWidget;
 class TLinkHub;
 class TSelDvcWidget;
+class TSitesWidget;
 
-/// The program's only top-level window: the device selection screen (page 0) and the
-/// device panel (page 1). Shows the panel once the selected device has identified itself,
+/// The program's only top-level window: the device selection screen (page 0), the device
+/// panel (page 1) and the register's "Объекты" (page 2). Shows the panel once the selected device has identified itself,
 /// the selection again when either page disconnects, and a balloon for every failed write.
 class TMainWin : public QWidget {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
     enum TPage : int {
         SelectionPage = 0,
         PanelPage = 1,
+        SitesPage = 2,
     };
 
     static constexpr int kBalloonMs = 3000;
@@ -31,10 +34,14 @@ public:
     /// The hub its screens talk to devices through.
     TLinkHub &LinkHub() const { return Hub; }
     TDvcWidget *DevicePanel() const { return Panel; }
+    /// "Объекты": the devices of the register.
+    TSitesWidget *SitesScreen() const { return Sites; }
     int CurrentPage() const;
 
     /// The panel caption of a device that answered "V" with a model code and version.
     static QString DeviceCaption(int Model, const QString &Version, const TDvcSelInfo &DI);
+    /// The balloon's text of a write whose row read back another value, or could not be read.
+    static QString CheckFailedText(const TParamChange &Change);
     /// What the installer is told when another device answered in place of the connected one.
     static QString OtherDeviceText(const TDvcSelInfo &Was, const TDvcSelInfo &Now);
 
@@ -52,6 +59,8 @@ public slots:
     void OnOtherDevice(TDvcSelInfo Was, TDvcSelInfo Now);
     /// The program ends: what was written in this session is saved on the device first.
     void OnAboutToQuit();
+    /// A confirmed write read back with another value (or not at all): a balloon names both.
+    void OnWriteCheckFailed(TParamChange Change);
 
 protected:
     /// A configuration with unsaved edits is not closed without asking.
@@ -65,6 +74,7 @@ private:
     QStackedLayout *Pages = nullptr;
     TSelDvcWidget *SelDvc = nullptr;
     TDvcWidget *Panel = nullptr;
+    TSitesWidget *Sites = nullptr;
 };
 
 /// The main window; set by its constructor, cleared by its destructor.

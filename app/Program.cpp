@@ -13,6 +13,7 @@
 #include "link/Secrets.h"
 #include "link/USBThread.h"
 #include "model/DvcParamsModel.h"
+#include "register/Register.h"
 #include "model/ParamRows.h"
 #include "settings/AppParams.h"
 #include "ui/AppStyle.h"
@@ -79,7 +80,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     if (!openLinkLog(Args, Log))
         return TCommandLine::kUsageError;
 
-    // These name the settings store and the data folder (the history of changes).
+    // These name the settings store and the data folder (the register).
     const QString AppName = Seams.ApplicationName.isEmpty() ? kApplicationName : Seams.ApplicationName;
     QCoreApplication::setOrganizationName(QStringLiteral("Korvisa"));
     QCoreApplication::setApplicationName(AppName);
@@ -114,6 +115,9 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
     // read the user's filters from the application parameters; the hub owns them, and the
     // model and every screen talk to devices through it.
     new TAppParams(Seams.KeyringService, nullptr, AppName + QStringLiteral("Settings"));
+    // The register opens before any screen: the selection screen tells what it found.
+    auto *Reg = new TRegister;
+    OpenRunRegister(*Reg, Seams.RegisterPath.isEmpty() ? Args.RegisterFile : Seams.RegisterPath, [](const QString &) {});
     new TSound;
     new TScreenParams;
     auto *Hub = new TLinkHub;
@@ -163,6 +167,7 @@ int RunProgram(int &argc, char **argv, const TProgramSeams &Seams)
 
     // These outlive the window and the links, so late results and destructors find them.
     delete DvcParamsModel;
+    delete Reg;
     delete Sound;
     delete AppParams;
     delete ScreenParams;

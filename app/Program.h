@@ -16,6 +16,8 @@ struct TProgramSeams {
     TBTThread::TBackendFactory MakeBackend;
     /// Names the keyring entries of the application parameters; empty: the program's own.
     QString KeyringService;
+    /// The register file; empty: --register, else the one in the data folder.
+    QString RegisterPath;
     /// Names the settings store ("<name>Settings") and the data folder; empty: the program's
     /// own, "KorvisaDevice".
     QString ApplicationName;

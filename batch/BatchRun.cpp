@@ -9,10 +9,12 @@
 #include "link/MetaTypes.h"
 #include "link/Secrets.h"
 #include "model/Catalogues.h"
-#include "model/ChangeHistory.h"
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamsJob.h"
+#include "register/HistoryImport.h"
+#include "register/Register.h"
+#include "register/SessionRecorder.h"
 #include "settings/PasswordRules.h"
 
 #include <QCoreApplication>
@@ -67,11 +69,11 @@ QString rowLine(const TConfigDiffRow &R)
 
 TBatchRun::TBatchRun(const TCommandLine &Args, TLinkHub &Hub, TDvcParamsModel *Model, TPasswordSource Password)
     : Args(Args), Hub(Hub), Model(Model), Password(std::move(Password)), Job(new TParamsJob(Model, this)),
-      History(new TChangeHistory(this)), Timer(new QTimer(this)), Presence(new TDeviceWatch(this))
+      Recorder(new TSessionRecorder(Model, nullptr, this)), Timer(new QTimer(this)), Presence(new TDeviceWatch(this))
 {
     if (!Args.Program.isEmpty())
         Program = Args.Program;
-    connect(Model, &TDvcParamsModel::SignWriteConfirmed, History, &TChangeHistory::OnWriteConfirmed);
+    connect(Model, &TDvcParamsModel::SignWriteConfirmed, Recorder, &TSessionRecorder::OnWriteConfirmed);
     connect(&Hub, &TLinkHub::SignPortFaults, this, &TBatchRun::OnPortFaults);
     // A link that could not read one reply finds the device again at its next probe; one
     // that does not is the end of the run.
@@ -165,9 +167,6 @@ void TBatchRun::connectTo(const TDvcSelInfo &DI)
     Timer->start(kConnectMs);
     Presence->Watch(DI);
     Model->LoadSchema(DI.DvcType, DI.Link);
-    History->Open(DI.DvcType, DI.Number);
-    if (!History->Problem().isEmpty())
-        err(QStringLiteral("история изменений не ведётся: ") + History->Problem());
     Hub.OnSetDvcConnect(Device);
     WipeText(Device.Password);
 }
@@ -177,6 +176,9 @@ void TBatchRun::OnCmdResult(TCmdData C)
     if (Stage == Connecting && C.Cmd == QLatin1String("V") && C.Error == 0) {
         DeviceTypeFromName(C.Answer, &Firmware);
         Timer->stop();
+        Recorder->Begin(Device, Firmware);
+        if (!Recorder->Problem().isEmpty())
+            err(QStringLiteral("реестр: ") + Recorder->Problem());
         startReading();
         return;
     }
@@ -266,6 +268,9 @@ void TBatchRun::saveFile()
     if (!Notice.isEmpty())
         err(QStringLiteral("внимание: ") + Args.File + QStringLiteral(": ") + Notice);
     out(QStringLiteral("Сохранено параметров: %1 в %2").arg(F.Values.size()).arg(Args.File));
+    // Everything was read: the register keeps the device's whole configuration, and the file.
+    Recorder->TakeSnapshot(SnapshotReason::BatchSave);
+    Recorder->FileWritten(FileKind::Config, Args.File);
     if (!F.Omitted.isEmpty())
         out(QStringLiteral("Без паролей и ключей: %1").arg(F.Omitted.size()));
     for (const QString &N : Unread)
@@ -306,7 +311,7 @@ void TBatchRun::compare(bool Write)
     // whose device value is unknown.
     Skipped = C.Unknown.size() + C.Invalid.size() + C.Unread.size();
     if (C.Rows.isEmpty()) {
-        out(QStringLiteral("Записано: 0, не записано: %1").arg(Skipped));
+        out(QStringLiteral("Записано и проверено: 0, не записано: %1, не совпало: 0").arg(Skipped));
         close(Skipped == 0 ? BatchExit::Done : BatchExit::Refused);
         return;
     }
@@ -338,9 +343,17 @@ void TBatchRun::reportDiff(const TConfigComparison &C)
 void TBatchRun::onWritten()
 {
     const TSweepResult &R = Job->Result();
-    out(QStringLiteral("Записано: %1, не записано: %2").arg(R.Done).arg(R.Total - R.Done + Skipped));
+    out(QStringLiteral("Записано и проверено: %1, не записано: %2, не совпало: %3")
+            .arg(R.Done)
+            .arg(R.Total - R.Done - R.Mismatched + Skipped)
+            .arg(R.Mismatched));
     for (const QString &N : Job->NotDone())
         out(QStringLiteral("Не записано: ") + N + failureOf(N));
+    // The device confirmed these but holds another value: what it holds is told.
+    for (const QString &N : R.MismatchNames) {
+        const TParamNode *Node = Model->FindByCmd(N);
+        out(QStringLiteral("Не совпало: %1\tв устройстве: %2").arg(N, Node ? ShownValue(*Node) : QString()));
+    }
     if (R.Interrupted) {
         lost();
         return;
@@ -382,6 +395,37 @@ void TBatchRun::end(int Status, const QString &Message)
     QCoreApplication::exit(Status);
 }
 
+void OpenRunRegister(TRegister &Register, const QString &File, const std::function<void(const QString &)> &Tell)
+{
+    Register.Open(File.isEmpty() ? TRegister::DefaultPath() : File);
+    for (const QString &N : ImportHistoryOnce(Register, LegacyHistoryFolder()))
+        Register.Note(N);
+    for (const QString &N : Register.Notices())
+        Tell(N);
+    if (!Register.Problem().isEmpty())
+        Tell(Register.Problem());
+}
+
+namespace {
+
+/// --export-register: the device list with its site cards, no device needed.
+int exportRegister(const TCommandLine &Args)
+{
+    TRegister Reg;
+    OpenRunRegister(Reg, Args.RegisterFile, [](const QString &Line) { err(QStringLiteral("реестр: ") + Line); });
+    if (!Reg.IsOpen())
+        return BatchExit::Usage;
+    QString Error;
+    if (!Reg.ExportCsv(Args.File, &Error)) {
+        err(Args.File + QStringLiteral(": ") + Error);
+        return BatchExit::Usage;
+    }
+    out(QStringLiteral("Устройств в списке: %1, файл %2").arg(Reg.DeviceCount()).arg(Args.File));
+    return BatchExit::Done;
+}
+
+} // namespace
+
 int RunBatch(int &argc, char **argv, QString EnvPassword, TUSBThread::TPortFactory MakePort)
 {
     RegisterMetaTypes();
@@ -390,6 +434,13 @@ int RunBatch(int &argc, char **argv, QString EnvPassword, TUSBThread::TPortFacto
     const TCommandLine Args = TCommandLine::Parse(QCoreApplication::arguments());
     if (Args.Report())
         return Args.ExitCode;
+    if (Args.Batch == TCommandLine::BatchExportRegister) {
+        // No device is reached: the password is not needed.
+        WipeText(EnvPassword);
+        return exportRegister(Args);
+    }
+    TRegister Reg;
+    OpenRunRegister(Reg, Args.RegisterFile, [](const QString &Line) { err(QStringLiteral("реестр: ") + Line); });
     if (!MakePort && !Args.Ports.isEmpty())
         MakePort = [Ports = Args.Ports] { return std::make_unique<TComPortWin>(Ports, true); };
 

@@ -13,12 +13,13 @@
 #include <functional>
 
 class QTimer;
-class TChangeHistory;
 class TDeviceWatch;
 class TDvcParamsModel;
 class TLinkHub;
 struct TConfigComparison;
 class TParamsJob;
+class TRegister;
+class TSessionRecorder;
 
 /// Exit statuses of the batch modes.
 namespace BatchExit {
@@ -31,9 +32,10 @@ constexpr int NoDevice = 3; ///< no device found, or it stopped answering
 
 /// One batch run without a window: finds the device on the USB link, connects with the
 /// installer password, reads what it needs through the parameter model, then saves the
-/// device to a file, compares it with one or loads one onto it. Progress goes to standard
-/// error, the comparison or the result to standard output; the event loop ends with one of
-/// the BatchExit statuses.
+/// device to a file, compares it with one or loads one onto it (every row written is read
+/// back; one that holds another value fails the run). The register keeps the device, its
+/// writes and, for a save, a snapshot. Progress goes to standard error, the comparison or
+/// the result to standard output; the event loop ends with one of the BatchExit statuses.
 class TBatchRun : public QObject {
     Q_OBJECT
 public:
@@ -89,7 +91,7 @@ private:
     TDvcParamsModel *const Model;
     const TPasswordSource Password;
     TParamsJob *Job;
-    TChangeHistory *History; ///< every write the device confirms, as the panel keeps it
+    TSessionRecorder *Recorder;
     QTimer *Timer;
     TDeviceWatch *Presence;
     QList<TPortFault> Faults; ///< ports that would not open, as the link last told
@@ -103,7 +105,12 @@ private:
     int Skipped = 0; ///< rows of the file a load cannot write (unknown, invalid, unread)
 };
 
-/// The program in a batch mode: core application, USB link and parameter model only.
+/// The program in a batch mode: core application, register, USB link and parameter model only.
 /// EnvPassword: what TakePasswordVariable took as the program started.
 int RunBatch(int &argc, char **argv, QString EnvPassword,
              TUSBThread::TPortFactory MakePort = TUSBThread::TPortFactory());
+
+/// Opens the register of a run: the file given, else the one in the data folder; the history
+/// files of earlier versions are taken in the first time. What the installer should know
+/// (a file moved aside, what is not recorded) goes to Tell, one line each.
+void OpenRunRegister(TRegister &Register, const QString &File, const std::function<void(const QString &)> &Tell);

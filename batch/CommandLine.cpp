@@ -34,6 +34,8 @@ struct TParser {
     QCommandLineOption Diff{QStringLiteral("diff"), QString(), QStringLiteral("file")};
     QCommandLineOption Secrets{QStringLiteral("with-secrets"), QString()};
     QCommandLineOption Log{QStringLiteral("log"), QString(), QStringLiteral("file")};
+    QCommandLineOption Register{QStringLiteral("register"), QString(), QStringLiteral("file")};
+    QCommandLineOption Export{QStringLiteral("export-register"), QString(), QStringLiteral("file")};
 
     TParser()
     {
@@ -52,9 +54,14 @@ struct TParser {
             P.addOption(QCommandLineOption(QLatin1String(Name), QString(), QStringLiteral("value")));
         for (const char *Name : kQtFlags)
             P.addOption(QCommandLineOption(QLatin1String(Name)));
+        P.addOption(Register);
+        P.addOption(Export);
     }
 
-    int BatchCount() const { return int(P.isSet(Save)) + int(P.isSet(Load)) + int(P.isSet(Diff)); }
+    int BatchCount() const
+    {
+        return int(P.isSet(Save)) + int(P.isSet(Load)) + int(P.isSet(Diff)) + int(P.isSet(Export));
+    }
 };
 
 QString programName(const QStringList &Args)
@@ -138,6 +145,14 @@ QString TCommandLine::HelpText(const QString &Program)
         "  --diff <файл>   сравнить устройство с файлом: отличающиеся параметры в stdout,\n"
         "                  по одному в строке (код, путь, в устройстве, в файле через\n"
         "                  табуляцию); код завершения 0 - совпадает, 1 - отличается\n"
+        "\n"
+        "Реестр устройств и объектов (для окна и для сценариев):\n"
+        "  --register <файл>         другой файл реестра вместо register.sqlite в\n"
+        "                            папке данных программы\n"
+        "  --export-register <файл>  записать список устройств с карточками объектов\n"
+        "                            в файл CSV (UTF-8, разделитель \";\"); устройство\n"
+        "                            для этого не нужно\n"
+        "\n"
         "Пароль устройства берётся из переменной окружения KORVISA_PASSWORD или\n"
         "читается со стандартного ввода. Устройство проверяет пароль только при записи:\n"
         "--save и --diff только читают, поэтому неверный пароль они не обнаружат\n"
@@ -172,6 +187,10 @@ TCommandLine TCommandLine::Parse(const QStringList &Args)
             return usageError(Program, QStringLiteral("после --port не указан путь к порту"));
         if (Name == QLatin1String("log"))
             return usageError(Program, QStringLiteral("после --log не указан файл журнала"));
+        if (Name == QLatin1String("register"))
+            return usageError(Program, QStringLiteral("после --register не указан файл реестра"));
+        if (Name == QLatin1String("export-register"))
+            return usageError(Program, QStringLiteral("после --export-register не указан файл для списка устройств"));
         if (Name != QLatin1String("save") && Name != QLatin1String("load") && Name != QLatin1String("diff"))
             return usageError(Program, QStringLiteral("после %1 не указано значение").arg(Option));
         return usageError(Program, QStringLiteral("не указан файл настроек"));
@@ -187,16 +206,22 @@ TCommandLine TCommandLine::Parse(const QStringList &Args)
     C.Program = Program;
     C.OpenFile = Files.value(0);
     if (T.BatchCount() > 1)
-        return usageError(Program, QStringLiteral("укажите только одно из --save, --load, --diff"));
+        return usageError(Program, QStringLiteral("укажите только одно из --save, --load, --diff, --export-register"));
     const std::pair<const QCommandLineOption *, TBatchMode> Modes[] = {
-        {&T.Save, BatchSave}, {&T.Load, BatchLoad}, {&T.Diff, BatchDiff}};
+        {&T.Save, BatchSave}, {&T.Load, BatchLoad}, {&T.Diff, BatchDiff}, {&T.Export, BatchExportRegister}};
     for (const auto &M : Modes) {
         if (!T.P.isSet(*M.first))
             continue;
         C.Batch = M.second;
         C.File = T.P.value(*M.first);
         if (C.File.isEmpty())
-            return usageError(Program, QStringLiteral("не указан файл настроек"));
+            return usageError(Program, M.second == BatchExportRegister ? QStringLiteral("не указан файл для списка устройств")
+                                                                       : QStringLiteral("не указан файл настроек"));
+    }
+    if (T.P.isSet(T.Register)) {
+        C.RegisterFile = T.P.value(T.Register);
+        if (C.RegisterFile.isEmpty())
+            return usageError(Program, QStringLiteral("не указан файл реестра"));
     }
     C.WithSecrets = T.P.isSet(T.Secrets);
     if (C.WithSecrets && C.Batch != BatchSave)

@@ -16,12 +16,13 @@ struct TCommandLine {
     QString LinkLog;    ///< where the link log goes (--log, else KORVISA_LINK_LOG); empty: none
 
     /// Work without a window on the device at --port: save it to, load it from or compare
-    /// it with a configuration file.
-    enum TBatchMode { NoBatch, BatchSave, BatchLoad, BatchDiff };
+    /// it with a configuration file; or write the register's device list as CSV.
+    enum TBatchMode { NoBatch, BatchSave, BatchLoad, BatchDiff, BatchExportRegister };
     TBatchMode Batch = NoBatch;
-    QString File;               ///< the configuration file of the batch mode
+    QString File;               ///< the configuration file of the batch mode (the CSV of an export)
     QString OpenFile;           ///< a configuration file the window opens as a device
     bool WithSecrets = false;   ///< a save keeps passwords and keys
+    QString RegisterFile;       ///< --register: the register to use instead of the data folder's
 
     /// The environment variable that asks for the link log, as --log does.
     static constexpr char kLinkLogVariable[] = "KORVISA_LINK_LOG";

@@ -77,12 +77,13 @@ if(KORVISA_PROJECT_URL)
 endif()
 # The libraries the program links, as Debian names them (dpkg-shlibdeps), and what Qt loads
 # at run time without linking it: the audio output plugins (within Qt 6's multimedia library
-# itself) and Qt's own Russian texts.
+# itself), Qt's own Russian texts and the SQLite driver of Qt SQL, which the register is kept
+# through.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KORVISA_QT STREQUAL "6")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6sql6-sqlite")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins, qttranslations5-l10n")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins, qttranslations5-l10n, libqt5sql5-sqlite")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, bluez")
 include(CPack)

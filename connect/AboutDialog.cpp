@@ -5,7 +5,7 @@
 #include "ui/ScreenParams.h"
 #include "panel/ConfigActions.h"
 #include "link/CipherConfig.h"
-#include "model/ChangeHistory.h"
+#include "register/Register.h"
 #include "ui/DialogFrame.h"
 #include "ui/KeyFocus.h"
 
@@ -64,7 +64,8 @@ QString TAboutDialog::AboutText()
         T += row(QStringLiteral("Запомненные пароли"),
                  QStringLiteral("в системном хранилище паролей, служба «%1»").arg(AppParams->KeyringService().toHtmlEscaped()));
     }
-    T += row(QStringLiteral("История изменений"), shown(TChangeHistory::Folder()));
+    T += row(QStringLiteral("Реестр устройств и история изменений"),
+             shown(Register ? Register->FilePath() : TRegister::DefaultPath()));
     T += row(QStringLiteral("Сохранённые файлы и отчёты"), shown(TConfigActions::Folder()));
     T += row(QStringLiteral("Документация"), documentation());
     return T;

@@ -2,6 +2,7 @@
 
 #include "connect/PanelEventFilter.h"
 #include "connect/StateDvcWidget.h"
+#include "journal/JrnRecord.h"
 #include "journal/JrnWidget.h"
 #include "link/LinkHub.h"
 #include "model/DvcParamsModel.h"
@@ -15,11 +16,15 @@
 #include "params/ParamSearchWidget.h"
 #include "params/ParamsWidget.h"
 #include "params/ViewParamWidget.h"
+#include "register/Register.h"
+#include "register/SessionRecorder.h"
+#include "sites/SitePage.h"
 #include "ui/Balloons.h"
 #include "ui/KeyFocus.h"
 #include "ui/MediaResources.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QAction>
 #include <QFrame>
@@ -29,12 +34,12 @@
 #include <QMenu>
 #include <QPalette>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-const QColor kHeaderColour(200, 230, 250);
 constexpr int kSysButtonStretch = 128;
 constexpr double kSysIconShare = 0.7;
 
@@ -118,6 +123,7 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     ReadAllAction = new QAction(QStringLiteral("Прочитать все"), this);
     FindAction = new QAction(QStringLiteral("Найти"), this);
     HistoryAction = new QAction(QStringLiteral("История изменений"), this);
+    SiteAction = new QAction(QStringLiteral("Объект"), this);
     createFiles();
     rebuildMenu();
     connect(SysMenu, &QMenu::triggered, this, &TDvcWidget::OnMenuTriggered);
@@ -143,8 +149,8 @@ QFrame *TDvcWidget::createHeader()
     Header->setAutoFillBackground(true);
     QPalette P = Header->palette();
     for (const QPalette::ColorGroup G : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        P.setColor(G, QPalette::Window, kHeaderColour);
-        P.setColor(G, QPalette::Button, kHeaderColour);
+        P.setColor(G, QPalette::Window, HeaderColour());
+        P.setColor(G, QPalette::Button, HeaderColour());
     }
     Header->setPalette(P);
 
@@ -259,6 +265,39 @@ void TDvcWidget::createTools(TViewParamWidget *ParamsView)
     Pages->insertWidget(SearchPage, Search);
     Pages->insertWidget(HistoryPage, History);
     PanelTools = new TPanelTools(DvcParamsModel, Strip, Search, History, ParamsView, this);
+    Site = new TSitePage(DvcParamsModel, this);
+    // Under the panel's own header, which names the device and its site.
+    Site->SetHeaderShown(false);
+    Pages->insertWidget(SitePage, Site);
+    Config->SetRecorder(PanelTools->Recorder());
+    // The connected device's snapshot compared with it, a session of its history put back.
+    connect(Site, &TSitePage::SignCompare, this, [this](const TConfigFile &Snapshot) { Config->CompareWith(Snapshot, true); });
+    connect(Site, &TSitePage::SignRestore, PanelTools, &TPanelTools::RestoreSession);
+    connect(Site, &TSitePage::SignBack, this, [this] {
+        OnSetSysMenu(SysMenuOpen);
+        Pages->setCurrentIndex(ParamsPage);
+    });
+    // Every journal the Tivor-II sends goes to its archive.
+    connect(JrnScreen, &TJrnWidget::SignRecordsRead, this, [this](const QStringList &Texts) {
+        QList<TJournalEntry> Records;
+        for (const QString &T : Texts)
+            Records << TJournalEntry{TJrnRecord::Decode(T).Time, T};
+        PanelTools->Recorder()->JournalRead(Records);
+    });
+    // The page opened before the device was known shows it once it is.
+    connect(PanelTools->Recorder(), &TSessionRecorder::SignRecorded, this, [this] {
+        if (Pages->currentIndex() != SitePage)
+            return;
+        Site->SetConnected(true);
+        Site->ShowDevice(PanelTools->Recorder()->DeviceId());
+    });
+    if (Register)
+        connect(Register, &TRegister::SignDeviceChanged, this, [this](qint64 Id) {
+            if (Id != 0 && Id == PanelTools->Recorder()->DeviceId()) {
+                SiteName = PanelTools->Recorder()->Site().Name;
+                showHeader();
+            }
+        });
     Config->SetReadAll(PanelTools->ReadAll(), [this] {
         if (PanelTools->IsBusy())
             return false;
@@ -308,7 +347,36 @@ void TDvcWidget::connectLinks()
 
 void TDvcWidget::SetHeaderText(const QString &Text)
 {
-    HeaderLabel->setText(Text);
+    DeviceText = Text;
+    SiteName.clear();
+    showHeader();
+}
+
+QString TDvcWidget::HeaderText() const
+{
+    return HeaderLabel->text();
+}
+
+void TDvcWidget::showHeader()
+{
+    // The site's name is the installer's text: shown as text, never as markup.
+    HeaderLabel->setText(SiteName.isEmpty() ? DeviceText
+                                            : QStringLiteral("<B>%1</B><BR>%2").arg(SiteName.toHtmlEscaped(), DeviceText));
+}
+
+void TDvcWidget::OnIdentified(const TDvcSelInfo &DI, const QString &Firmware)
+{
+    PanelTools->OnIdentified(DI, Firmware);
+    SiteName = PanelTools->Recorder()->Site().Name;
+    showHeader();
+}
+
+void TDvcWidget::showSitePage()
+{
+    showToolPage(SitePage);
+    Site->SetConnected(PanelTools->Recorder()->IsRecording());
+    Site->ShowDevice(PanelTools->Recorder()->DeviceId());
+    Site->Tabs()->setFocus();
 }
 
 int TDvcWidget::CurrentPage() const
@@ -375,6 +443,9 @@ void TDvcWidget::rebuildMenu()
     // The whole-device work comes after what every panel offers.
     SysMenu->addSeparator();
     SysMenu->addActions({ReadAllAction, FindAction, HistoryAction});
+    // A file shown as a device has no site of its own.
+    if (!File)
+        SysMenu->addAction(SiteAction);
     if (File)
         FileSession->AddTo(SysMenu);
     Config->AddTo(SysMenu, hasJournal(), File);
@@ -439,6 +510,7 @@ void TDvcWidget::OnSysButtonClick()
         break;
     case SearchPage:
     case HistoryPage:
+    case SitePage:
         break;
     default:
         return;
@@ -471,6 +543,11 @@ void TDvcWidget::OnMenuTriggered(QAction *action)
     if (action == HistoryAction) {
         showToolPage(HistoryPage);
         PanelTools->OpenHistory();
+        return;
+    }
+    if (action == SiteAction) {
+        if (!ShowsFile())
+            showSitePage();
         return;
     }
     if (!hasJournal() || ShowsFile())

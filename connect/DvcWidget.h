@@ -18,6 +18,7 @@ class TJrnWidget;
 class TLinkHub;
 class TPanelTools;
 class TProgressStrip;
+class TSitePage;
 class TStateDvcWidget;
 class TViewParamWidget;
 
@@ -34,6 +35,7 @@ public:
         StatePage = 2,
         SearchPage = 3,
         HistoryPage = 4,
+        SitePage = 5,
     };
 
     static constexpr int kLampPx = 192;         ///< size of the lamp, menu and back images
@@ -46,6 +48,11 @@ public:
 
     /// The caption in the header: the device description, or "Нет подключения".
     void SetHeaderText(const QString &Text);
+    /// The header as shown: the site's name, when the device has one, over the caption.
+    QString HeaderText() const;
+    /// The device of the connection has identified itself with its firmware version: it is
+    /// recorded in the register, and the caption names its site.
+    void OnIdentified(const TDvcSelInfo &DI, const QString &Firmware);
 
     /// What the system button does now.
     TSysMenuMode SysMenuMode() const { return Mode; }
@@ -55,6 +62,10 @@ public:
     TProgressStrip *Progress() const { return Strip; }
     /// The file entries of the menu: saving, loading, comparing, the report, the journal.
     TConfigActions *FileActions() const { return Config; }
+    /// The connected device's page of the register.
+    TSitePage *DevicePage() const { return Site; }
+    /// The whole-device work and the connection's record in the register.
+    TPanelTools *Tools() const { return PanelTools; }
     /// The configuration kept without a device that the panel can show as one.
     TFileSession *Files() const { return FileSession; }
     /// The panel shows a configuration file, not a connected device.
@@ -91,6 +102,8 @@ private:
     void connectLinks();
     void showSysIcon();
     void rebuildMenu();
+    void showHeader();
+    void showSitePage();
     static bool hasJournal();
     void createFiles();
     void onFileShown();
@@ -123,6 +136,10 @@ private:
     QAction *ReadAllAction = nullptr;
     QAction *FindAction = nullptr;
     QAction *HistoryAction = nullptr;
+    QAction *SiteAction = nullptr;
+    TSitePage *Site = nullptr;
+    QString DeviceText; ///< the caption the main window gave
+    QString SiteName;   ///< the site of the connected device, from the register
     QAction *BackKeys = nullptr; ///< Escape and Alt+Left, enabled while the back button shows
     TProgressStrip *Strip = nullptr;
     TPanelTools *PanelTools = nullptr;

@@ -7,6 +7,7 @@
 #include "link/Secrets.h"
 #include "model/Catalogues.h"
 #include "model/DvcParamsModel.h"
+#include "register/Register.h"
 #include "settings/AppParams.h"
 #include "settings/PasswordRules.h"
 #include "ui/Balloons.h"
@@ -210,6 +211,24 @@ void TSelDvcWidget::buildLayout()
     Layout->addWidget(StatusLabel);
     Layout->addStretch();
 
+    // What the register told as the program started: shown until the program ends.
+    Notice = new QLabel(this);
+    Notice->setObjectName(QStringLiteral("RegisterNotice"));
+    Notice->setWordWrap(true);
+    Notice->setTextFormat(Qt::PlainText);
+    Notice->setAlignment(Qt::AlignCenter);
+    Notice->setStyleSheet(QStringLiteral("color: #A00000;"));
+    QFont Small = Notice->font();
+    Small.setPixelSize(SP.SmallFontPx());
+    Notice->setFont(Small);
+    QStringList Told = Register ? Register->Notices() : QStringList();
+    if (Register && !Register->Problem().isEmpty())
+        Told << Register->Problem();
+    Notice->setText(Told.join(QLatin1Char('\n')));
+    Notice->setVisible(!Told.isEmpty());
+    Layout->addWidget(Notice);
+    Layout->addSpacing(m);
+
     Button = new QPushButton(this);
     Button->setFixedSize(TScreenParams::Scaled(W, kButtonShare), U);
     Layout->addWidget(Button, 0, Qt::AlignHCenter);
@@ -231,11 +250,14 @@ void TSelDvcWidget::buildFileButtons(QVBoxLayout *Layout)
 {
     const int m = ScreenParams->ControlPx() / 4;
     const int Width = TScreenParams::Scaled(ScreenParams->WinSize.width(), kButtonShare);
+    // The register's devices, found before anything is connected.
+    Sites = fileButton(QStringLiteral("Объекты"), QStringLiteral("SitesButton"));
+    Sites->setToolTip(QStringLiteral("Известные устройства и их объекты"));
     NewConfigButton = fileButton(QStringLiteral("Новая конфигурация…"), QStringLiteral("NewConfigButton"));
     OpenFileButton = fileButton(QStringLiteral("Открыть файл…"), QStringLiteral("OpenFileButton"));
     ReturnButton = fileButton(QString(), QStringLiteral("ReturnToFileButton"));
     ReturnButton->hide();
-    for (QPushButton *B : {NewConfigButton, OpenFileButton, ReturnButton}) {
+    for (QPushButton *B : {Sites, NewConfigButton, OpenFileButton, ReturnButton}) {
         B->setFixedWidth(Width);
         Layout->addSpacing(m);
         Layout->addWidget(B, 0, Qt::AlignHCenter);
@@ -250,6 +272,15 @@ void TSelDvcWidget::buildFileButtons(QVBoxLayout *Layout)
         PlaySound(TSound::Switch);
         emit SignReturnToFile();
     });
+    connect(Sites, &QPushButton::clicked, this, [this] {
+        PlaySound(TSound::Switch);
+        emit SignShowSites();
+    });
+}
+
+QString TSelDvcWidget::RegisterNotice() const
+{
+    return Notice->isVisible() ? Notice->text() : QString();
 }
 
 void TSelDvcWidget::SetOpenFile(const QString &Title)
@@ -373,6 +404,7 @@ void TSelDvcWidget::OnUpdateControls()
     OpenFileButton->setEnabled(State == Idle);
     ReturnButton->setVisible(!OpenFileTitle.isEmpty());
     ReturnButton->setEnabled(State == Idle);
+    Sites->setEnabled(State == Idle);
     StatusLabel->setText(statusText());
     updateWaitIndicator();
 }

@@ -60,6 +60,10 @@ public:
     void SetConnected();
     /// Ends the session: closing command, empty tree, links back to discovery.
     void ResetConnection();
+    /// What the register told at start-up (a file moved aside, what is not recorded);
+    /// empty when nothing.
+    QString RegisterNotice() const;
+    QPushButton *SitesButton() const { return Sites; }
     /// The configuration file open beside the devices (its title), offered to go back to;
     /// empty: none.
     void SetOpenFile(const QString &Title);
@@ -71,6 +75,8 @@ signals:
     void SignClearDvcConnect();
     /// The device refused the password; the connection has been reset already.
     void SignWrongPassword();
+    /// "Объекты": the devices of the register.
+    void SignShowSites();
     /// "Новая конфигурация…": a configuration of that model, made without a device.
     void SignNewConfig(int DvcType);
     /// "Открыть файл…": a configuration file to open as a device.
@@ -134,6 +140,8 @@ private:
     TFrameAnimation *WaitLabel = nullptr;
     QLabel *StatusLabel = nullptr;
     QPushButton *Button = nullptr;
+    QPushButton *Sites = nullptr;
+    QLabel *Notice = nullptr;
     QPushButton *NewConfigButton = nullptr;
     QPushButton *OpenFileButton = nullptr;
     QPushButton *ReturnButton = nullptr;

@@ -85,6 +85,12 @@ void TJrnModel::OnCmdResult(TCmdData C)
     if (Kept == Loaded)
         return;
     load(Kept);
+    emit SignLoaded(Kept);
+}
+
+void TJrnModel::ShowRecords(const QStringList &Texts)
+{
+    load(Texts);
 }
 
 void TJrnModel::load(const QStringList &Texts)

@@ -27,6 +27,9 @@ public:
 
     /// Removes every record; the next reply loads in full.
     void ClearJournal();
+    /// Shows record texts kept elsewhere (the register's archive), oldest first as a
+    /// reply lists them.
+    void ShowRecords(const QStringList &Texts);
 
     /// A "J" request is outstanding. Set by the journal screen as it sends one, cleared
     /// by the reply, so at most one is ever in flight.
@@ -35,6 +38,10 @@ public:
     const QVector<TJrnRecord> &Records() const { return Rows; }
     /// The first record text of the reply last loaded; empty after a clear.
     const QString &FirstSeen() const { return First; }
+
+signals:
+    /// A reply brought a journal other than the one shown: its record texts, oldest first.
+    void SignLoaded(QStringList Texts);
 
 public slots:
     void OnCmdResult(TCmdData C);

@@ -49,6 +49,7 @@ TJrnWidget::TJrnWidget(TLinkHub &Hub, QWidget *Parent)
     SetBackgroundColour(View, kBackground);
 
     Hub.Tie(this, &TJrnWidget::SignSendCmd, Model, &TJrnModel::OnCmdResult);
+    connect(Model, &TJrnModel::SignLoaded, this, &TJrnWidget::SignRecordsRead);
 
     Timer->setInterval(kPollPeriodMs);
     Timer->setSingleShot(false);

@@ -31,6 +31,8 @@ public:
 
 signals:
     void SignSendCmd(TCmdData C);
+    /// The device sent a journal other than the one shown: its record texts, oldest first.
+    void SignRecordsRead(QStringList Texts);
 
 public slots:
     /// Asks for the journal unless the previous request is still unanswered.

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QString>
 #include <QTextStream>
+#include <QVariant>
 #include <QtGlobal>
 
 /// The folder of Qt's own translations (qtbase_ru.qm and the like).
@@ -51,5 +52,15 @@ inline bool MetaTypeKnown(const char *Name)
     return QMetaType::fromName(Name).isValid();
 #else
     return QMetaType::type(Name) != QMetaType::UnknownType;
+#endif
+}
+
+/// A null value of that type (a NULL bound to an SQL statement, typed as its column).
+inline QVariant NullVariant(QMetaType::Type Type)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QVariant(QMetaType(Type));
+#else
+    return QVariant(QVariant::Type(Type));
 #endif
 }

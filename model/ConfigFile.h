@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaType>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -64,3 +65,5 @@ struct TConfigFile {
     /// A file's bytes, at most kMaxFileBytes of them: a larger file is refused unread.
     static bool ReadBytes(const QString &Path, QByteArray &Out, QString *Error);
 };
+
+Q_DECLARE_METATYPE(TConfigFile)

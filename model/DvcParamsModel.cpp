@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 TDvcParamsModel *DvcParamsModel = nullptr;
 
@@ -22,6 +23,29 @@ const QString kDisconnectCmd = QStringLiteral("D");
 bool holdsValue(const TParamNode &Node)
 {
     return Node.State == Valid || Node.State == Refreshing;
+}
+
+/// What reading a parameter back gives for a value written to it: the value's device form
+/// read as a reply would be.
+QString asReadBack(TParamNode &Node, const QString &Written)
+{
+    const QString Held = Node.Value;
+    Node.Value = Written;
+    const QString Back = DecodeReadValue(Node, EncodeWriteValue(Node).Value);
+    Node.Value = Held;
+    return Back;
+}
+
+/// Whether the value read back is the one written; a number the device writes without its
+/// leading zeros is the same number.
+bool sameValue(TParamNode &Node, const QString &Written, const QString &Read)
+{
+    const QString Expected = asReadBack(Node, Written);
+    if (Expected == Read)
+        return true;
+    qint32 A = 0;
+    qint32 B = 0;
+    return ReadDecimal(Expected, A) && ReadDecimal(Read, B) && A == B;
 }
 
 /// What identifies a sent command again in its result.
@@ -182,6 +206,15 @@ Qt::ItemFlags TDvcParamsModel::flags(const QModelIndex &index) const
 
 template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load)
 {
+    // Writes the device confirmed but that could not be read back before the session ended
+    // are told as such, while their nodes still exist.
+    const QList<const TParamNode *> Unchecked = Checking.keys();
+    for (const TParamNode *N : Unchecked) {
+        TParamChange Change = Checking.take(N).Change;
+        Change.Check = TWriteCheck::Unverified;
+        Change.Error = LinkErr::NoReply;
+        emit SignWriteConfirmed(Change);
+    }
     beginResetModel();
     stopReRead();
     CmdIndex.Clear();
@@ -190,6 +223,7 @@ template <typename LoadFn> void TDvcParamsModel::reload(int DvcType, LoadFn Load
     DeviceValues.clear();
     PendingWrites.clear();
     Marks.clear();
+    Checking.clear();
     Waiting.clear();
     Unwritten.clear();
     Expected.clear();
@@ -428,6 +462,7 @@ void TDvcParamsModel::OnCmdResult(TCmdData C)
     if (!N)
         return;
 
+    std::optional<TParamChange> Done;
     if (IsRead) {
         if (C.Error == 0) {
             const QString Read = DecodeReadValue(*N, C.Answer);
@@ -444,17 +479,25 @@ void TDvcParamsModel::OnCmdResult(TCmdData C)
             // which waits while a read is out, asks again next period.
             N->State = Valid;
         }
+        Done = takeReadBack(N, C);
     } else {
-        takeWriteResult(N, C);
+        Done = takeWriteResult(N, C);
     }
+    // The result first, then what it settled: a run waiting for the write hears both in order.
     emit SignParamResult(C);
+    if (Done) {
+        emit SignWriteConfirmed(*Done);
+        if (Done->Check == TWriteCheck::Mismatch || Done->Check == TWriteCheck::Unverified)
+            emit SignWriteCheckFailed(*Done);
+    }
 }
 
-void TDvcParamsModel::takeWriteResult(TParamNode *Node, const TCmdData &C)
+std::optional<TParamChange> TDvcParamsModel::takeWriteResult(TParamNode *Node, const TCmdData &C)
 {
     QStringList &Sent = PendingWrites[Node];
     const QString NewValue = Sent.isEmpty() ? Node->Value : Sent.takeFirst();
-    if (Sent.isEmpty())
+    const bool MoreOnTheWay = !Sent.isEmpty();
+    if (!MoreOnTheWay)
         PendingWrites.remove(Node);
     const int OldMark = ownMark(Node);
     const int OldState = Node->State;
@@ -463,12 +506,16 @@ void TDvcParamsModel::takeWriteResult(TParamNode *Node, const TCmdData &C)
     if (IsKeyRefusal(C.Error)) {
         // The key was refused, not the value: the edit stays on show until it can be sent
         // again with another one.
+        Checking.remove(Node);
         markUnwritten(Node);
-        return;
+        return std::nullopt;
     }
-    Node->State = C.Error == 0 ? Valid : Failed;
-    Marks.insert(Node, C.Error == 0 ? WrittenMark : FailedMark);
-    if (C.Error == 0) {
+    std::optional<TParamChange> Done;
+    if (C.Error != 0) {
+        Node->State = Failed;
+        Marks.insert(Node, FailedMark);
+        Checking.remove(Node);
+    } else {
         TParamChange Change;
         Change.Cmd = C.Prm;
         Change.Secret = IsSecretParam(*Node);
@@ -478,12 +525,54 @@ void TDvcParamsModel::takeWriteResult(TParamNode *Node, const TCmdData &C)
             Change.NewValue = NewValue;
         }
         DeviceValues.insert(Node, NewValue);
-        emit SignWriteConfirmed(Change);
+        Node->State = Valid;
+        if (MoreOnTheWay) {
+            // Another write of the row follows: the read-back of that one tells.
+            Done = Change;
+        } else {
+            // Confirmed is not yet done: the device is asked what it holds now, and only the
+            // value read back decides.
+            Checking.insert(Node, TCheck{Change, NewValue});
+            sendRead(Node);
+        }
     }
     if (Node->State != OldState || ownMark(Node) != OldMark)
         notifyChanged(Node);
     if (ownMark(Node) != OldMark)
         notifyMarks(Node);
+    return Done;
+}
+
+std::optional<TParamChange> TDvcParamsModel::takeReadBack(TParamNode *Node, const TCmdData &C)
+{
+    if (!Checking.contains(Node))
+        return std::nullopt;
+    const TCheck Check = Checking.take(Node);
+    TParamChange Change = Check.Change;
+    const int OldMark = ownMark(Node);
+    if (C.Error != 0) {
+        // The device confirmed the write but will not say what it holds: not done. The
+        // value written stays on show.
+        Change.Check = TWriteCheck::Unverified;
+        Change.Error = C.Error;
+        if (!Unwritten.contains(Node))
+            Node->Value = Check.Written;
+        Node->State = Valid;
+        Marks.insert(Node, FailedMark);
+    } else if (sameValue(*Node, Check.Written, DeviceValues.value(Node))) {
+        Change.Check = TWriteCheck::Verified;
+        Marks.insert(Node, WrittenMark);
+    } else {
+        // The row shows what the device holds, marked failed.
+        Change.Check = TWriteCheck::Mismatch;
+        if (!Change.Secret)
+            Change.DeviceValue = DeviceValues.value(Node);
+        Marks.insert(Node, FailedMark);
+    }
+    notifyChanged(Node);
+    if (ownMark(Node) != OldMark)
+        notifyMarks(Node);
+    return Change;
 }
 
 void TDvcParamsModel::markUnwritten(TParamNode *Node)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QTimer;
 
 /// Data roles of the parameter tree model beyond the display role.
@@ -135,8 +137,12 @@ signals:
     void SignRefreshData(QModelIndex index);
     /// A read or write result of a node of the tree, after the model has taken it.
     void SignParamResult(TCmdData C);
-    /// The device confirmed a write; secrets come without their values.
+    /// A write of a parameter is settled: the device confirmed it and the row was read back
+    /// (`Check` says what that showed). Secrets come without their values.
     void SignWriteConfirmed(TParamChange Change);
+    /// The row read back after a confirmed write holds another value, or could not be
+    /// read: the write is shown as failed.
+    void SignWriteCheckFailed(TParamChange Change);
 
 public slots:
     void OnCmdResult(TCmdData C);
@@ -156,7 +162,8 @@ private:
     void write(TParamNode *Node);
     void notifyChanged(TParamNode *Node);
     void stopReRead();
-    void takeWriteResult(TParamNode *Node, const TCmdData &C);
+    std::optional<TParamChange> takeWriteResult(TParamNode *Node, const TCmdData &C);
+    std::optional<TParamChange> takeReadBack(TParamNode *Node, const TCmdData &C);
     bool takeExpected(const TCmdData &C);
     void markUnwritten(TParamNode *Node);
     void notifyMarks(const TParamNode *Node);
@@ -176,6 +183,12 @@ private:
     QHash<const TParamNode *, QString> DeviceValues;      ///< what the device is known to hold
     QHash<const TParamNode *, QStringList> PendingWrites; ///< values sent, oldest first
     QHash<const TParamNode *, int> Marks;                 ///< `TWriteMark` of written nodes
+    /// A confirmed write waiting for its read-back: what it changed and the value written.
+    struct TCheck {
+        TParamChange Change;
+        QString Written;
+    };
+    QHash<const TParamNode *, TCheck> Checking;
     QSet<const TParamNode *> Waiting;  ///< written while the device was away, not answered yet
     QList<TParamNode *> Unwritten;     ///< refused for the key; oldest edit first
     bool DeviceAway = false;

@@ -67,9 +67,18 @@ std::unique_ptr<TOfflineConfig> TOfflineConfig::Open(const QString &Path, QStrin
             *Error = QStringLiteral("Файл для прибора, которого эта программа не знает (код модели %1)").arg(Read.DvcType);
         return nullptr;
     }
-    std::unique_ptr<TOfflineConfig> C(new TOfflineConfig(Read));
+    std::unique_ptr<TOfflineConfig> C = FromConfig(Read, QString());
     C->FilePath = Path;
     C->DiskDigest = digestOf(Bytes);
+    return C;
+}
+
+std::unique_ptr<TOfflineConfig> TOfflineConfig::FromConfig(const TConfigFile &Read, const QString &Name)
+{
+    if (!hasSchema(Read.DvcType))
+        return nullptr;
+    std::unique_ptr<TOfflineConfig> C(new TOfflineConfig(Read));
+    C->Name = Name;
     for (auto It = Read.Values.constBegin(); It != Read.Values.constEnd(); ++It) {
         const TParamNode *N = C->Index.Find(It.key());
         if (!N) {
@@ -90,7 +99,7 @@ std::unique_ptr<TOfflineConfig> TOfflineConfig::Open(const QString &Path, QStrin
 QString TOfflineConfig::Title() const
 {
     if (FilePath.isEmpty())
-        return QStringLiteral("Новая конфигурация");
+        return Name.isEmpty() ? QStringLiteral("Новая конфигурация") : Name;
     return QFileInfo(FilePath).fileName();
 }
 

@@ -38,6 +38,10 @@ public:
     /// model without a schema, is refused whole (null, with the reason in Error) and left
     /// as it was; values the schema refuses are listed in Problems and not loaded.
     static std::unique_ptr<TOfflineConfig> Open(const QString &Path, QString *Error);
+    /// A configuration kept elsewhere (a snapshot of the register), opened as a device not
+    /// yet saved to any file; Name is its title until it is. Values as a file's are checked.
+    /// Null for a model without a schema.
+    static std::unique_ptr<TOfflineConfig> FromConfig(const TConfigFile &Config, const QString &Name);
 
     TVirtualDevice *Device() { return &Virtual; }
     const TVirtualDevice *Device() const { return &Virtual; }
@@ -47,7 +51,8 @@ public:
     QString Firmware() const { return File.Firmware; }
     /// The file's path; empty for a new configuration never saved.
     QString Path() const { return FilePath; }
-    /// The file name as shown ("site-12.json"), or "Новая конфигурация".
+    /// The file name as shown ("site-12.json"), or the name it was opened under, or
+    /// "Новая конфигурация".
     QString Title() const;
     /// "Файл: site-12.json · УОО Пелкан" (a template says so).
     QString Caption() const;
@@ -78,6 +83,7 @@ private:
 
     TConfigFile File;              ///< as opened or last saved (values as the file holds them)
     QString FilePath;
+    QString Name;                  ///< the title of one opened without a file
     QByteArray DiskDigest;         ///< of the bytes opened or last saved
     TVirtualDevice Virtual;
     TParamNode Root;               ///< the model's schema, to check values and know secrets

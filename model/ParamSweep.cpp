@@ -34,6 +34,7 @@ TParamSweep::TParamSweep(TDvcParamsModel *Model, QObject *Parent)
     if (!Model)
         return;
     connect(Model, &TDvcParamsModel::SignParamResult, this, &TParamSweep::onResult);
+    connect(Model, &TDvcParamsModel::SignWriteConfirmed, this, &TParamSweep::onWriteSettled);
     connect(Model, &TDvcParamsModel::SignSendCmd, this, [this](const TCmdData &C) {
         if (Issuing && Pos < Steps.size() && C.Cmd == Steps.at(Pos).Cmd)
             SentInIssue = true;
@@ -102,14 +103,42 @@ void TParamSweep::onResult(const TCmdData &C)
     const TStep &Step = Steps.at(Pos);
     if (C.Cmd != Step.Cmd || C.Prm != Step.Prm)
         return;
+    // A write the device confirmed waits for its read-back, which the model reports.
+    if (C.Cmd == QLatin1String("W") && C.Error == 0) {
+        StepTimer->start();
+        return;
+    }
+    settle(C.Error == 0 ? DoneNow : C.Error == DvcErr::NotAllowed ? RefusedNow : FailedNow, C.Error);
+}
+
+void TParamSweep::onWriteSettled(const TParamChange &Change)
+{
+    if (!Running || !Waiting)
+        return;
+    const TStep &Step = Steps.at(Pos);
+    if (Step.Cmd != QLatin1String("W") || Change.Cmd != Step.Prm)
+        return;
+    switch (Change.Check) {
+    case TWriteCheck::Mismatch:
+        settle(MismatchNow, 0);
+        return;
+    case TWriteCheck::Unverified:
+        settle(FailedNow, Change.Error);
+        return;
+    default:
+        settle(DoneNow, 0);
+    }
+}
+
+void TParamSweep::settle(TIssue Outcome, int Error)
+{
     Waiting = false;
     StepTimer->stop();
-    LinkFailuresInRow = isLinkError(C.Error) ? LinkFailuresInRow + 1 : 0;
-    const TIssue Outcome = C.Error == 0 ? DoneNow : C.Error == DvcErr::NotAllowed ? RefusedNow : FailedNow;
-    count(Outcome, Steps.at(Pos++), C.Error);
+    LinkFailuresInRow = isLinkError(Error) ? LinkFailuresInRow + 1 : 0;
+    count(Outcome, Steps.at(Pos++), Error);
     // Rows in a row that no reply comes for: it is the device, not the rows.
-    if (endsSession(C.Error) || LinkFailuresInRow >= kLinkFailuresInRow) {
-        Counts.LastError = C.Error;
+    if (endsSession(Error) || LinkFailuresInRow >= kLinkFailuresInRow) {
+        Counts.LastError = Error;
         finish(false, true);
         return;
     }
@@ -138,6 +167,11 @@ void TParamSweep::count(TIssue Outcome, const TStep &Step, int Error)
         ++Counts.Refused;
         Counts.RefusedRows << Step.Path;
         Counts.RefusedNames << Step.Prm;
+        break;
+    case MismatchNow:
+        ++Counts.Mismatched;
+        Counts.MismatchRows << Step.Path;
+        Counts.MismatchNames << Step.Prm;
         break;
     default:
         ++Counts.Skipped;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/CmdData.h"
+#include "model/ParamChange.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -15,10 +16,11 @@ class TDvcParamsModel;
 /// How a run over many parameters ended. Every row the run set out to do is counted once.
 struct TSweepResult {
     int Total = 0;    ///< rows the run set out to do
-    int Done = 0;     ///< read, or written and confirmed
+    int Done = 0;     ///< read, or written, confirmed and read back the same
     int Refused = 0;  ///< the device does not allow it (error 20)
     int Failed = 0;   ///< any other error
     int Skipped = 0;  ///< nothing could be sent for it (no value to put back, row gone)
+    int Mismatched = 0; ///< written and confirmed, but read back with another value
     int LastError = 0;        ///< the error that ended the run, when interrupted by one
     bool Cancelled = false;   ///< the installer stopped it
     bool Interrupted = false; ///< the device went away or the tree was replaced
@@ -28,8 +30,10 @@ struct TSweepResult {
     QStringList FailedNames;  ///< command names of the failed rows
     QList<int> FailedErrors;  ///< the error of each failed row (0: nothing could be sent)
     QStringList RefusedNames; ///< command names of the refused rows
+    QStringList MismatchRows;  ///< paths of the rows read back with another value
+    QStringList MismatchNames; ///< their command names
 
-    int Processed() const { return Done + Refused + Failed + Skipped; }
+    int Processed() const { return Done + Refused + Failed + Skipped + Mismatched; }
 };
 
 Q_DECLARE_METATYPE(TSweepResult)
@@ -40,9 +44,10 @@ QString StepFailureText(int Error);
 /// Runs one command after another through the parameter model, each only when the reply to
 /// the one before has come, so that the link works one command per turn, a cancel stops
 /// within one command and what was done stays done. Reports progress with an estimate of the
-/// time left, and ends with one `SignFinished`. The tree being replaced (a disconnection),
-/// a refused key or `Interrupt` (the owner's word that the device is gone) ends the run at
-/// once; a row whose reply could not be read fails alone, unless several in a row do.
+/// time left, and ends with one `SignFinished`. A write is done only once its row has been
+/// read back with the value written. The tree being replaced (a disconnection), a refused
+/// key or `Interrupt` (the owner's word that the device is gone) ends the run at once; a row
+/// whose reply could not be read fails alone, unless several in a row do.
 class TParamSweep : public QObject {
     Q_OBJECT
 public:
@@ -79,7 +84,7 @@ protected:
         bool Skip = false; ///< counted as skipped: there is nothing to send for it
     };
     /// What sending a step came to.
-    enum TIssue { Await, DoneNow, FailedNow, SkippedNow, RefusedNow };
+    enum TIssue { Await, DoneNow, FailedNow, SkippedNow, RefusedNow, MismatchNow };
 
     explicit TParamSweep(TDvcParamsModel *Model, QObject *Parent = nullptr);
 
@@ -99,6 +104,9 @@ protected:
 private:
     void next();
     void onResult(const TCmdData &C);
+    void onWriteSettled(const TParamChange &Change);
+    /// The step waited for is over.
+    void settle(TIssue Outcome, int Error);
     void count(TIssue Outcome, const TStep &Step, int Error = 0);
     void finish(bool Cancelled, bool Interrupted);
     void onStepTimeout();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ChangeHistory.h"
+#include "model/HistorySession.h"
 #include "model/ParamSweep.h"
 
 /// "Вернуть": writes back, through the model, the values a session of the change history

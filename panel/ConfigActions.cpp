@@ -13,6 +13,8 @@
 #include "model/ReadAllDriver.h"
 #include "panel/ConfigDiffDialog.h"
 #include "panel/ConfigReport.h"
+#include "register/RegisterRecords.h"
+#include "register/SessionRecorder.h"
 #include "panel/TemplateDialog.h"
 #include "ui/MessageBox.h"
 
@@ -174,6 +176,11 @@ void TConfigActions::SetReadAll(TReadAllDriver *Driver, std::function<bool()> St
     connect(Driver, &TReadAllDriver::SignFinished, this, &TConfigActions::onReadAllFinished);
 }
 
+void TConfigActions::SetRecorder(TSessionRecorder *R)
+{
+    Recorder = R;
+}
+
 void TConfigActions::readAllThen(const std::function<void()> &Then)
 {
     if (!ReadAll) {
@@ -249,8 +256,13 @@ void TConfigActions::OnSave()
         return;
     readAllThen([this, Path, WithSecrets] {
         QStringList Unread;
-        writeFile(CaptureConfig(Model->RootNode(), WithSecrets, &Unread), Path,
-                  QStringLiteral("Сохранено параметров"), Unread);
+        // Everything was read for it: the register keeps the whole configuration, and the file.
+        if (writeFile(CaptureConfig(Model->RootNode(), WithSecrets, &Unread), Path,
+                      QStringLiteral("Сохранено параметров"), Unread)
+            && Recorder) {
+            Recorder->TakeSnapshot(SnapshotReason::SavedFile);
+            Recorder->FileWritten(FileKind::Config, Path);
+        }
     });
 }
 
@@ -291,22 +303,24 @@ void TConfigActions::loadOrCompare(bool Write)
         Prompts.Tell(Panel, Error, true);
         return;
     }
-    compareWith(File, Write);
+    CompareWith(File, Write);
 }
 
 void TConfigActions::OnLoadOpenFile()
 {
     if (busy() || Diff || !offersOpenFile())
         return;
-    compareWith(OpenFile->Content(), true);
+    CompareWith(OpenFile->Content(), true);
 }
 
-void TConfigActions::compareWith(const TConfigFile &File, bool Write)
+bool TConfigActions::CompareWith(const TConfigFile &File, bool Write)
 {
+    if (busy() || Diff)
+        return false;
     const QString Mismatch = FileMismatch(File, Model->DvcType());
     if (!Mismatch.isEmpty()) {
         Prompts.Tell(Panel, Mismatch, true);
-        return;
+        return false;
     }
     readThen(NamesToRead(*Model, File), [this, File, Write] {
         QStringList Warnings = FileWarnings(File, Serial, Firmware);
@@ -316,6 +330,7 @@ void TConfigActions::compareWith(const TConfigFile &File, bool Write)
         Diff = new TConfigDiffDialog(Model, CompareConfig(*Model, File), Warnings, Write, Panel->window());
         Diff->show();
     });
+    return true;
 }
 
 void TConfigActions::OnSaveTemplate()
@@ -333,12 +348,14 @@ void TConfigActions::OnSaveTemplate()
         return;
     readThen(NamesToRead(*Model, Names), [this, Path, Names, WithSecrets] {
         QStringList Unread;
-        writeFile(CaptureTemplate(Model->RootNode(), Names, WithSecrets, &Unread), Path,
-                  QStringLiteral("Шаблон сохранён, параметров"), Unread);
+        if (writeFile(CaptureTemplate(Model->RootNode(), Names, WithSecrets, &Unread), Path,
+                      QStringLiteral("Шаблон сохранён, параметров"), Unread)
+            && Recorder)
+            Recorder->FileWritten(FileKind::Config, Path);
     });
 }
 
-void TConfigActions::writeFile(TConfigFile F, const QString &Path, const QString &Heading, const QStringList &Unread)
+bool TConfigActions::writeFile(TConfigFile F, const QString &Path, const QString &Heading, const QStringList &Unread)
 {
     F.Program = QStringLiteral("korvisa-device ") + QCoreApplication::applicationVersion();
     F.DvcType = Model->DvcType();
@@ -352,7 +369,7 @@ void TConfigActions::writeFile(TConfigFile F, const QString &Path, const QString
     QString Notice;
     if (!F.Save(Path, &Error, &Notice)) {
         Prompts.Tell(Panel, Error, true);
-        return;
+        return false;
     }
     QString Text = QStringLiteral("%1: %2").arg(Heading).arg(F.Values.size());
     if (!F.Omitted.isEmpty())
@@ -364,6 +381,7 @@ void TConfigActions::writeFile(TConfigFile F, const QString &Path, const QString
     if (!Notice.isEmpty())
         Text += QStringLiteral("\n") + Notice;
     Prompts.Tell(Panel, Text, false);
+    return true;
 }
 
 void TConfigActions::OnReport()
@@ -378,10 +396,15 @@ void TConfigActions::OnReport()
     readAllThen([this, Path] {
         QString Error;
         const TReportInfo Info{Model->DvcType(), Serial, Firmware, QDateTime::currentDateTimeUtc()};
-        if (!SaveConfigReport(Path, Model->RootNode(), Info, &Error))
+        if (!SaveConfigReport(Path, Model->RootNode(), Info, &Error)) {
             Prompts.Tell(Panel, Error, true);
-        else
-            Prompts.Tell(Panel, QStringLiteral("Отчёт сохранён"), false);
+            return;
+        }
+        if (Recorder) {
+            Recorder->TakeSnapshot(SnapshotReason::Report);
+            Recorder->FileWritten(FileKind::Report, Path);
+        }
+        Prompts.Tell(Panel, QStringLiteral("Отчёт сохранён"), false);
     });
 }
 
@@ -399,10 +422,13 @@ void TConfigActions::OnSaveJournal()
     if (Path.isEmpty() || !targetUsable(Path))
         return;
     QString Error;
-    if (!SaveJournalCsv(Path, *Journal, &Error))
+    if (!SaveJournalCsv(Path, *Journal, &Error)) {
         Prompts.Tell(Panel, Error, true);
-    else
-        Prompts.Tell(Panel, QStringLiteral("Журнал сохранён: записей %1").arg(Journal->rowCount()), false);
+        return;
+    }
+    if (Recorder)
+        Recorder->FileWritten(FileKind::Journal, Path);
+    Prompts.Tell(Panel, QStringLiteral("Журнал сохранён: записей %1").arg(Journal->rowCount()), false);
 }
 
 void TConfigActions::readThen(const QStringList &Names, const std::function<void()> &Then)

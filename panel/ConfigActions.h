@@ -2,6 +2,7 @@
 
 #include "link/CmdData.h"
 #include "link/DvcSelInfo.h"
+#include "model/ConfigFile.h"
 #include "panel/ConfigDiffDialog.h"
 
 #include <QObject>
@@ -22,6 +23,7 @@ class TDvcParamsModel;
 class TParamsJob;
 class TOfflineConfig;
 class TReadAllDriver;
+class TSessionRecorder;
 struct TParamNode;
 struct TSweepResult;
 
@@ -78,6 +80,12 @@ public:
     /// report run first; Start starts it and is false while the panel is busy. Without
     /// one they read with a progress dialog of their own.
     void SetReadAll(TReadAllDriver *Driver, std::function<bool()> Start);
+    /// Where the files written and the whole configurations read for them are recorded.
+    void SetRecorder(TSessionRecorder *Recorder);
+    /// The comparison list of a configuration with the device (what the device does not hold
+    /// yet read first); with Write the ticked rows can be written. False when busy, or when
+    /// the configuration is of another model (told).
+    bool CompareWith(const TConfigFile &File, bool Write);
 
     TPrompts Prompts;
     QAction *SaveAction;
@@ -107,10 +115,10 @@ public slots:
 private:
     void loadOrCompare(bool Write);
     /// The comparison list of a file that was read (refused with its reason for another model).
-    void compareWith(const TConfigFile &File, bool Write);
     bool offersOpenFile() const;
     /// Writes a captured file with what the panel knows of the device, then tells the counts.
-    void writeFile(TConfigFile F, const QString &Path, const QString &Heading, const QStringList &Unread);
+    /// Writes the file and tells how it went; true when written.
+    bool writeFile(TConfigFile F, const QString &Path, const QString &Heading, const QStringList &Unread);
     /// Reads the names, then runs Then; with a progress dialog, cancel and loss reported.
     void readThen(const QStringList &Names, const std::function<void()> &Then);
     void onReadDone();
@@ -129,6 +137,7 @@ private:
     QPointer<TConfigDiffDialog> Diff;
     std::function<void()> AfterRead;
     TReadAllDriver *ReadAll = nullptr;
+    TSessionRecorder *Recorder = nullptr;
     std::function<bool()> StartReadAll;
     std::function<void()> AfterReadAll;
     int DvcType = 0;

@@ -244,21 +244,36 @@ void TConfigDiffDialog::onProgress(int Done, int Total)
 
 void TConfigDiffDialog::onWritten()
 {
+    const TSweepResult &R = Job->Result();
     for (int Row = Rows->topLevelItemCount() - 1; Row >= 0; --Row) {
         QTreeWidgetItem *Item = Rows->topLevelItem(Row);
         const QString Name = Item->data(kPathColumn, kNameRole).toString();
-        if (Job->Result().DoneNames.contains(Name)) {
+        const bool Other = R.MismatchNames.contains(Name);
+        if (R.DoneNames.contains(Name)) {
             delete Item;
-        } else if (Job->NotDone().contains(Name)) {
-            for (int Column = kPathColumn; Column <= kFileColumn; ++Column)
-                Item->setForeground(Column, kFailedColour);
+            continue;
+        }
+        if (!Other && !Job->NotDone().contains(Name))
+            continue;
+        for (int Column = kPathColumn; Column <= kFileColumn; ++Column)
+            Item->setForeground(Column, kFailedColour);
+        if (Other) {
+            // Confirmed, but the device holds another value: the row says which.
+            const TParamNode *N = Model ? Model->FindByCmd(Name) : nullptr;
+            const QString Held = N ? ShownValue(*N) : QString();
+            Item->setText(kDeviceColumn, Held);
+            Item->setToolTip(kPathColumn, QStringLiteral("Не совпало: в устройстве %1").arg(Held));
+        } else {
             Item->setToolTip(kPathColumn, QStringLiteral("Не записано"));
         }
     }
     // Laid out again at once: assistive tools told of the removal ask about the rows left
     // straight away, and a list waiting for its next layout has none (or gone ones) to tell.
     Rows->doItemsLayout();
-    QString Text = QStringLiteral("Записано: %1, не записано: %2").arg(Job->Result().Done).arg(Job->NotDone().size());
+    QString Text = QStringLiteral("Записано и проверено: %1, не записано: %2, не совпало: %3")
+                       .arg(R.Done)
+                       .arg(Job->NotDone().size())
+                       .arg(R.Mismatched);
     if (Job->Result().Cancelled)
         Text += QStringLiteral(" (запись прервана)");
     else if (Job->Result().Interrupted)

@@ -14,8 +14,9 @@ class TParamsJob;
 
 /// The rows where a configuration file and the device differ: path, device value and file
 /// value as shown. To load, every row is ticked, the installer unticks what to keep and
-/// "Записать" writes the ticked rows one by one with a progress bar; written rows leave
-/// the list, failed ones stay, marked. To compare, the list is read only.
+/// "Записать" writes the ticked rows one by one with a progress bar, each read back; rows
+/// written and read back the same leave the list, failed ones and those the device holds
+/// another value of stay, marked. To compare, the list is read only.
 class TConfigDiffDialog : public QDialog {
     Q_OBJECT
 public:

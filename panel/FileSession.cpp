@@ -86,6 +86,16 @@ bool TFileSession::OpenFile(const QString &Path)
     return true;
 }
 
+bool TFileSession::OpenConfig(const TConfigFile &Config, const QString &Name)
+{
+    std::unique_ptr<TOfflineConfig> Next = TOfflineConfig::FromConfig(Config, Name);
+    if (!Next || !take(std::move(Next)))
+        return false;
+    if (!Doc->Problems().isEmpty())
+        Prompts.Tell(Panel, ProblemsText(*Doc), false);
+    return true;
+}
+
 bool TFileSession::ChooseAndOpen()
 {
     const QString Folder = Doc && !Doc->Path().isEmpty()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ConfigFile.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,9 @@ public:
     bool OpenNew(int DvcType);
     /// The file, shown; a refused file is told and nothing changes.
     bool OpenFile(const QString &Path);
+    /// A configuration kept elsewhere (a snapshot), shown as a file not yet saved under Name;
+    /// its refused values are told.
+    bool OpenConfig(const TConfigFile &Config, const QString &Name);
     /// Asks for a file and opens it.
     bool ChooseAndOpen();
     /// Shows the open configuration in the panel again.

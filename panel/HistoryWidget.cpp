@@ -3,6 +3,7 @@
 #include "model/ConfigValues.h"
 #include "model/DvcParamsModel.h"
 #include "model/ParamNames.h"
+#include "model/SchemaTree.h"
 #include "model/RestoreDriver.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenParams.h"
@@ -150,14 +151,22 @@ QString THistoryWidget::ProblemText() const
     return Problem->isVisible() ? Problem->text() : QString();
 }
 
+const TParamNode *THistoryWidget::find(const QString &Cmd) const
+{
+    if (Schema)
+        return Schema->Find(Cmd);
+    return Model ? Model->FindByCmd(Cmd) : nullptr;
+}
+
 QString THistoryWidget::placeOf(const QString &Cmd) const
 {
-    const TParamNode *N = Model ? Model->FindByCmd(Cmd) : nullptr;
+    const TParamNode *N = find(Cmd);
     if (N)
         return ParamPath(*N);
     if (Cmd.startsWith(ChangeName::SensorPrefix)) {
         const QString Zone = Cmd.mid(ChangeName::SensorPrefix.size());
-        const TParamNode *Sensor = Model ? sensorRow(Model->RootNode(), Zone) : nullptr;
+        const TParamNode *Root = Schema ? &Schema->RootNode() : Model ? &Model->RootNode() : nullptr;
+        const TParamNode *Sensor = Root ? sensorRow(*Root, Zone) : nullptr;
         return (Sensor ? ParamPath(*Sensor) : QStringLiteral("Радиодатчик зоны ") + Zone)
             + QStringLiteral(" › Параметры датчика");
     }
@@ -168,7 +177,7 @@ QString THistoryWidget::placeOf(const QString &Cmd) const
 
 QString THistoryWidget::ChangeText(const THistoryEntry &E) const
 {
-    const TParamNode *N = Model ? Model->FindByCmd(E.Cmd) : nullptr;
+    const TParamNode *N = find(E.Cmd);
     const QString Where = placeOf(E.Cmd);
     // Actions tell what was done rather than a value.
     if (E.Cmd == ChangeName::WiFiCleared)
@@ -177,12 +186,37 @@ QString THistoryWidget::ChangeText(const THistoryEntry &E) const
         return Where + QStringLiteral(": запущен WPS");
     if (E.Cmd == ChangeName::WiFiJoined)
         return Where + QStringLiteral(": подключение к сети «%1»").arg(E.NewValue);
+    const auto shown = [N](const QString &V) { return listed(N ? ShownValue(*N, V) : V); };
+    QString Text;
     if (E.Secret)
-        return QStringLiteral("%1: изменено (значение не хранится)").arg(Where);
-    const QString To = listed(N ? ShownValue(*N, E.NewValue) : E.NewValue);
-    if (!E.OldKnown)
-        return QStringLiteral("%1: → %2").arg(Where, To);
-    return QStringLiteral("%1: %2 → %3").arg(Where, listed(N ? ShownValue(*N, E.OldValue) : E.OldValue), To);
+        Text = QStringLiteral("%1: изменено (значение не хранится)").arg(Where);
+    else if (!E.OldKnown)
+        Text = QStringLiteral("%1: → %2").arg(Where, shown(E.NewValue));
+    else
+        Text = QStringLiteral("%1: %2 → %3").arg(Where, shown(E.OldValue), shown(E.NewValue));
+    // What reading the row back showed, when it was not what was written.
+    switch (E.Check) {
+    case TWriteCheck::Mismatch:
+        return Text + (E.Secret ? QStringLiteral("; не совпало: в устройстве другое значение")
+                                : QStringLiteral("; не совпало: в устройстве %1").arg(shown(E.DeviceValue)));
+    case TWriteCheck::Unverified:
+        return Text + QStringLiteral("; не проверено");
+    default:
+        return Text;
+    }
+}
+
+void THistoryWidget::SetRestoreAllowed(bool On)
+{
+    Allowed = On;
+    Restore->setToolTip(On ? QString() : QStringLiteral("Вернуть можно, когда это устройство подключено"));
+    updateButton();
+}
+
+void THistoryWidget::SetSchema(const TSchemaTree *Tree)
+{
+    Schema = Tree;
+    showChanges();
 }
 
 QString THistoryWidget::RestoreQuestion(int Session) const
@@ -221,5 +255,5 @@ void THistoryWidget::showChanges()
 
 void THistoryWidget::updateButton()
 {
-    Restore->setEnabled(!Busy && List->currentRow() >= 0 && List->currentRow() < Shown.size());
+    Restore->setEnabled(Allowed && !Busy && List->currentRow() >= 0 && List->currentRow() < Shown.size());
 }

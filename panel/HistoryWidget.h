@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ChangeHistory.h"
+#include "model/HistorySession.h"
 
 #include <QList>
 #include <QWidget>
@@ -9,6 +9,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class TDvcParamsModel;
+struct TParamNode;
+class TSchemaTree;
 
 /// "История изменений": the sessions of the device's change history, newest first, with
 /// what each changed, and "Вернуть" to put the chosen one back once the installer has seen
@@ -22,6 +24,10 @@ public:
     void Show(const QList<THistorySession> &Sessions, const QString &Problem);
     /// While a run is going nothing can be put back.
     void SetBusy(bool Busy);
+    /// Whether putting back is possible at all (the device is connected).
+    void SetRestoreAllowed(bool Allowed);
+    /// Rows are named from this tree instead of the connected device's.
+    void SetSchema(const TSchemaTree *Tree);
 
     QListWidget *SessionList() const { return List; }
     QListWidget *ChangeList() const { return Changes; }
@@ -43,8 +49,11 @@ private:
     QString placeOf(const QString &Cmd) const;
     void showChanges();
     void updateButton();
+    const TParamNode *find(const QString &Cmd) const;
 
     TDvcParamsModel *Model;
+    const TSchemaTree *Schema = nullptr;
+    bool Allowed = true;
     QList<THistorySession> Shown;
     QLabel *Problem;
     QLabel *Empty;

@@ -1,7 +1,6 @@
 #include "panel/PanelTools.h"
 
 #include "link/DeviceWatch.h"
-#include "model/ChangeHistory.h"
 #include "model/DvcParamsModel.h"
 #include "model/ReadAllDriver.h"
 #include "model/RestoreDriver.h"
@@ -9,6 +8,8 @@
 #include "panel/ProgressStrip.h"
 #include "params/ParamSearchWidget.h"
 #include "params/ViewParamWidget.h"
+#include "register/RegisterRecords.h"
+#include "register/SessionRecorder.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TPanelTools::TPanelTools(TDvcParamsModel *Model, TProgressStrip *Strip, TParamSe
                          THistoryWidget *History, TViewParamWidget *View, QObject *Parent)
     : QObject(Parent), Model(Model), Strip(Strip), Search(Search), HistoryPage(History), View(View),
       Reader(new TReadAllDriver(Model, this)), Restorer(new TRestoreDriver(Model, this)),
-      Store(new TChangeHistory(this)), Presence(new TDeviceWatch(this))
+      Record(new TSessionRecorder(Model, nullptr, this)), Presence(new TDeviceWatch(this))
 {
     connect(Presence, &TDeviceWatch::SignGone, Reader, &TParamSweep::Interrupt);
     connect(Presence, &TDeviceWatch::SignGone, Restorer, &TParamSweep::Interrupt);
@@ -41,9 +42,14 @@ TPanelTools::TPanelTools(TDvcParamsModel *Model, TProgressStrip *Strip, TParamSe
     connect(History, &THistoryWidget::SignRestore, this, &TPanelTools::OnRestore);
     if (!Model)
         return;
-    connect(Model, &TDvcParamsModel::SignWriteConfirmed, Store, &TChangeHistory::OnWriteConfirmed);
+    connect(Model, &TDvcParamsModel::SignWriteConfirmed, Record, &TSessionRecorder::OnWriteConfirmed);
+    // The history page opened before the device was known shows its history once it is.
+    connect(Record, &TSessionRecorder::SignRecorded, this, [this] {
+        if (HistoryPage->isVisible() && !IsBusy())
+            OpenHistory();
+    });
     // A new tree is a new connection (or none): the session of the last one is over.
-    connect(Model, &QAbstractItemModel::modelAboutToBeReset, Store, &TChangeHistory::Close);
+    connect(Model, &QAbstractItemModel::modelAboutToBeReset, Record, &TSessionRecorder::End);
 }
 
 bool TPanelTools::IsBusy() const
@@ -67,7 +73,7 @@ void TPanelTools::OpenSearch()
 
 void TPanelTools::OpenHistory()
 {
-    HistoryPage->Show(Store->Sessions(), Store->Problem());
+    HistoryPage->Show(Record->Sessions(), Record->Problem());
     HistoryPage->SetBusy(IsBusy());
 }
 
@@ -76,27 +82,38 @@ void TPanelTools::OnSetDvcConnect(TDvcSelInfo DI)
     Presence->Watch(DI);
     if (!IsBusy())
         Strip->hide();
+}
+
+void TPanelTools::OnIdentified(TDvcSelInfo DI, QString Firmware)
+{
     if (!Model || Model->DvcType() == DvcModel::None)
         return;
-    Store->Open(Model->DvcType(), DI.Number);
+    DI.DvcType = Model->DvcType();
+    Record->Begin(DI, Firmware);
 }
 
 void TPanelTools::OnShowFile()
 {
     Presence->Stop();
-    Store->Close();
+    Record->End();
     if (!IsBusy())
         Strip->hide();
 }
 
 void TPanelTools::OnRestore(int Session)
 {
-    const QList<THistorySession> Sessions = Store->Sessions();
-    if (IsBusy() || Session < 0 || Session >= Sessions.size())
+    const QList<THistorySession> Sessions = Record->Sessions();
+    if (Session >= 0 && Session < Sessions.size())
+        RestoreSession(Sessions.at(Session));
+}
+
+void TPanelTools::RestoreSession(const THistorySession &Session)
+{
+    if (IsBusy())
         return;
     Strip->Follow(Restorer, QStringLiteral("Возврат значений сеанса"));
     HistoryPage->SetBusy(true);
-    Restorer->Start(Sessions.at(Session));
+    Restorer->Start(Session);
 }
 
 void TPanelTools::OnAddDevice(TDvcSelInfo DI)
@@ -118,7 +135,9 @@ QString TPanelTools::ReadAllSummary(const TSweepResult &R)
 QString TPanelTools::RestoreSummary(const TSweepResult &R)
 {
     QString Text = howItEnded(R, QStringLiteral("Возврат прерван"), QStringLiteral("Возврат остановлен"));
-    Text += QStringLiteral("Возвращено: %1, не удалось: %2").arg(R.Done).arg(R.Failed + R.Refused);
+    Text += QStringLiteral("Возвращено: %1, не удалось: %2").arg(R.Done).arg(R.Failed + R.Refused + R.Mismatched);
+    if (R.Mismatched > 0)
+        Text += QStringLiteral(", из них не совпало: %1").arg(R.Mismatched);
     if (R.Skipped > 0)
         Text += QStringLiteral(", без сохранённого значения: %1").arg(R.Skipped);
     return Text + QLatin1Char('.');
@@ -131,11 +150,16 @@ QStringList TPanelTools::ListedRows(const TSweepResult &R)
         Rows << QStringLiteral("Не разрешено: ") + P;
     for (int I = 0; I < R.FailedRows.size(); ++I)
         Rows << QStringLiteral("Ошибка: %1 — %2").arg(R.FailedRows.at(I), StepFailureText(R.FailedErrors.value(I)));
+    for (const QString &P : R.MismatchRows)
+        Rows << QStringLiteral("Не совпало: ") + P;
     return Rows;
 }
 
 void TPanelTools::onReadAllFinished(const TSweepResult &R)
 {
+    // Read to its end: every value the device gives is held, and the register keeps them.
+    if (!R.Cancelled && !R.Interrupted)
+        Record->TakeSnapshot(SnapshotReason::ReadAll);
     Strip->ShowSummary(ReadAllSummary(R), ListedRows(R));
     HistoryPage->SetBusy(false);
 }

@@ -5,7 +5,7 @@
 
 - every `#include "folder/..."` of a program folder names its own folder or one on a lower
   floor (the floors are those of docs/architecture.md);
-- the folders below the screens (link, model, settings, batch) include no Qt Widgets header
+- the folders below the screens (link, model, settings, register, batch) include no Qt Widgets header
   (DIR: Qt's QtWidgets include folder, whose file names are the headers to refuse);
 - no screen folder includes a link thread's header or names the program's link pointers:
   screens talk to devices through the link hub;
@@ -21,15 +21,17 @@ import sys
 FLOORS = {
     "link": 0,
     "model": 1, "settings": 1, "ui": 1,
-    "batch": 2,
-    "journal": 3, "forms": 3,
-    "params": 4,
-    "panel": 5,
-    "connect": 6,
-    "app": 7,
+    "register": 2,
+    "batch": 3,
+    "journal": 4, "forms": 4,
+    "params": 5,
+    "panel": 6,
+    "sites": 7,
+    "connect": 8,
+    "app": 9,
 }
-HEADLESS = {"link", "model", "settings", "batch"}
-SCREENS = {"ui", "journal", "forms", "params", "panel", "connect"}
+HEADLESS = {"link", "model", "settings", "register", "batch"}
+SCREENS = {"ui", "journal", "forms", "params", "panel", "sites", "connect"}
 LINK_THREAD_HEADERS = {"link/BTThread.h", "link/USBThread.h", "link/LinkThread.h"}
 LINK_POINTERS = re.compile(r"\b(BTThread|USBThread)\b(?!\.h)")
 

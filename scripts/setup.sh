@@ -13,7 +13,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5serialport5-dev qtconnectivity5-dev qtmultimedia5-dev
-  libqt5multimedia5-plugins qtkeychain-qt5-dev qttranslations5-l10n
+  libqt5multimedia5-plugins qtkeychain-qt5-dev qttranslations5-l10n libqt5sql5-sqlite libsqlite3-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   libxcb1-dev xvfb xauth x11-utils xdotool socat fonts-dejavu-core libbenchmark-dev
   python3-dbusmock desktop-file-utils appstream poppler-utils
@@ -22,7 +22,7 @@ packages=(
 for extra in "$@"; do
   case $extra in
     qt6) packages+=(qt6-base-dev qt6-serialport-dev qt6-connectivity-dev qt6-multimedia-dev
-                    qtkeychain-qt6-dev qt6-tools-dev qt6-translations-l10n) ;;
+                    qtkeychain-qt6-dev qt6-tools-dev qt6-translations-l10n libqt6sql6-sqlite) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(libssl-dev libxcb-damage0-dev valgrind) ;;
     *) echo "setup.sh: unknown set '$extra' (known: qt6, fuzz, bench)" >&2; exit 2 ;;

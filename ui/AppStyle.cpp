@@ -24,10 +24,11 @@ QString buttonRules(const TScreenParams &SP)
         + QLatin1String("QDialog{background: #7df8f4;} ")
         + QLatin1String("QMenu::item{") + px("padding", SP.ControlPx() / 2) + QLatin1String("} ")
         + QLatin1String("QMenu::item:selected{border-color: darkblue;background: rgba(20, 20, 200, 50);}")
-        + QLatin1String("QToolButton#GrayButton{background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+        // The panel's system button, and the back button of the screens that share its header.
+        + QLatin1String("QToolButton#GrayButton, QToolButton#ScreenBackButton{background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                         "stop: 0 #8cd6f0 , stop: 1 #5fb1D6);border-style: solid;border-color: gray;"
                         "border-width: 1px;} ")
-        + QLatin1String("QToolButton#GrayButton:pressed{background-color: qlineargradient(x1:0, y1:0, x2:0, "
+        + QLatin1String("QToolButton#GrayButton:pressed, QToolButton#ScreenBackButton:pressed{background-color: qlineargradient(x1:0, y1:0, x2:0, "
                         "y2:1, stop: 0 #61b3d6, stop: 1 #a7d5e9);} ");
 }
 

@@ -7,6 +7,11 @@
 #include <QVariant>
 #include <QWidget>
 
+QColor HeaderColour()
+{
+    return QColor(200, 230, 250);
+}
+
 void SetBackgroundColour(QWidget *W, const QColor &Colour)
 {
     if (W == nullptr)

@@ -8,6 +8,9 @@ class QFont;
 class QLayout;
 class QWidget;
 
+/// The colour of the header strip of the device panel and the screens that share its look.
+QColor HeaderColour();
+
 /// Gives the widget a solid background of the colour in every colour group and has it filled.
 void SetBackgroundColour(QWidget *W, const QColor &Colour);
 

@@ -83,11 +83,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 if [ "$qt" = 6 ]; then
   runtime=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6bluetooth6 libqt6multimedia6
-           libqt6keychain1 qt6-translations-l10n)
+           libqt6keychain1 qt6-translations-l10n libqt6sql6 libqt6sql6-sqlite)
   other='libqt5|qttranslations5'
 else
   runtime=(libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libqt5bluetooth5 libqt5multimedia5
-           libqt5keychain1 libqt5multimedia5-plugins qttranslations5-l10n)
+           libqt5keychain1 libqt5multimedia5-plugins qttranslations5-l10n libqt5sql5 libqt5sql5-sqlite)
   other='libqt6|qt6-'
 fi
 for p in "${runtime[@]}" libc6; do

@@ -343,7 +343,7 @@ private slots:
             Changed.sort();
             QCOMPARE(Listed, Changed);
             QTest::mouseClick(VisibleButton(D, QStringLiteral("Записать")), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(D->StatusText(), QStringLiteral("Записано: 5, не записано: 0"), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(D->StatusText(), QStringLiteral("Записано и проверено: 5, не записано: 0, не совпало: 0"), kWaitMs);
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Отключиться")));
             QTRY_VERIFY_WITH_TIMEOUT(Device->SaveCount() > 0, kWaitMs);
         });
@@ -383,7 +383,7 @@ private slots:
             TConfigDiffDialog *D = Files->DiffDialog();
             QCOMPARE(D->ListedNames().size(), 3);
             QTest::mouseClick(VisibleButton(D, QStringLiteral("Записать")), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(D->StatusText(), QStringLiteral("Записано: 3, не записано: 0"), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(D->StatusText(), QStringLiteral("Записано и проверено: 3, не записано: 0, не совпало: 0"), kWaitMs);
             D->close();
             QCOMPARE(Device->Param(QStringLiteral("ZBR-2")), QStringLiteral("2"));
 

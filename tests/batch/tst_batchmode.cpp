@@ -2,12 +2,14 @@
 // program in a child process, the simulated device on a pseudo-terminal given by --port.
 
 #include "model/ConfigFile.h"
+#include "register/Register.h"
 #include "tests/support/ConfigFiles.h"
 #include "model/ConfigValues.h"
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
 #include "tests/support/ProcessRun.h"
+#include "tests/support/RegisterFiles.h"
 #include "tools/devsim/PtyServer.h"
 #include "tools/devsim/SimDevice.h"
 #include "tools/devsim/SimRecords.h"
@@ -56,6 +58,8 @@ struct TBench {
     }
 
     QString Path(const QString &Name) const { return Dir.filePath(Name); }
+    /// The register in the data folder the program is given.
+    QString registerPath() const { return Path(QStringLiteral("data/Korvisa/KorvisaDevice/register.sqlite")); }
 
     /// Starts the program with the arguments after --port, the password in the environment
     /// unless Stdin is given, which is then written to standard input. Wrapper: a command
@@ -64,7 +68,7 @@ struct TBench {
                const QStringList &Wrapper = {}) const
     {
         QProcessEnvironment Env = HeadlessEnvironment(false);
-        // The history of changes goes where the test looks for it, never into the user's own.
+        // The register goes where the test looks for it, never into the user's own.
         Env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
         Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         Env.remove(QStringLiteral("KORVISA_PASSWORD"));
@@ -240,7 +244,7 @@ private slots:
         // Loading puts both back and has the device keep them.
         const TRun Load = B.Run({QStringLiteral("--load"), File});
         QCOMPARE(Load.Code, 0);
-        QVERIFY2(Load.Out.contains(QStringLiteral("Записано: 2, не записано: 0")), qPrintable(Load.Out));
+        QVERIFY2(Load.Out.contains(QStringLiteral("Записано и проверено: 2, не записано: 0, не совпало: 0")), qPrintable(Load.Out));
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-7")), Zone);
         QCOMPARE(B.Device->SaveCount(), 1);
         QVERIFY(!B.Device->HasUnsavedWrites());
@@ -373,7 +377,8 @@ private slots:
 
             const TRun Run = B.Run({QStringLiteral("--load"), File});
             QCOMPARE(Run.Code, 0);
-            QVERIFY2(Run.Out.contains(QStringLiteral("Записано: %1, не записано: 0").arg(Differing)), qPrintable(Run.Out));
+            QVERIFY2(Run.Out.contains(QStringLiteral("Записано и проверено: %1, не записано: 0, не совпало: 0").arg(Differing)),
+                     qPrintable(Run.Out));
             // No warning of another serial number: a template names none.
             QVERIFY2(!Run.Err.contains(QStringLiteral("внимание")), qPrintable(Run.Err));
             QCOMPARE(B.Frames(QStringLiteral("W ")), Differing);
@@ -387,7 +392,7 @@ private slots:
         }
     }
 
-    void loadIsInTheHistory()
+    void loadIsInTheRegister()
     {
         TBench B;
         QVERIFY(B.Started);
@@ -398,21 +403,118 @@ private slots:
         QVERIFY(F.Save(File, nullptr));
         const TRun Load = B.Run({QStringLiteral("--load"), File});
         QCOMPARE(Load.Code, 0);
-        // Every write the device confirmed is in the device's history, as the panel keeps it:
-        // the old and the new value, a secret only as changed.
-        QFile H(B.Path(QStringLiteral("data/Korvisa/KorvisaDevice/history/Pelkan-00042.jsonl")));
-        QVERIFY2(H.open(QIODevice::ReadOnly), qPrintable(H.fileName()));
-        const QList<QByteArray> Lines = H.readAll().split('\n');
-        QByteArray Zone;
-        QByteArray Secret;
-        for (const QByteArray &L : Lines) {
-            Zone = L.contains("\"ZBR-3\"") ? L : Zone;
-            Secret = L.contains("\"UPW-2\"") ? L : Secret;
+        // The device and every write it confirmed are in the register of the data folder, as
+        // the panel keeps them: the old and the new value as read back, a secret only as changed.
+        TRegister R;
+        QVERIFY(R.Open(B.registerPath()));
+        const qint64 Id = R.FindDevice(4, kSerial);
+        QVERIFY(Id != 0);
+        QCOMPARE(R.Device(Id)->Connections, 1);
+        QCOMPARE(R.Device(Id)->Firmware, QStringLiteral("1.00"));
+        const QList<THistorySession> S = R.Sessions(Id);
+        QCOMPARE(S.size(), 1);
+        QHash<QString, THistoryEntry> Entries;
+        for (const THistoryEntry &E : S.first().Entries)
+            Entries.insert(E.Cmd, E);
+        QCOMPARE(Entries.value(QStringLiteral("ZBR-3")).OldValue, Before);
+        QCOMPARE(Entries.value(QStringLiteral("ZBR-3")).NewValue, After);
+        QCOMPARE(Entries.value(QStringLiteral("ZBR-3")).Check, TWriteCheck::Verified);
+        QVERIFY(Entries.value(QStringLiteral("UPW-2")).Secret);
+        QVERIFY(Entries.value(QStringLiteral("UPW-2")).NewValue.isEmpty());
+        R.Close();
+        QVERIFY(!RegisterBytes(B.registerPath()).contains("5555"));
+    }
+
+    void aRowTheDeviceKeepsOtherwiseFailsTheLoad()
+    {
+        TBench B;
+        QVERIFY(B.Started);
+        const QString Before = B.Device->Param(QStringLiteral("ZBR-3"));
+        const QString After = otherThan(Before);
+        // The device says "OK" to the write and keeps what it held.
+        B.Device->SetStoresOther(QStringLiteral("ZBR-3"), Before);
+        const TConfigFile F = deviceFile(4, {{QStringLiteral("ZBR-3"), After}, {QStringLiteral("ZBR-4"), otherThan(B.Device->Param(QStringLiteral("ZBR-4")))}});
+        const QString File = B.Path(QStringLiteral("two.json"));
+        QVERIFY(F.Save(File, nullptr));
+        const TRun Load = B.Run({QStringLiteral("--load"), File});
+        QCOMPARE(Load.Code, 1);
+        QVERIFY2(Load.Out.contains(QStringLiteral("Записано и проверено: 1, не записано: 0, не совпало: 1")), qPrintable(Load.Out));
+        QVERIFY2(Load.Out.contains(QStringLiteral("Не совпало: ZBR-3\tв устройстве: ")), qPrintable(Load.Out));
+        // Each write was read back.
+        QVERIFY(B.Device->Requests().contains(QStringLiteral("R ZBR-3")));
+        QCOMPARE(B.Device->Param(QStringLiteral("ZBR-3")), Before);
+        TRegister R;
+        QVERIFY(R.Open(B.registerPath()));
+        const QList<THistorySession> S = R.Sessions(R.FindDevice(4, kSerial));
+        QCOMPARE(S.size(), 1);
+        bool Found = false;
+        for (const THistoryEntry &E : S.first().Entries) {
+            if (E.Cmd != QLatin1String("ZBR-3"))
+                continue;
+            Found = true;
+            QCOMPARE(E.Check, TWriteCheck::Mismatch);
+            QCOMPARE(E.NewValue, After);
+            QCOMPARE(E.DeviceValue, Before);
         }
-        QVERIFY2(Zone.contains(("\"" + Before + "\"").toUtf8()) && Zone.contains(("\"" + After + "\"").toUtf8()),
-                 Zone.constData());
-        QVERIFY(!Secret.isEmpty());
-        QVERIFY(!Secret.contains("5555"));
+        QVERIFY(Found);
+    }
+
+    void saveKeepsASnapshotInTheRegisterGiven()
+    {
+        TBench B;
+        QVERIFY(B.Started);
+        const QString Own = B.Path(QStringLiteral("own.sqlite"));
+        const QString File = B.Path(QStringLiteral("saved.json"));
+        const TRun Save = B.Run({QStringLiteral("--register"), Own, QStringLiteral("--save"), File});
+        QCOMPARE(Save.Code, 0);
+        // Only the register given is used.
+        QVERIFY(QFileInfo(Own).isFile());
+        QVERIFY(!QFileInfo::exists(B.registerPath()));
+        TConfigFile Saved;
+        QVERIFY(TConfigFile::Load(File, Saved, nullptr));
+        TRegister R;
+        QVERIFY(R.Open(Own));
+        const qint64 Id = R.FindDevice(4, kSerial);
+        const QList<TSnapshotInfo> S = R.Snapshots(Id);
+        QCOMPARE(S.size(), 1);
+        QCOMPARE(S.first().Reason, SnapshotReason::BatchSave);
+        TConfigFile Kept;
+        QVERIFY(R.Snapshot(S.first().Id, Kept, nullptr));
+        QCOMPARE(Kept.Values, Saved.Values);
+        QCOMPARE(R.Files(Id).size(), 1);
+        QCOMPARE(R.Files(Id).first().Path, QFileInfo(File).absoluteFilePath());
+        R.SetSiteCard(Id, {QStringLiteral("=Склад"), QStringLiteral("ул. Ленина; 5"), QString(), QString()});
+        R.Close();
+
+        // The device list with its card, as a spreadsheet takes it; no device is needed.
+        const QString Csv = B.Path(QStringLiteral("devices.csv"));
+        const TRun Export = B.Run({QStringLiteral("--register"), Own, QStringLiteral("--export-register"), Csv});
+        QCOMPARE(Export.Code, 0);
+        QVERIFY2(Export.Out.contains(QStringLiteral("Устройств в списке: 1")), qPrintable(Export.Out + Export.Err));
+        QFile F(Csv);
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        const QString Text = QString::fromUtf8(F.readAll());
+        QVERIFY2(Text.contains(QStringLiteral("УОО Пелкан;00042;'=Склад;\"ул. Ленина; 5\";")), qPrintable(Text));
+    }
+
+    void aDamagedRegisterIsToldAndMovedAside()
+    {
+        TBench B;
+        QVERIFY(B.Started);
+        const QString Own = B.Path(QStringLiteral("broken.sqlite"));
+        QVERIFY(writeFile(Own, "not a register at all"));
+        const TRun Save = B.Run({QStringLiteral("--register"), Own, QStringLiteral("--save"), B.Path(QStringLiteral("s.json"))});
+        QCOMPARE(Save.Code, 0);
+        QVERIFY2(Save.Err.contains(QStringLiteral("реестр: Реестр повреждён")), qPrintable(Save.Err));
+        const QStringList Aside = QDir(B.Dir.path()).entryList({QStringLiteral("register-damaged-*.sqlite")});
+        QCOMPARE(Aside.size(), 1);
+        QFile F(B.Path(Aside.first()));
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        QCOMPARE(F.readAll(), QByteArray("not a register at all"));
+        // A new one took its place and has the device.
+        TRegister R;
+        QVERIFY(R.Open(Own));
+        QVERIFY(R.FindDevice(4, kSerial) != 0);
     }
 
     void linkLogMasksSecrets()
@@ -599,7 +701,7 @@ private slots:
         QCOMPARE(Diff.Code, 1);
         const TRun Load = B.Run({QStringLiteral("--load"), File});
         QCOMPARE(Load.Code, 1);
-        QVERIFY2(Load.Out.contains(QStringLiteral("Записано: 1, не записано: 2")), qPrintable(Load.Out));
+        QVERIFY2(Load.Out.contains(QStringLiteral("Записано и проверено: 1, не записано: 2, не совпало: 0")), qPrintable(Load.Out));
         QVERIFY(Load.Out.contains(QStringLiteral("Неизвестный код, не записывается: NOPE-1")));
         QVERIFY(Load.Out.contains(QStringLiteral("Недопустимое значение, не записывается: ZBR-4")));
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-3")), F.Values.value(QStringLiteral("ZBR-3")));
@@ -609,7 +711,7 @@ private slots:
         QVERIFY(F.Save(File, nullptr));
         const TRun Rest = B.Run({QStringLiteral("--load"), File});
         QCOMPARE(Rest.Code, 1);
-        QVERIFY2(Rest.Out.contains(QStringLiteral("Записано: 0, не записано: 2")), qPrintable(Rest.Out));
+        QVERIFY2(Rest.Out.contains(QStringLiteral("Записано и проверено: 0, не записано: 2, не совпало: 0")), qPrintable(Rest.Out));
     }
 
     void saveWritesOnlyWhatItsLoadTakes()

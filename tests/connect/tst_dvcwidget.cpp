@@ -60,7 +60,7 @@ class TestDvcWidget : public QObject {
     static QStringList wholeDeviceEntries()
     {
         return {QStringLiteral("-"), QStringLiteral("Прочитать все"), QStringLiteral("Найти"),
-                QStringLiteral("История изменений")};
+                QStringLiteral("История изменений"), QStringLiteral("Объект")};
     }
     /// The file entries, in their own block after the whole-device ones.
     static QStringList fileEntries()

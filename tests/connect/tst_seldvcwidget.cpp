@@ -1,7 +1,7 @@
 #include "connect/AboutDialog.h"
 #include "connect/DvcListModel.h"
 #include "connect/SelDvcWidget.h"
-#include "model/ChangeHistory.h"
+#include "register/Register.h"
 #include "settings/PasswordRules.h"
 #include "tests/support/BalloonText.h"
 #include "tests/support/KeyboardDrive.h"
@@ -278,7 +278,7 @@ private slots:
             return (Path.startsWith(Home + QLatin1Char('/')) ? QLatin1Char('~') + Path.mid(Home.size()) : Path).toHtmlEscaped();
         };
         QVERIFY2(Text.contains(shown(Bench->Params.StorePath())), qPrintable(Text));
-        QVERIFY(Text.contains(shown(TChangeHistory::Folder())));
+        QVERIFY(Text.contains(shown(TRegister::DefaultPath())));
         QVERIFY(Text.contains(QStringLiteral("KorvisaScreensTest")));
         QVERIFY(Text.contains(QStringLiteral("man korvisa-device")));
         // Escape closes it, and the shadow goes with it.
@@ -688,7 +688,7 @@ private slots:
         Screen->SetOpenFile(QString());
         QVERIFY(ReturnButton->isHidden());
 
-        // Reading in reading order: connecting, then the work without a device.
+        // Reading in reading order: connecting, the register's devices, then the work without a device.
         QList<QWidget *> Order;
         QWidget *W = button();
         for (int I = 0; I < 3; ++I) {
@@ -697,8 +697,9 @@ private slots:
                 W = W->nextInFocusChain();
             Order << W;
         }
-        QCOMPARE(Order.value(0), static_cast<QWidget *>(Screen->findChild<QPushButton *>(QStringLiteral("NewConfigButton"))));
-        QCOMPARE(Order.value(1), static_cast<QWidget *>(OpenButton));
+        QCOMPARE(Order.value(0), static_cast<QWidget *>(Screen->SitesButton()));
+        QCOMPARE(Order.value(1), static_cast<QWidget *>(Screen->findChild<QPushButton *>(QStringLiteral("NewConfigButton"))));
+        QCOMPARE(Order.value(2), static_cast<QWidget *>(OpenButton));
     }
 
     void tabStopsInReadingOrder()
@@ -713,16 +714,17 @@ private slots:
         // filter link, one stop each.
         QCOMPARE(KeyboardDrive::TabRound(),
                  (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Подключиться"),
-                              QStringLiteral("Новая конфигурация…"), QStringLiteral("Открыть файл…"),
+                              QStringLiteral("Объекты"), QStringLiteral("Новая конфигурация…"), QStringLiteral("Открыть файл…"),
                               QStringLiteral("Меню"), QStringLiteral("Тип устройства"), QStringLiteral("Интерфейс")}));
         QCOMPARE(KeyboardDrive::TabRound(true),
                  (QStringList{QStringLiteral("Обнаруженные устройства"), QStringLiteral("Интерфейс"),
                               QStringLiteral("Тип устройства"), QStringLiteral("Меню"), QStringLiteral("Открыть файл…"),
-                              QStringLiteral("Новая конфигурация…"), QStringLiteral("Подключиться")}));
+                              QStringLiteral("Новая конфигурация…"), QStringLiteral("Объекты"),
+                              QStringLiteral("Подключиться")}));
         // With a file open, going back to it comes after opening another.
         Screen->SetOpenFile(QStringLiteral("site-12.json"));
         Screen->FocusDevices();
-        QCOMPARE(KeyboardDrive::TabRound().mid(3, 2),
+        QCOMPARE(KeyboardDrive::TabRound().mid(4, 2),
                  (QStringList{QStringLiteral("Открыть файл…"), QStringLiteral("Вернуться к файлу site-12.json")}));
         // The row read out names the device and its link.
         QCOMPARE(list()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),

@@ -3,7 +3,10 @@
 // parameter editor as an installer reaches it, the monitoring events played by the simulator.
 
 #include "app/Program.h"
-#include "model/ChangeHistory.h"
+#include "model/HistorySession.h"
+#include "register/Register.h"
+#include "register/SessionRecorder.h"
+#include "tests/support/RegisterFiles.h"
 #include "panel/HistoryWidget.h"
 #include "panel/PanelTools.h"
 #include "forms/SensParamWidget.h"
@@ -62,7 +65,7 @@ QStringList framesOf(const TSimDevice &Device, const QString &Cmd)
 QStringList historyLines(int Count)
 {
     const ProgramRig::TWindowDriver Ui;
-    TChangeHistory *Store = Ui.Panel()->findChild<TPanelTools *>()->History();
+    TSessionRecorder *Store = Ui.Panel()->findChild<TPanelTools *>()->Recorder();
     if (!WaitUntil([&] { return !Store->Sessions().isEmpty() && Store->Sessions().first().Entries.size() >= Count; },
                    kWaitMs))
         return {};
@@ -85,7 +88,6 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
-        QDir(TChangeHistory::Folder()).removeRecursively();
         QVERIFY(FreshSettings());
         Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("42"), kPassword);
     }
@@ -288,10 +290,9 @@ private slots:
             QVERIFY(WaitUntil([&] { return Device->Mode() == TSimDevice::ModeNone; }, kWaitMs));
             // The history keeps that the network was joined, by its name; never its key.
             QCOMPARE(historyLines(1), QStringList{QStringLiteral("Сети WiFi: подключение к сети «Office»")});
-            const ProgramRig::TWindowDriver Ui;
-            QFile File(Ui.Panel()->findChild<TPanelTools *>()->History()->FilePath());
-            QVERIFY(File.open(QIODevice::ReadOnly));
-            QVERIFY(!File.readAll().contains("s3cret"));
+            const QByteArray Kept = RegisterBytes(Register->FilePath());
+            QVERIFY(!Kept.isEmpty());
+            QVERIFY(!Kept.contains("s3cret"));
             QCOMPARE(Device->Mistakes(), QStringList());
         });
     }

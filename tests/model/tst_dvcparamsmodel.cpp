@@ -414,8 +414,16 @@ void TDvcParamsModelTest::writeStates()
     QVERIFY(Model->SetParamValue(Cold, QStringLiteral("11"), QString())); // failed: written again
     QCOMPARE(Sent->count(), 2);
     Model->OnCmdResult(reply(QStringLiteral("W"), QStringLiteral("WDT-1")));
+    // Confirmed: the row is read back, its value on show meanwhile, and only then done.
+    QCOMPARE(Sent->count(), 3);
+    QCOMPARE(sentAt(*Sent, 2).Cmd, QStringLiteral("R"));
+    QCOMPARE(sentAt(*Sent, 2).Prm, QStringLiteral("WDT-1"));
+    QCOMPARE(texts(Cold), QStringList{QStringLiteral("11")});
+    QCOMPARE(Model->data(Cold, WriteMarkRole).toInt(), int(FailedMark));
+    Model->OnCmdResult(reply(QStringLiteral("R"), QStringLiteral("WDT-1"), QStringLiteral("11")));
     QCOMPARE(node(QStringLiteral("WDT-1"))->State, int(Valid));
     QCOMPARE(texts(Cold), QStringList{QStringLiteral("11")});
+    QCOMPARE(Model->data(Cold, WriteMarkRole).toInt(), int(WrittenMark));
 
     // Text values go quoted, addresses comma-separated, MACs as their last three octets.
     Sent->clear();

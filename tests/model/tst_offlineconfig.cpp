@@ -177,6 +177,35 @@ private slots:
         QVERIFY(Now.SecretsIncluded);
     }
 
+    void configurationKeptElsewhereOpensUnderItsNameUntilSaved()
+    {
+        TConfigFile Kept = pelkanFile();
+        Kept.Values.insert(QStringLiteral("ZBR-6"), QStringLiteral("9")); // the schema refuses it
+        const std::unique_ptr<TOfflineConfig> C =
+            TOfflineConfig::FromConfig(Kept, QStringLiteral("Снимок от 12.03.2025 10:15"));
+        QVERIFY(C);
+        QCOMPARE(C->Title(), QStringLiteral("Снимок от 12.03.2025 10:15"));
+        QVERIFY(C->Path().isEmpty());
+        QVERIFY(!C->ChangedOnDisk());
+        QCOMPARE(C->Device()->Value(QStringLiteral("ZNM-5")), QStringLiteral("\"Sklad\""));
+        QCOMPARE(C->Problems().size(), 1);
+        QCOMPARE(C->Device()->Value(QStringLiteral("ZBR-6")), SchemaDefaults(4).value(QStringLiteral("ZBR-6")));
+
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(QStringLiteral("kept.json"));
+        QString Error;
+        QVERIFY2(C->Save(Path, &Error), qPrintable(Error));
+        QCOMPARE(C->Title(), QStringLiteral("kept.json"));
+        TConfigFile Back;
+        QVERIFY(TConfigFile::Load(Path, Back, &Error));
+        QCOMPARE(Back.Values.value(QStringLiteral("ZNM-5")), QStringLiteral("\"Sklad\""));
+        QCOMPARE(Back.Values, Kept.Values); // a refused value goes back as it was kept
+
+        TConfigFile Foreign = pelkanFile();
+        Foreign.DvcType = 5;
+        QVERIFY(!TOfflineConfig::FromConfig(Foreign, QStringLiteral("x")));
+    }
+
     void fileChangedOnDiskIsNoticed()
     {
         QTemporaryDir Dir;

@@ -93,6 +93,17 @@ class TestUnconfirmedWrites : public QObject {
         return L;
     }
     TCmdData lastSent() const { return Sent->last().at(0).value<TCmdData>(); }
+    /// The device confirms the write and, asked, gives back the value written.
+    void confirm(const TCmdData &W)
+    {
+        const int Before = Sent->size();
+        Model->OnCmdResult(answered(W));
+        for (int I = Before; I < Sent->size(); ++I) {
+            const TCmdData C = Sent->at(I).at(0).value<TCmdData>();
+            if (C.Cmd == QLatin1String("R") && C.Prm == W.Prm)
+                Model->OnCmdResult(result(QStringLiteral("R"), C.Prm, W.Value));
+        }
+    }
     /// Reads the row of Cmd as a view would and answers every read it sent.
     void readRow(const QString &Cmd, const QHash<QString, QString> &Answers)
     {
@@ -130,7 +141,7 @@ private slots:
         // With the device there, a write on its way is not waiting for anything.
         QCOMPARE(mark(QStringLiteral("ZNM-1")), int(NoWriteMark));
         QCOMPARE(noteOf(QStringLiteral("ZNM-1")), QString());
-        Model->OnCmdResult(answered(lastSent()));
+        confirm(lastSent());
         QCOMPARE(mark(QStringLiteral("ZNM-1")), int(WrittenMark));
 
         Model->SetLinkState(DvcStat::NoLink);
@@ -147,7 +158,7 @@ private slots:
         // Back again: it waits until the device answers it.
         Model->SetLinkState(DvcStat::Ok);
         QCOMPARE(mark(QStringLiteral("ZNM-1")), int(WaitingMark));
-        Model->OnCmdResult(answered(lastSent()));
+        confirm(lastSent());
         QCOMPARE(mark(QStringLiteral("ZNM-1")), int(WrittenMark));
         QCOMPARE(noteOf(QStringLiteral("ZNM-1")), QString());
         QCOMPARE(Confirmed->size(), 2);
@@ -203,8 +214,9 @@ private slots:
         QCOMPARE(sentCmds(), (QStringList{QStringLiteral("W ZNM-1=\"Цех\""), QStringLiteral("W ZNM-2=\"Касса\""),
                                           QStringLiteral("W ZBR-1=2")}));
         QVERIFY(Model->UnwrittenNames().isEmpty());
+        const QList<QList<QVariant>> Writes = *Sent;
         for (int I = 0; I < 3; ++I)
-            Model->OnCmdResult(answered(Sent->at(I).at(0).value<TCmdData>()));
+            confirm(Writes.at(I).at(0).value<TCmdData>());
         QCOMPARE(mark(QStringLiteral("ZNM-2")), int(WrittenMark));
         QCOMPARE(Confirmed->size(), 3);
         const TParamChange C = Confirmed->at(1).at(0).value<TParamChange>();

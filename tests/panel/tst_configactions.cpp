@@ -204,7 +204,7 @@ private slots:
         QVERIFY(Write && Write->isEnabled());
         QTest::mouseClick(Write, Qt::LeftButton);
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
-        QCOMPARE(D->StatusText(), QStringLiteral("Записано: 1, не записано: 0"));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано и проверено: 1, не записано: 0, не совпало: 0"));
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZNM-8")});
         // The heading counts what is left.
         QVERIFY2(Heading->text().startsWith(QStringLiteral("Отличается от файла: 1.")), qPrintable(Heading->text()));
@@ -281,7 +281,7 @@ private slots:
         QVERIFY(D->findChild<QLabel *>()->text().contains(QStringLiteral("00077")));
         QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
-        QCOMPARE(D->StatusText(), QStringLiteral("Записано: 0, не записано: 1"));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано и проверено: 0, не записано: 1, не совпало: 0"));
         QCOMPARE(D->ListedNames(), QStringList{QStringLiteral("ZBR-1")});
     }
 
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(Extra.contains(QStringLiteral("Не прочитаны, не сравниваются: Датчики › Зоны охраны › Зона 3 › Рубеж")));
         QTest::mouseClick(button(D, QStringLiteral("Записать")), Qt::LeftButton);
         QVERIFY(waitUntil([D] { return !D->IsWriting(); }));
-        QCOMPARE(D->StatusText(), QStringLiteral("Записано: 2, не записано: 0"));
+        QCOMPARE(D->StatusText(), QStringLiteral("Записано и проверено: 2, не записано: 0, не совпало: 0"));
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-1")), QStringLiteral("3"));
         QCOMPARE(B.Device->Param(QStringLiteral("ZBR-2")), QStringLiteral("2"));
         for (const char *Kept : {"ZBR-3", "ZBR-4"})

@@ -2,7 +2,8 @@
 // on the USB link: "Прочитать все" with its progress strip, "Найти", the marks of written
 // rows, and "История изменений" across runs of the program with "Вернуть".
 
-#include "model/ChangeHistory.h"
+#include "model/HistorySession.h"
+#include "register/HistoryImport.h"
 #include "model/ConfigFile.h"
 #include "model/ReadAllDriver.h"
 #include "model/DvcParamsModel.h"
@@ -48,12 +49,6 @@ QPushButton *button(QWidget *In, const QString &Text)
         if (B->text() == Text && B->isVisible())
             return B;
     return nullptr;
-}
-
-void clickItem(QListWidget *L, int Row)
-{
-    L->scrollToItem(L->item(Row));
-    QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualItemRect(L->item(Row)).center());
 }
 
 } // namespace
@@ -122,7 +117,9 @@ private slots:
             connectTivor();
             QVERIFY(!strip()->isVisible());
             readAll();
-            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 42 из 43, не разрешено устройством: 1."));
+            // The factory number is read as the communicator connects (it is the register's serial
+            // number of a Tivor-II), so reading all has one row fewer to do.
+            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 41 из 42, не разрешено устройством: 1."));
             QCOMPARE(strip()->ListedRows(), QStringList{QStringLiteral("Не разрешено: Прием от УОО › Контроль, с")});
             QCOMPARE(DvcParamsModel->FindByCmd(QStringLiteral("I01"))->State, int(Valid));
             QPushButton *Close = button(strip(), QStringLiteral("Закрыть"));
@@ -146,7 +143,7 @@ private slots:
         Run(UsbSeams(Device), [&] {
             connectTivor();
             readAll();
-            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 42 из 43, с ошибкой: 1."));
+            QCOMPARE(strip()->Title(), QStringLiteral("Прочитано 41 из 42, с ошибкой: 1."));
             QCOMPARE(strip()->ListedRows(),
                      QStringList{QStringLiteral("Ошибка: Прием от УОО › Контроль, с — ответ не получен или не прочитан "
                                                 "(слишком длинный или слишком медленный)")});
@@ -282,7 +279,7 @@ private slots:
             TypeText(Search->Field(), QStringLiteral("ПОРОГ"));
             QCOMPARE(Search->CountText(), QStringLiteral("Найдено: 1"));
             QCOMPARE(Search->Results()->item(0)->text(), QStringLiteral("Связь › Баланс SIM › Порог баланса, руб."));
-            clickItem(Search->Results(), 0);
+            ClickListItem(Search->Results(), 0);
 
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::ParamsPage));
             QCOMPARE(Ui.Panel()->SysMenuMode(), SysMenuOpen);
@@ -307,11 +304,13 @@ private slots:
 
     void historyOfTwoRunsIsListedAndTheFirstPutBack()
     {
-        QDir(TChangeHistory::Folder()).removeRecursively();
+        QTemporaryDir Data;
         auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
+        TProgramSeams Seams = UsbSeams(Device);
+        Seams.RegisterPath = Data.filePath(QStringLiteral("register.sqlite"));
         const QString I01Before = Device->Param(QStringLiteral("I01"));
         const QString M02Before = Device->Param(QStringLiteral("M02"));
-        Run(UsbSeams(Device), [&] {
+        Run(Seams, [&] {
             connectTivor();
             readAll();
             write(Device.get(), QStringLiteral("I01"), QStringLiteral("1234"));
@@ -320,7 +319,7 @@ private slots:
         });
         const QString I01First = Device->Param(QStringLiteral("I01"));
         QVERIFY(I01First != I01Before);
-        Run(UsbSeams(Device), [&] {
+        Run(Seams, [&] {
             connectTivor();
             readAll();
             write(Device.get(), QStringLiteral("I01"), QStringLiteral("4321"));
@@ -331,17 +330,18 @@ private slots:
         const QString I01Second = Device->Param(QStringLiteral("I01"));
         QCOMPARE(Device->SaveCount(), 2);
 
-        Run(UsbSeams(Device), [&] {
+        Run(Seams, [&] {
             connectTivor();
             QVERIFY(Ui.ChooseMenu(QStringLiteral("История изменений")));
             QCOMPARE(Ui.Panel()->CurrentPage(), int(TDvcWidget::HistoryPage));
             auto *History = Ui.Panel()->findChild<THistoryWidget *>();
             QListWidget *Sessions = History->SessionList();
-            QCOMPARE(Sessions->count(), 2);
+            // Listed once the communicator is known by its factory number.
+            QTRY_COMPARE_WITH_TIMEOUT(Sessions->count(), 2, kWaitMs);
             QVERIFY(Sessions->item(0)->text().endsWith(QStringLiteral(" · 2 изменения")));
             QCOMPARE(History->ProblemText(), QString());
             // The older session, with what it changed.
-            clickItem(Sessions, 1);
+            ClickListItem(Sessions, 1);
             QCOMPARE(History->ChangeList()->count(), 2);
             QVERIFY(History->ChangeList()->item(0)->text().startsWith(QStringLiteral("Основные параметры › Номер объекта: ")));
             QCOMPARE(History->ChangeList()->item(1)->text(),
@@ -425,29 +425,44 @@ private slots:
         });
     }
 
-    void damagedHistoryIsShownAndKept()
+    // The history files of earlier versions are taken into a new register: a damaged line is
+    // named where the program starts, the rest is listed, and the file stays as it was.
+    void historyFilesOfEarlierVersionsAreTakenIn()
     {
-        auto Device = std::make_shared<TSimDevice>(DvcModel::TivorII, QString(), QString());
-        const QString Path = QDir(TChangeHistory::Folder()).filePath(TChangeHistory::FileName(DvcModel::TivorII, Device->Serial()));
-        QDir().mkpath(TChangeHistory::Folder());
-        const QByteArray Bytes("{\"format\":\"korvisa-history\",\"version\":1}\n{\"session\":\"2026-12-");
+        QTemporaryDir Data;
+        auto Device = std::make_shared<TSimDevice>(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1234"));
+        const QString Folder = LegacyHistoryFolder();
+        QDir(Folder).removeRecursively();
+        QVERIFY(QDir().mkpath(Folder));
+        const QString Path = QDir(Folder).filePath(QStringLiteral("Pelkan-00042.jsonl"));
+        const QByteArray Bytes("{\"format\":\"korvisa-history\",\"version\":1,\"model\":\"Pelkan\",\"serial\":\"00042\"}\n"
+                               "{\"session\":\"2026-12-20T10:00:00.000Z\",\"time\":\"2026-12-20T10:00:05.000Z\",\"cmd\":\"ZBR-5\",\"old\":\"0\",\"new\":\"1\"}\n"
+                               "{\"session\":\"2026-12-");
         {
             QFile F(Path);
             QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
             F.write(Bytes);
         }
-        Run(UsbSeams(Device), [&] {
-            connectTivor();
-            write(Device.get(), QStringLiteral("B04"), QStringLiteral("12"));
+        TProgramSeams Seams = UsbSeams(Device);
+        Seams.RegisterPath = Data.filePath(QStringLiteral("register.sqlite"));
+        Run(Seams, [&] {
+            QVERIFY(Ui.Selection()->RegisterNotice().contains(QStringLiteral("Pelkan-00042.jsonl: не прочитаны и не перенесены строки 3")));
+            QVERIFY(Ui.WaitListed(QStringLiteral("УОО Пелкан № 00042")));
+            Ui.Connect();
+            QVERIFY(Ui.EnterPassword(QStringLiteral("1234"), false));
+            QVERIFY(Ui.WaitPanel());
             QVERIFY(Ui.ChooseMenu(QStringLiteral("История изменений")));
             auto *History = Ui.Panel()->findChild<THistoryWidget *>();
-            QVERIFY(History->ProblemText().startsWith(QStringLiteral("Файл истории изменений повреждён (строка 2).")));
-            QCOMPARE(History->SessionList()->count(), 0);
+            QCOMPARE(History->ProblemText(), QString());
+            QCOMPARE(History->SessionList()->count(), 1);
+            QCOMPARE(History->ChangeList()->item(0)->text(),
+                     QStringLiteral("Датчики › Зоны охраны › Зона 5 › Рубеж: Выключена → Периметр"));
             disconnect();
         });
         QFile F(Path);
         QVERIFY(F.open(QIODevice::ReadOnly));
         QCOMPARE(F.readAll(), Bytes);
+        QDir(Folder).removeRecursively();
     }
 };
 

@@ -41,10 +41,10 @@ fail() { echo "\$1"; kill -TERM \$p 2>/dev/null; wait \$p 2>/dev/null; exit 1; }
 wait_for '<- #FR' || fail "the device was not identified"
 sleep 1
 # Places in the 540 x 880 window, from its metrics: "Подключиться" on the selection screen,
-# above "Новая конфигурация…" and "Открыть файл…"; rows 45 pixels high under a 79-pixel
+# above "Объекты", "Новая конфигурация…" and "Открыть файл…"; rows 45 pixels high under a 79-pixel
 # header, indented 43 pixels a level.
 click() { xdotool mousemove \$((x + \$1)) \$((y + \$2)) click 1; sleep 0.8; }
-click 270 696
+click 270 645
 xdotool type --delay 50 1234
 xdotool key Return
 sleep 2.5

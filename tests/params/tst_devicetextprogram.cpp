@@ -3,7 +3,7 @@
 // a character the device cannot take is refused with a message before anything is sent.
 
 #include "link/LinkTypes.h"
-#include "model/ChangeHistory.h"
+#include "register/Register.h"
 #include "model/ValueCodecs.h"
 #include "params/ParamEdit.h"
 #include "tests/support/MessageBoxes.h"
@@ -82,7 +82,6 @@ private slots:
     void init()
     {
         QVERIFY(FreshSettings());
-        QFile::remove(QDir(TChangeHistory::Folder()).filePath(TChangeHistory::FileName(DvcModel::Pelkan, kSerial)));
     }
     void cleanup() { DropSettings(); }
 
@@ -126,10 +125,10 @@ private slots:
         });
 
         // The history holds what the device holds.
-        TChangeHistory History;
-        History.Open(DvcModel::Pelkan, kSerial);
+        TRegister Kept;
+        QVERIFY(Kept.Open(Settings->RegisterPath()));
         QStringList Recorded;
-        for (const THistorySession &S : History.Sessions())
+        for (const THistorySession &S : Kept.Sessions(Kept.FindDevice(DvcModel::Pelkan, kSerial)))
             for (const THistoryEntry &E : S.Entries)
                 Recorded << E.Cmd + QLatin1Char('=') + E.NewValue;
         QVERIFY2(Recorded.contains(QStringLiteral("ZNM-1=Склад")), qPrintable(Recorded.join(QLatin1Char(' '))));

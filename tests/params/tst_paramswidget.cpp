@@ -263,7 +263,8 @@ private slots:
         QVERIFY(Model->SetParamValue(Written, QStringLiteral("260"), QString()));
         QVERIFY(Model->SetParamValue(Refused, QStringLiteral("3"), QString()));
         QTRY_COMPARE(Refused.data(WriteMarkRole).toInt(), int(FailedMark));
-        QCOMPARE(Written.data(WriteMarkRole).toInt(), int(WrittenMark));
+        // Green once the row has been read back holding what was written.
+        QTRY_COMPARE(Written.data(WriteMarkRole).toInt(), int(WrittenMark));
         // A green bar and a red one at the left edge; the rows' own fill beside them.
         QCOMPARE(markOf(Written), QColor(0x2E, 0x9E, 0x3E));
         QCOMPARE(markOf(Refused), QColor(0xC6, 0x28, 0x28));

@@ -18,6 +18,9 @@ class TParamResponder : public QObject
 public:
     QHash<QString, QString> Store;  ///< device form by command name
     QSet<QString> RefusedWrites;    ///< command names whose writes fail with error 1
+    QSet<QString> RefusedReads;     ///< command names whose reads fail with error 20
+    /// Command names whose writes are confirmed while the store keeps this value instead.
+    QHash<QString, QString> StoresOther;
     QList<TCmdData> Sent;           ///< every command the model sent, in order
     bool Hold = false;
     QSet<QString> HeldNames;        ///< commands for these names wait even without Hold
@@ -69,7 +72,9 @@ private:
     void answer(TCmdData C)
     {
         if (C.Cmd == QLatin1String("R")) {
-            if (Store.contains(C.Prm))
+            if (RefusedReads.contains(C.Prm))
+                C.Error = 20;
+            else if (Store.contains(C.Prm))
                 C.Answer = Store.value(C.Prm);
             else
                 C.Error = 2;
@@ -77,7 +82,7 @@ private:
             if (RefusedWrites.contains(C.Prm))
                 C.Error = 1;
             else
-                Store.insert(C.Prm, C.Value);
+                Store.insert(C.Prm, StoresOther.value(C.Prm, C.Value));
         }
         TDvcParamsModel *M = Model;
         QMetaObject::invokeMethod(M, [M, C] { M->OnCmdResult(C); }, Qt::QueuedConnection);

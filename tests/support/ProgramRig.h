@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "connect/DvcWidget.h"
 #include "connect/SelDvcWidget.h"
+#include "tests/support/TempSettings.h"
 #include "tests/support/TestScreen.h"
 #include "tools/demo/DemoSeams.h"
 #include "tools/devsim/SimBtAir.h"
@@ -94,6 +95,9 @@ inline int Run(TProgramSeams Seams, const std::function<void()> &Drive, int Exit
 {
     if (Seams.KeyringService.isEmpty())
         Seams.KeyringService = kKeyring;
+    // The register of a test's programs goes with its settings, never the shared one.
+    if (Seams.RegisterPath.isEmpty() && TTempSettings::Current())
+        Seams.RegisterPath = TTempSettings::Current()->RegisterPath();
     auto Outer = Seams.OnStarted;
     Seams.OnStarted = [&Drive, Outer, ExitCode] {
         struct TQuitAfter {

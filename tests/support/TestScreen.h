@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QListWidget>
 #include <QRect>
 #include <QSizeF>
 #include <QStringList>
@@ -31,6 +32,13 @@ inline void TypeText(QWidget *W, const QString &Text)
 {
     for (const QChar Ch : Text)
         QTest::sendKeyEvent(QTest::Click, W, Qt::Key_unknown, QString(Ch), Qt::NoModifier);
+}
+
+/// Clicks a row of a list widget in its middle, scrolled into view first.
+inline void ClickListItem(QListWidget *L, int Row)
+{
+    L->scrollToItem(L->item(Row));
+    QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualItemRect(L->item(Row)).center());
 }
 
 /// The rows of a list as shown, the first column's texts in order.

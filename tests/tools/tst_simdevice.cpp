@@ -123,8 +123,13 @@ void TestSimDevice::seededFromSchema()
     TBench B(DvcType, std::make_unique<TSimDevice>(DvcType, kSerial, kPassword));
     const QHash<QString, QString> Store = B.Device->Params();
     QVERIFY(Store.size() >= Defaults.size());
-    for (auto It = Defaults.constBegin(); It != Defaults.constEnd(); ++It)
-        QCOMPARE(Store.value(It.key()), It.value());
+    for (auto It = Defaults.constBegin(); It != Defaults.constEnd(); ++It) {
+        // A Tivor-II's factory number is its serial number.
+        if (DvcType == DvcModel::TivorII && It.key() == QLatin1String("I02"))
+            QCOMPARE(Store.value(It.key()), kSerial);
+        else
+            QCOMPARE(Store.value(It.key()), It.value());
+    }
 
     // A parameter is read back through the link's own frame and reply road.
     const TCmdData C = B.ask(cmd(QStringLiteral("R"), Defaults.constBegin().key()));
@@ -780,7 +785,7 @@ void TestSimDevice::helpListsWhatItUnderstands()
         {"wifi", "wifi Office 3 -50 Key"}, {"wps", "wps Office"}, {"gsm", "gsm 2 0 17 N"},
         {"eth", "eth 2 0 10.0.0.1"}, {"radio", "radio 4 17 1234567"}, {"bind", "bind K 123 5"},
         {"identity", "identity Pelkan 2.00"}, {"busy", "busy * 1"}, {"refuse", "refuse R on"},
-        {"silent", "silent 1"}, {"encrypt", "encrypt off"}, {"split", "split 2 10"}, {"trickle", "trickle 5 ZBR-5"},
+        {"silent", "silent 1"}, {"keepother", "keepother ZBR-5 2"}, {"encrypt", "encrypt off"}, {"split", "split 2 10"}, {"trickle", "trickle 5 ZBR-5"},
         {"garbage", "garbage xx"}, {"oversize", "oversize 100 ZBR-5"}, {"noend", "noend"}, {"hangup", "hangup"},
         {"clear", "clear"}, {"unplug", "unplug"}, {"plug", "plug"}, {"mistakes", "mistakes"},
         {"requests", "requests"}, {"help", "help"}};

@@ -139,6 +139,11 @@ TSimDevice::TSimDevice(int DvcType, const QString &Serial, const QString &Passwo
 {
     ByteFault.Replies = 0;
     keyCipher();
+    // A Tivor-II tells its serial number only as its factory number parameter.
+    if (Type == DvcModel::TivorII && !Serial.isEmpty() && Store.contains(QStringLiteral("I02"))) {
+        Store.insert(QStringLiteral("I02"), Serial);
+        SavedStore = Store;
+    }
 }
 
 TSimDevice::~TSimDevice()
@@ -518,6 +523,18 @@ void TSimDevice::SetRefusedParam(const QString &Name, bool On)
         RefusedParams.remove(Name);
 }
 
+void TSimDevice::SetStoresOther(const QString &Name, const QString &Value)
+{
+    QMutexLocker Lock(&Mutex);
+    StoresOther.insert(Name, Value);
+}
+
+void TSimDevice::ClearStoresOther(const QString &Name)
+{
+    QMutexLocker Lock(&Mutex);
+    StoresOther.remove(Name);
+}
+
 void TSimDevice::SetRefused(const QString &Cmd, bool On)
 {
     QMutexLocker L(&Mutex);
@@ -540,6 +557,7 @@ void TSimDevice::ClearFaults()
     BusyFor.clear();
     RefusedCmds.clear();
     RefusedParams.clear();
+    StoresOther.clear();
     ByteFault = TSimByteFault();
     ByteFault.Replies = 0;
     Plugged = true;

@@ -143,6 +143,10 @@ public:
     void SetRefused(const QString &Cmd, bool On);
     /// "ERROR 20" for reads of the parameter (command name, ZBR-5) until cleared.
     void SetRefusedParam(const QString &Name, bool On);
+    /// A write of the parameter is confirmed "OK" but the device keeps Value instead of
+    /// what was written (device form), until cleared.
+    void SetStoresOther(const QString &Name, const QString &Value);
+    void ClearStoresOther(const QString &Name);
     // Per byte:
     void SetByteFault(const TSimByteFault &Fault);
     void ClearFaults();
@@ -250,6 +254,7 @@ private:
     QHash<QString, int> BusyFor;
     QSet<QString> RefusedCmds;
     QSet<QString> RefusedParams;
+    QHash<QString, QString> StoresOther; ///< name -> the value a write of it leaves
     TSimByteFault ByteFault;
 
     QByteArray Input;

@@ -449,7 +449,8 @@ QString TSimDevice::onWrite(const QString &Text, bool &IsError)
     if (Join)
         joinWiFi(Value);
     else
-        Store.insert(Name, Value);
+        // A faulty device may confirm a value and keep another.
+        Store.insert(Name, StoresOther.value(Name, Value));
     return okReply();
 }
 

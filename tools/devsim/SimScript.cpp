@@ -34,6 +34,7 @@ QString TSimScript::Help()
         "         bind CLASS ID OWNER   (CLASS K keys and cards, T fobs, S sensors)\n"
         "         identity TEXT...   (the whole reply to V; no text: model and firmware)\n"
         "faults:  busy CMD TIMES | refuse CMD on|off | silent REPLIES | encrypt on|off\n"
+        "         keepother NAME [VALUE...]   (a write of NAME is confirmed, VALUE kept; none: off)\n"
         "         split PIECES DELAYMS | trickle MS [PARAM] | garbage TEXT | oversize BYTES [PARAM]\n"
         "         noend [PARAM] | hangup   (PARAM: only the replies to reads of it)\n"
         "         clear | unplug | plug     (CMD * is every command but V, FR, Y)\n"
@@ -121,6 +122,10 @@ bool TSimScript::Run(TSimDevice &D, const QString &Line, QString *Reply)
         D.SetBusy(cmdArg(W.at(1)), A);
     else if (Verb == QLatin1String("refuse") && N == 3)
         D.SetRefused(cmdArg(W.at(1)), W.at(2) == QLatin1String("on"));
+    else if (Verb == QLatin1String("keepother") && N >= 3)
+        D.SetStoresOther(W.at(1), rest(2));
+    else if (Verb == QLatin1String("keepother") && N == 2)
+        D.ClearStoresOther(W.at(1));
     else if (Verb == QLatin1String("silent") && N == 2 && toInt(W.at(1), A))
         D.SetNoAnswer(A);
     else if (Verb == QLatin1String("encrypt") && N == 2)

@@ -54,6 +54,11 @@ bool Pending(TSimDevice &Device, TParamsWidget &Screen, const QString &Dir);
 /// template-save.png (a template's rows); from the connected device's panel, to the
 /// selection screen.
 bool Offline(const QString &Dir);
+/// The connected device's site card filled in from the panel's "Объект", back to the tree.
+bool SiteCard();
+/// register-list.png ("Объекты" found by a street) and register-device.png (a device's page),
+/// from the selection screen and back to it.
+bool RegisterScreens(const QString &Dir);
 /// journal.png, journal-open.png (a long record opened by a tap) and state.png of a Tivor-II.
 bool TivorScreens(const QString &Dir);
 

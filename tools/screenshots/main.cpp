@@ -69,20 +69,26 @@ int main(int argc, char **argv)
 
     bool Ok = session(DvcModel::Pelkan, Dir, [&](TSimDevice &Device, TParamsWidget &Screen) {
         bool All = Shots::Tree(Screen, Dir);
+        // The panel's menu over the tree: a Pelkan's fits the window (a Tivor-II's adds its
+        // journal and state).
+        All = Shots::Menu(Dir) && All;
         All = Shots::Editors(Device, Screen, Dir) && All;
         All = Shots::SelectDialog(Screen, Dir) && All;
         All = Shots::WholeDevice(Dir) && All;
         All = Shots::Forms(Device, Screen, Dir) && All;
         All = Shots::ConfigScreens(Device.Serial(), Dir) && All;
+        // It leaves the device on another password.
         All = Shots::Pending(Device, Screen, Dir) && All;
-        // Last: it leaves the device, for a file.
-        return Shots::Offline(Dir) && All;
+        All = Shots::SiteCard() && All;
+        // It leaves the device, for a file.
+        All = Shots::Offline(Dir) && All;
+        // Last: from the selection screen.
+        return Shots::RegisterScreens(Dir) && All;
     });
     // The second session's connection shots are the Tivor-II's; the Pelkan's stay.
     const QString TivorDir = QDir(Dir).filePath(QStringLiteral("tivor"));
     Ok = session(DvcModel::TivorII, TivorDir, [&](TSimDevice &Device, TParamsWidget &Screen) {
-        bool All = Shots::Editors(Device, Screen, Dir);
-        All = Shots::Menu(Dir) && All;
+        const bool All = Shots::Editors(Device, Screen, Dir);
         return Shots::TivorScreens(Dir) && All;
     }) && Ok;
     QDir(TivorDir).removeRecursively();

@@ -3,7 +3,7 @@
 #include "model/Catalogues.h"
 #include "link/BTThread.h"
 #include "link/USBThread.h"
-#include "model/ChangeHistory.h"
+#include "register/Register.h"
 #include "settings/AppParams.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/TempSettings.h"
@@ -209,15 +209,15 @@ private slots:
             // A filter chosen in the demo is written to the demo's own store.
             AppParams->SetDvcLink(DvcLinkUSB);
             Store = AppParams->StorePath();
-            History = TChangeHistory::Folder();
+            History = Register ? Register->FilePath() : QString();
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         });
         QCOMPARE(Code, 0);
         QCOMPARE(Store, TTempSettings::FileName(QStringLiteral("Korvisa"), QStringLiteral("KorvisaDeviceDemoSettings")));
         QVERIFY(QFile::exists(Store));
-        // The real program's settings are not touched, nor its history folder used.
+        // The real program's settings are not touched, nor its register used.
         QVERIFY(!QFile::exists(TTempSettings::FileName(QStringLiteral("Korvisa"), QStringLiteral("KorvisaDeviceSettings"))));
-        QVERIFY2(History.endsWith(QStringLiteral("/Korvisa/KorvisaDeviceDemo/history")), qPrintable(History));
+        QVERIFY2(History.endsWith(QStringLiteral("/Korvisa/KorvisaDeviceDemo/register.sqlite")), qPrintable(History));
     }
 };
 

@@ -18,7 +18,8 @@ const QStringList kScreens{
     "read-all.png", "search.png", "history.png", "history-restore.png",
     "bind.png", "sensor.png", "thermo.png", "wifi.png", "polls.png", "menu.png", "journal.png", "journal-open.png",
     "state.png", "file-dialog.png", "config-compare.png", "config-report.png", "waiting.png", "password-again.png",
-    "offline-new.png", "offline-panel.png", "offline-disabled.png", "template-save.png"};
+    "offline-new.png", "offline-panel.png", "offline-disabled.png", "template-save.png", "register-list.png",
+    "register-device.png"};
 
 /// How many different colours a sample of the picture's pixels has.
 int colours(const QImage &Image)
