@@ -10,7 +10,7 @@
 //   - resident memory after 5 s on the selection screen, and in the demo connected to its
 //     Pelkan with every top-level group of the tree opened;
 //   - wake-ups of the Bluetooth link thread in the demo, whose simulated adapter is present
-//     with nothing on the air.
+//     (--bluetooth) with nothing on the air.
 // Nothing is asserted; the figures are printed as "name value unit".
 #include "bench/Figures.h"
 #include "link/BTThread.h"
@@ -350,11 +350,11 @@ void clickAt(int WX, int WY, int X, int Y)
 }
 
 /// "Подключиться" on the selection screen, then the installer password and Return. The
-/// button stands at a fixed height above the bottom, over the two buttons of work without
-/// a device.
+/// button stands at a fixed height above the bottom, over "Объекты" and the two buttons of
+/// work without a device.
 void connectWithPassword(int WX, int WY)
 {
-    clickAt(WX, WY, 270, 696);
+    clickAt(WX, WY, 270, 645);
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("1234")});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     sleepMs(kSettleMs);
@@ -484,7 +484,7 @@ int main(int argc, char **argv)
         TXWatch::TShown S;
         F.Start({Floor}, NoGl);
         X.WaitShown(F.Started, S);
-        P.Start({Demo}, {}, UserGl);
+        P.Start({Demo, QStringLiteral("--bluetooth")}, {}, UserGl);
         int WX = 0, WY = 0;
         if (X.WaitShown(P.Started, S) && windowOrigin(S.Window, WX, WY)) {
             sleepMs(kSettleMs);

@@ -5,15 +5,19 @@
 
 class TSimDevice;
 
-/// The demo's own option, --model NAME (or --model=NAME), taken out of the command line;
-/// what is left goes to the program. DvcType is the Pelkan without the option and 0 when
-/// the name is not a model.
+/// The demo's own options, taken out of the command line; what is left goes to the program.
+/// --model NAME (or --model=NAME): DvcType is the Pelkan without it and 0 when the name is
+/// not a model. --bluetooth: the simulated adapter is there even where this computer has
+/// none (for measuring the Bluetooth link at rest).
 struct TDemoArgs {
     int DvcType = 0;
+    bool Bluetooth = false;
 
     static TDemoArgs Take(int &argc, char **argv);
 };
 
 /// The whole program with the demo's device (TDemoEvents::MakeDevice) on the in-process
 /// serial ports, its reports running with the event loop; OnStarted runs just before the loop.
-int RunDemo(int &argc, char **argv, std::shared_ptr<TSimDevice> Device, const std::function<void()> &OnStarted = {});
+/// The Bluetooth adapter is this computer's, or always there with Bluetooth set.
+int RunDemo(int &argc, char **argv, std::shared_ptr<TSimDevice> Device, const std::function<void()> &OnStarted = {},
+            bool Bluetooth = false);

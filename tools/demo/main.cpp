@@ -1,5 +1,5 @@
 // korvisa-device-demo: the program with a simulated device in place of the USB port.
-//   korvisa-device-demo [--model Ramsel|Tivor-II|Nemba-III|Pelkan] [program options]
+//   korvisa-device-demo [--model Ramsel|Tivor-II|Nemba-III|Pelkan] [--bluetooth] [program options]
 // The device is "№ 00042" with the installer password 1234.
 #include "tools/demo/Demo.h"
 #include "tools/demo/DemoEvents.h"
@@ -14,6 +14,7 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("korvisa-device-demo: программа с имитатором устройства вместо USB-порта.\n"
                         "  --model ИМЯ  Ramsel, Tivor-II, Nemba-III или Pelkan (по умолчанию)\n"
+                        "  --bluetooth  имитируемый адаптер Bluetooth, даже если его нет в компьютере\n"
                         "Устройство № 00042, пароль установщика 1234.\n\n");
             break;
         }
@@ -22,5 +23,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvisa-device-demo: --model: Ramsel, Tivor-II, Nemba-III или Pelkan\n");
         return 2;
     }
-    return RunDemo(argc, argv, TDemoEvents::MakeDevice(Demo.DvcType));
+    return RunDemo(argc, argv, TDemoEvents::MakeDevice(Demo.DvcType), {}, Demo.Bluetooth);
 }

@@ -49,21 +49,27 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("none") << QStringList{} << int(DvcModel::Pelkan) << QStringList{};
-        QTest::newRow("model") << QStringList{"--model", "Tivor-II"} << int(DvcModel::TivorII) << QStringList{};
+        QTest::addColumn<bool>("bluetooth");
+        QTest::newRow("none") << QStringList{} << int(DvcModel::Pelkan) << QStringList{} << false;
+        QTest::newRow("model") << QStringList{"--model", "Tivor-II"} << int(DvcModel::TivorII) << QStringList{}
+                               << false;
         QTest::newRow("joined") << QStringList{"--model=Ramsel", "--port", "/dev/null"} << int(DvcModel::Ramsel)
-                                << QStringList{"--port", "/dev/null"};
+                                << QStringList{"--port", "/dev/null"} << false;
         QTest::newRow("among others") << QStringList{"-platform", "offscreen", "--model", "Nemba-III"}
-                                      << int(DvcModel::NembaIII) << QStringList{"-platform", "offscreen"};
-        QTest::newRow("not a model") << QStringList{"--model", "pelkan"} << 0 << QStringList{};
+                                      << int(DvcModel::NembaIII) << QStringList{"-platform", "offscreen"} << false;
+        QTest::newRow("not a model") << QStringList{"--model", "pelkan"} << 0 << QStringList{} << false;
         // Without a value it is the program's to refuse.
-        QTest::newRow("no value") << QStringList{"--model"} << int(DvcModel::Pelkan) << QStringList{"--model"};
+        QTest::newRow("no value") << QStringList{"--model"} << int(DvcModel::Pelkan) << QStringList{"--model"}
+                                  << false;
+        QTest::newRow("bluetooth") << QStringList{"--bluetooth", "--port", "/dev/null"} << int(DvcModel::Pelkan)
+                                   << QStringList{"--port", "/dev/null"} << true;
     }
     void commandLine()
     {
         QFETCH(QStringList, args);
         QFETCH(int, type);
         QFETCH(QStringList, left);
+        QFETCH(bool, bluetooth);
         std::vector<QByteArray> Bytes{QByteArray("korvisa-device-demo")};
         for (const QString &A : args)
             Bytes.push_back(A.toUtf8());
@@ -72,7 +78,9 @@ private slots:
             Argv.push_back(B.data());
         Argv.push_back(nullptr);
         int Argc = int(Bytes.size());
-        QCOMPARE(TDemoArgs::Take(Argc, Argv.data()).DvcType, type);
+        const TDemoArgs Taken = TDemoArgs::Take(Argc, Argv.data());
+        QCOMPARE(Taken.DvcType, type);
+        QCOMPARE(Taken.Bluetooth, bluetooth);
         QStringList Left;
         for (int i = 1; i < Argc; ++i)
             Left << QString::fromUtf8(Argv[size_t(i)]);
@@ -168,6 +176,15 @@ private slots:
         // On a computer without Bluetooth both say it is not there.
         QVERIFY(!Program.isEmpty());
         QCOMPARE(Demo, Program);
+
+        // Asked to, the demo has its simulated adapter even here, and searches with it.
+        int Adapter = TBTThread::kAdapterUnchecked;
+        RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
+            QTest::qWaitFor([] { return BTThread->ModuleState() != TBTThread::kAdapterUnchecked; }, 10000);
+            Adapter = BTThread->ModuleState();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        }, true);
+        QCOMPARE(Adapter, TBTThread::kAdapterPresent);
     }
 
     void demoReachesThePanel_data()
