@@ -180,8 +180,8 @@ private slots:
         // Asked to, the demo has its simulated adapter even here, and searches with it.
         int Adapter = TBTThread::kAdapterUnchecked;
         RunDemo(Argc, Argv, TDemoEvents::MakeDevice(DvcModel::Pelkan), [&] {
-            QTest::qWaitFor([] { return BTThread->ModuleState() != TBTThread::kAdapterUnchecked; }, 10000);
-            Adapter = BTThread->ModuleState();
+            if (QTest::qWaitFor([] { return BTThread->ModuleState() != TBTThread::kAdapterUnchecked; }, 10000))
+                Adapter = BTThread->ModuleState();
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         }, true);
         QCOMPARE(Adapter, TBTThread::kAdapterPresent);
