@@ -71,14 +71,6 @@ TLampLook lampLook(int DvcStat)
     }
 }
 
-QIcon imageIcon(const char *Name)
-{
-    QIcon Icon;
-    const int Px = TDvcWidget::kLampPx;
-    Icon.addFile(QStringLiteral(":/Resource/Images/") + QLatin1String(Name), QSize(Px, Px));
-    return Icon;
-}
-
 } // namespace
 
 TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
@@ -94,9 +86,9 @@ TDvcWidget::TDvcWidget(TLinkHub &Hub, QWidget *Parent)
     LampIcon.addFile(QStringLiteral(":/Resource/Images/YellowLed.png"), Lamp192, QIcon::Disabled, QIcon::Off);
     LampIcon.addFile(QStringLiteral(":/Resource/Images/RedLed.png"), Lamp192, QIcon::Active, QIcon::Off);
     LampIcon.addFile(QStringLiteral(":/Resource/Images/GreyLed.png"), Lamp192, QIcon::Selected, QIcon::Off);
-    FileIcon = imageIcon("FileLed.png");
-    MenuIcon = imageIcon("BtMenu.png");
-    BackIcon = imageIcon("BtBack.png");
+    FileIcon = ImageIcon(QStringLiteral("FileLed.png"));
+    MenuIcon = ImageIcon(QStringLiteral("BtMenu.png"));
+    BackIcon = ImageIcon(QStringLiteral("BtBack.png"));
 
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);

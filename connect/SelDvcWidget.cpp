@@ -132,9 +132,7 @@ QToolButton *TSelDvcWidget::createMenuButton()
     auto *B = new QToolButton(this);
     B->setObjectName(QStringLiteral("MenuButton"));
     B->setFixedSize(U, U);
-    QIcon Icon;
-    Icon.addFile(QStringLiteral(":/Resource/Images/BtMenu.png"));
-    B->setIcon(Icon);
+    B->setIcon(ImageIcon(QStringLiteral("BtMenu.png")));
     const int IconPx = TScreenParams::Scaled(U, kMenuIconShare);
     B->setIconSize(QSize(IconPx, IconPx));
     B->setAccessibleName(QStringLiteral("Меню"));

@@ -1,5 +1,6 @@
 #include "sites/SiteScreens.h"
 
+#include "ui/MediaResources.h"
 #include "ui/ScreenParams.h"
 #include "ui/WidgetHelpers.h"
 
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr double kIconShare = 0.7;
-constexpr int kLampPx = 192; ///< the size the panel's images are drawn at
 
 } // namespace
 
@@ -30,9 +30,7 @@ QFrame *CreateScreenHeader(QWidget *Screen, QToolButton **Back, QLabel **Title)
     auto *Button = new QToolButton(Header);
     Button->setObjectName(QStringLiteral("ScreenBackButton"));
     Button->setFixedSize(R - 3 * s, R - 3 * s);
-    QIcon Icon;
-    Icon.addFile(QStringLiteral(":/Resource/Images/BtBack.png"), QSize(kLampPx, kLampPx));
-    Button->setIcon(Icon);
+    Button->setIcon(ImageIcon(QStringLiteral("BtBack.png")));
     const int IconPx = TScreenParams::Scaled(R, kIconShare);
     Button->setIconSize(QSize(IconPx, IconPx));
     Button->setAccessibleName(QStringLiteral("Назад"));

@@ -1,6 +1,7 @@
 #include "ui/MediaResources.h"
 #include "ui/ScreenParams.h"
 
+#include <QIcon>
 #include <QMovie>
 #include <QPixmap>
 #include <QtTest>
@@ -47,6 +48,18 @@ private slots:
             QCOMPARE(P.size(), size);
         // Drawn on transparency, so they sit on any background.
         QVERIFY(P.hasAlphaChannel());
+    }
+
+    void imageIconIsDecodedOnce()
+    {
+        // Every screen's back button shows the same decoded icon, not a copy of its own.
+        const QIcon Back = ImageIcon(QStringLiteral("BtBack.png"));
+        QVERIFY(!Back.isNull());
+        QCOMPARE(ImageIcon(QStringLiteral("BtBack.png")).cacheKey(), Back.cacheKey());
+        QVERIFY(ImageIcon(QStringLiteral("BtMenu.png")).cacheKey() != Back.cacheKey());
+        QCOMPARE(Back.pixmap(QSize(60, 60)).size(), QSize(60, 60));
+        // A name that is not there gives an empty icon, as QIcon does.
+        QVERIFY(ImageIcon(QStringLiteral("NoSuchImage.png")).pixmap(QSize(16, 16)).isNull());
     }
 
     void switchKeepsIndicatorProportions()
