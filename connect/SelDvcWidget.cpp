@@ -86,6 +86,13 @@ TSelDvcWidget::TSelDvcWidget(TLinkHub &Hub, QWidget *Parent)
     connect(DvcTypeLabel, &QLabel::linkActivated, this, &TSelDvcWidget::OnSelLinkActivated);
     connect(DvcLinkLabel, &QLabel::linkActivated, this, &TSelDvcWidget::OnSelLinkActivated);
     connect(Button, &QPushButton::pressed, this, &TSelDvcWidget::OnConnectClick);
+    // Return on a row (or a double click on it) connects it, as "Подключиться" would.
+    connect(List, &QListView::activated, this, [this](const QModelIndex &Row) {
+        if (State != Idle || !Row.isValid() || !Button->isEnabled())
+            return;
+        List->selectionModel()->select(Row, QItemSelectionModel::ClearAndSelect);
+        OnConnectClick();
+    });
     connectLinks();
 
     Model->LoadSavedDevices();

@@ -331,6 +331,34 @@ private slots:
         QVERIFY(!list()->isEnabled());
     }
 
+    void returnOnARowConnectsIt()
+    {
+        open();
+        QSignalSpy Connect(Screen, &TSelDvcWidget::SignSetDvcConnect);
+        // Two on the USB ports, each on its own port.
+        TDvcSelInfo First = UsbDevice(DvcModel::TivorII, QStringLiteral("101"));
+        TDvcSelInfo Second = UsbDevice(DvcModel::TivorII, QStringLiteral("102"));
+        First.Address = QStringLiteral("/dev/ttyACM0");
+        Second.Address = QStringLiteral("/dev/ttyACM1");
+        Bench->Announce(First);
+        Bench->Announce(Second);
+        QCOMPARE(listed().size(), 2);
+        list()->setFocus();
+        // The arrow keys choose the row, Return connects the one chosen.
+        QTest::keyClick(list(), Qt::Key_Home);
+        QTest::keyClick(list(), Qt::Key_Down);
+        const int Chosen = currentRow();
+        QTest::keyClick(list(), Qt::Key_Return);
+        QCOMPARE(Connect.count(), 1);
+        const auto DI = Connect.first().first().value<TDvcSelInfo>();
+        QCOMPARE(Chosen, 1);
+        QCOMPARE(qobject_cast<TDvcListModel *>(list()->model())->Find(DI), Chosen);
+        QCOMPARE(Screen->ConnState(), int(TSelDvcWidget::Connecting));
+        // While connecting the list is out of reach: another Return starts nothing.
+        QTest::keyClick(list(), Qt::Key_Return);
+        QCOMPARE(Connect.count(), 1);
+    }
+
     void passwordDialog_data()
     {
         QTest::addColumn<int>("type");
