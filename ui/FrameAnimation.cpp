@@ -16,12 +16,10 @@ constexpr int kDefaultDelayMs = 100;
 
 TFrameAnimation::TFrameAnimation(const QString &Path, const QSize &Size, QWidget *Parent)
     : QLabel(Parent)
+    , Path(Path)
     , FrameSize(Size)
-    , Reader(std::make_unique<QImageReader>(Path))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    Reader->setScaledSize(Size * devicePixelRatioF());
-    readFrame();
 }
 
 TFrameAnimation::~TFrameAnimation() = default;
@@ -49,6 +47,16 @@ QSize TFrameAnimation::minimumSizeHint() const
     return sizeHint();
 }
 
+void TFrameAnimation::open()
+{
+    if (Opened)
+        return;
+    Opened = true;
+    Reader = std::make_unique<QImageReader>(Path);
+    Reader->setScaledSize(FrameSize * devicePixelRatioF());
+    readFrame();
+}
+
 bool TFrameAnimation::readFrame()
 {
     if (!Reader)
@@ -68,8 +76,11 @@ bool TFrameAnimation::readFrame()
 
 void TFrameAnimation::follow()
 {
+    const bool Shown = Wanted && OnScreen && isVisible();
+    if (Shown)
+        open();
     const bool Animated = Frames.size() > 1 || (Reader && !Frames.isEmpty());
-    const bool Run = Wanted && OnScreen && isVisible() && Animated;
+    const bool Run = Shown && Animated;
     if (Run && !Timer.isActive()) {
         Timer.start(Delays.value(Current, kDefaultDelayMs), this);
     } else if (!Run && Timer.isActive()) {
@@ -105,15 +116,33 @@ const QPixmap &TFrameAnimation::shown(int Frame)
     }
     QPixmap &Out = Laid[Frame];
     if (Out.isNull()) {
-        QImage Image(Frames.at(Frame).size(), QImage::Format_RGB32);
-        Image.setDevicePixelRatio(Frames.at(Frame).devicePixelRatio());
+        const QImage Decoded = decoded(Frame);
+        const qreal Ratio = devicePixelRatioF();
+        QImage Image(Decoded.isNull() ? FrameSize * Ratio : Decoded.size(), QImage::Format_RGB32);
+        Image.setDevicePixelRatio(Ratio);
         Image.fill(Background);
         QPainter P(&Image);
-        P.drawImage(0, 0, Frames.at(Frame));
+        P.drawImage(0, 0, Decoded);
         P.end();
         Out = QPixmap::fromImage(Image);
+        // Only the laid frame is kept; another background reads the file again.
+        Frames[Frame] = QImage();
     }
     return Out;
+}
+
+QImage TFrameAnimation::decoded(int Frame) const
+{
+    if (!Frames.at(Frame).isNull())
+        return Frames.at(Frame);
+    QImageReader Again(Path);
+    Again.setScaledSize(FrameSize * devicePixelRatioF());
+    QImage Image;
+    for (int I = 0; I <= Frame; ++I)
+        if (!Again.read(&Image))
+            return QImage();
+    Image.setDevicePixelRatio(devicePixelRatioF());
+    return Image;
 }
 
 void TFrameAnimation::paintEvent(QPaintEvent *Event)
@@ -124,6 +153,7 @@ void TFrameAnimation::paintEvent(QPaintEvent *Event)
     const QColor Background = behind();
     for (const QRect &R : QRegion(Event->rect()).subtracted(QRegion(Area)))
         P.fillRect(R, Background);
+    open();
     if (Frames.isEmpty())
         P.fillRect(Area, Background);
     else

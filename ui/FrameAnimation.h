@@ -18,7 +18,9 @@ class TX11Frames;
 /// nothing of the window lies over it, the frames are held by the X server and each new one
 /// is a copy the server makes (TX11Frames); otherwise, and whenever Qt paints it, the label
 /// paints the frame itself. It advances only while it is on screen: hidden, on a page not
-/// shown or in a minimised window it stands still and goes on when shown again.
+/// shown or in a minimised window it stands still and goes on when shown again. The file is
+/// opened only when the label is first shown or painted, so the waiters of screens never
+/// opened cost nothing.
 class TFrameAnimation : public QLabel {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    /// Opens the file and reads its first frame, the first time only.
+    void open();
     /// Reads the next frame of the file; false once all are read.
     bool readFrame();
     void follow();
@@ -53,6 +57,8 @@ private:
     QColor behind() const;
     /// The frame laid on the background, made when first drawn.
     const QPixmap &shown(int Frame);
+    /// The frame as decoded, read from the file again once it was laid.
+    QImage decoded(int Frame) const;
     QRect frameRect() const;
     /// The current frame copied by the X server; false where the label must paint it.
     bool showOnServer();
@@ -60,9 +66,11 @@ private:
     bool drawnAlone(const QRect &Area) const;
     void watchExposures(QWindow *Window);
 
+    QString Path;
     QSize FrameSize;
-    std::unique_ptr<QImageReader> Reader; ///< until every frame is read
-    QVector<QImage> Frames;     ///< as decoded, with their transparency
+    bool Opened = false;
+    std::unique_ptr<QImageReader> Reader; ///< from open() until every frame is read
+    QVector<QImage> Frames;     ///< as decoded, with their transparency; null once laid
     QVector<QPixmap> Laid;      ///< on the background; null until drawn
     QColor LaidOn;              ///< the background Laid was made for
     QVector<int> Delays;

@@ -4,7 +4,9 @@
 #include "ui/MediaResources.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QFile>
 #include <QMovie>
+#include <QTemporaryDir>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -64,6 +66,66 @@ private slots:
         QVERIFY(!New->IsRunning());
         QVERIFY(Movie.jumpToNextFrame());
         QCOMPARE(look(New), look(Old));
+    }
+
+    void aNewBackgroundLaysTheFramesAgain()
+    {
+        // Laid frames are all it keeps: on another colour the file is read again.
+        QWidget Window;
+        SetBackgroundColour(&Window, Qt::white);
+        auto *Box = new QVBoxLayout(&Window);
+        auto *Old = new QLabel;
+        QMovie Movie(kWaiting);
+        Movie.setScaledSize(kShown);
+        QVERIFY(Movie.jumpToFrame(0));
+        Old->setMovie(&Movie);
+        auto *New = new TFrameAnimation(kWaiting, kShown);
+        for (QLabel *L : std::initializer_list<QLabel *>{Old, New}) {
+            L->setAlignment(Qt::AlignCenter);
+            Box->addWidget(L);
+        }
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        const QImage OnWhite = look(New);
+        QCOMPARE(OnWhite, look(Old));
+        // Two frames further on white, then the screen turns grey.
+        New->Start();
+        QTRY_VERIFY_WITH_TIMEOUT(look(New) != OnWhite, kWaitMs);
+        New->Stop();
+        SetBackgroundColour(&Window, QColor(200, 200, 200));
+        QTest::qWait(50);
+        const QImage Now = look(New);
+        QVERIFY(Now != OnWhite);
+        // Whichever frame it stands on, it is one of the movie's frames laid on grey.
+        bool Found = false;
+        for (int F = 0; F < Movie.frameCount() && !Found; ++F) {
+            QVERIFY(Movie.jumpToFrame(F));
+            Found = look(Old) == Now;
+        }
+        QVERIFY(Found);
+    }
+
+    void opensItsFileOnlyWhenFirstShown()
+    {
+        // Hidden screens' waiters read nothing: the file may appear after the label was made.
+        QTemporaryDir Dir;
+        QVERIFY(Dir.isValid());
+        const QString Later = Dir.filePath(QStringLiteral("later.gif"));
+        TFrameAnimation New(Later, kShown);
+        New.setAlignment(Qt::AlignCenter);
+        QVERIFY(QFile::copy(kWaiting, Later));
+        QMovie Movie(kWaiting);
+        Movie.setScaledSize(kShown);
+        QVERIFY(Movie.jumpToFrame(0));
+        QLabel Old;
+        Old.setMovie(&Movie);
+        Old.setAlignment(Qt::AlignCenter);
+        for (QLabel *L : std::initializer_list<QLabel *>{&Old, &New}) {
+            L->resize(kShown);
+            L->show();
+            QVERIFY(QTest::qWaitForWindowExposed(L));
+        }
+        QCOMPARE(look(&New), look(&Old));
     }
 
     void standsStillOffScreen_data()
