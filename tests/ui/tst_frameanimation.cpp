@@ -25,6 +25,35 @@ QImage look(QWidget *W)
     return W->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+/// The movie in a label, scaled as the animation is, above the animation (of the file at
+/// Path) in one window; both stand on their first frame until the animation is started.
+struct TBesideTheMovie {
+    explicit TBesideTheMovie(const QString &Path = kWaiting)
+    {
+        auto *Box = new QVBoxLayout(&Window);
+        Old = new QLabel;
+        Movie.setScaledSize(kShown);
+        Ready = Movie.jumpToFrame(0);
+        Old->setMovie(&Movie);
+        New = new TFrameAnimation(Path, kShown);
+        for (QLabel *L : std::initializer_list<QLabel *>{Old, New}) {
+            L->setAlignment(Qt::AlignCenter);
+            Box->addWidget(L);
+        }
+    }
+    bool Show()
+    {
+        Window.show();
+        return QTest::qWaitForWindowExposed(&Window);
+    }
+
+    QWidget Window;
+    QMovie Movie{kWaiting};
+    QLabel *Old = nullptr;
+    TFrameAnimation *New = nullptr;
+    bool Ready = false; ///< the movie stands on its first frame
+};
+
 } // namespace
 
 class TestFrameAnimation : public QObject {
@@ -39,68 +68,46 @@ private slots:
     void drawsWhatTheMovieDrew()
     {
         // The movie in a label, scaled as before, beside the animation, both stopped.
-        QWidget Window;
-        auto *Box = new QVBoxLayout(&Window);
-        auto *Old = new QLabel;
-        QMovie Movie(kWaiting);
-        Movie.setScaledSize(kShown);
-        QVERIFY(Movie.jumpToFrame(0));
-        Old->setMovie(&Movie);
-        auto *New = new TFrameAnimation(kWaiting, kShown);
-        for (QLabel *L : std::initializer_list<QLabel *>{Old, New}) {
-            L->setAlignment(Qt::AlignCenter);
-            Box->addWidget(L);
-        }
-        Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Window));
-        QCOMPARE(New->sizeHint(), kShown);
-        QCOMPARE(New->size(), Old->size());
-        const QImage First = look(New);
-        QCOMPARE(First, look(Old));
+        TBesideTheMovie B;
+        QVERIFY(B.Ready);
+        QVERIFY(B.Show());
+        QCOMPARE(B.New->sizeHint(), kShown);
+        QCOMPARE(B.New->size(), B.Old->size());
+        const QImage First = look(B.New);
+        QCOMPARE(First, look(B.Old));
 
         // Running, the next frame it shows is the movie's next frame.
-        New->Start();
-        QVERIFY(New->IsRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(look(New) != First, kWaitMs);
-        New->Stop();
-        QVERIFY(!New->IsRunning());
-        QVERIFY(Movie.jumpToNextFrame());
-        QCOMPARE(look(New), look(Old));
+        B.New->Start();
+        QVERIFY(B.New->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(look(B.New) != First, kWaitMs);
+        B.New->Stop();
+        QVERIFY(!B.New->IsRunning());
+        QVERIFY(B.Movie.jumpToNextFrame());
+        QCOMPARE(look(B.New), look(B.Old));
     }
 
     void aNewBackgroundLaysTheFramesAgain()
     {
         // Laid frames are all it keeps: on another colour the file is read again.
-        QWidget Window;
-        SetBackgroundColour(&Window, Qt::white);
-        auto *Box = new QVBoxLayout(&Window);
-        auto *Old = new QLabel;
-        QMovie Movie(kWaiting);
-        Movie.setScaledSize(kShown);
-        QVERIFY(Movie.jumpToFrame(0));
-        Old->setMovie(&Movie);
-        auto *New = new TFrameAnimation(kWaiting, kShown);
-        for (QLabel *L : std::initializer_list<QLabel *>{Old, New}) {
-            L->setAlignment(Qt::AlignCenter);
-            Box->addWidget(L);
-        }
-        Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Window));
-        const QImage OnWhite = look(New);
-        QCOMPARE(OnWhite, look(Old));
-        // Two frames further on white, then the screen turns grey.
-        New->Start();
-        QTRY_VERIFY_WITH_TIMEOUT(look(New) != OnWhite, kWaitMs);
-        New->Stop();
-        SetBackgroundColour(&Window, QColor(200, 200, 200));
+        TBesideTheMovie B;
+        QVERIFY(B.Ready);
+        SetBackgroundColour(&B.Window, Qt::white);
+        QVERIFY(B.Show());
+        const QImage OnWhite = look(B.New);
+        QCOMPARE(OnWhite, look(B.Old));
+        // A frame or more further on white, then the screen turns grey.
+        B.New->Start();
+        QTRY_VERIFY_WITH_TIMEOUT(look(B.New) != OnWhite, kWaitMs);
+        B.New->Stop();
+        SetBackgroundColour(&B.Window, QColor(200, 200, 200));
         QTest::qWait(50);
-        const QImage Now = look(New);
+        const QImage Now = look(B.New);
         QVERIFY(Now != OnWhite);
         // Whichever frame it stands on, it is one of the movie's frames laid on grey.
         bool Found = false;
-        for (int F = 0; F < Movie.frameCount() && !Found; ++F) {
-            QVERIFY(Movie.jumpToFrame(F));
-            Found = look(Old) == Now;
+        for (int F = 0; F < B.Movie.frameCount() && !Found; ++F) {
+            QVERIFY(B.Movie.jumpToFrame(F));
+            Found = look(B.Old) == Now;
         }
         QVERIFY(Found);
     }
@@ -111,21 +118,11 @@ private slots:
         QTemporaryDir Dir;
         QVERIFY(Dir.isValid());
         const QString Later = Dir.filePath(QStringLiteral("later.gif"));
-        TFrameAnimation New(Later, kShown);
-        New.setAlignment(Qt::AlignCenter);
+        TBesideTheMovie B(Later);
+        QVERIFY(B.Ready);
         QVERIFY(QFile::copy(kWaiting, Later));
-        QMovie Movie(kWaiting);
-        Movie.setScaledSize(kShown);
-        QVERIFY(Movie.jumpToFrame(0));
-        QLabel Old;
-        Old.setMovie(&Movie);
-        Old.setAlignment(Qt::AlignCenter);
-        for (QLabel *L : std::initializer_list<QLabel *>{&Old, &New}) {
-            L->resize(kShown);
-            L->show();
-            QVERIFY(QTest::qWaitForWindowExposed(L));
-        }
-        QCOMPARE(look(&New), look(&Old));
+        QVERIFY(B.Show());
+        QCOMPARE(look(B.New), look(B.Old));
     }
 
     void standsStillOffScreen_data()
