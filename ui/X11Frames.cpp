@@ -106,7 +106,8 @@ struct TX11Frames::TState {
     QVector<TFrame> Frames;
     unsigned Copies = 0;
 
-    void release()
+    /// Lets the server drop every frame held.
+    void dropFrames()
     {
         if (!Conn)
             return;
@@ -115,10 +116,17 @@ struct TX11Frames::TState {
             if (F.Pixmap)
                 xcb_free_pixmap(C, F.Pixmap);
         Frames.clear();
-        if (Gc)
-            xcb_free_gc(C, Gc);
-        Gc = 0;
         xcb_flush(C);
+    }
+    /// The frames and the graphics context.
+    void release()
+    {
+        dropFrames();
+        if (Conn && Gc) {
+            xcb_free_gc(Conn.get(), Gc);
+            xcb_flush(Conn.get());
+        }
+        Gc = 0;
     }
 };
 
@@ -219,14 +227,7 @@ bool TX11Frames::Show(int Index, const QPoint &At)
 
 void TX11Frames::Clear()
 {
-    if (!S->Conn)
-        return;
-    xcb_connection_t *C = S->Conn.get();
-    for (TState::TFrame &F : S->Frames)
-        if (F.Pixmap)
-            xcb_free_pixmap(C, F.Pixmap);
-    S->Frames.clear();
-    xcb_flush(C);
+    S->dropFrames();
 }
 
 #else // without xcb at build time: never attached, the widget paints as usual
