@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -121,8 +122,16 @@ private slots:
     {
         // A home without a documents folder, as on many fresh systems.
         QTemporaryDir Home;
+        const bool HadHome = qEnvironmentVariableIsSet("HOME");
+        const bool HadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         const QByteArray OldHome = qgetenv("HOME");
         const QByteArray OldConfig = qgetenv("XDG_CONFIG_HOME");
+        // Put back however the test ends, so that a failure here does not move the next tests.
+        const auto PutBack = [=] {
+            HadHome ? qputenv("HOME", OldHome) : qunsetenv("HOME");
+            HadConfig ? qputenv("XDG_CONFIG_HOME", OldConfig) : qunsetenv("XDG_CONFIG_HOME");
+        };
+        auto Guard = qScopeGuard(PutBack);
         qputenv("HOME", QFile::encodeName(Home.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral(".config"))));
         QVERIFY(!InstallQtTranslations(qApp).isEmpty());
@@ -153,8 +162,8 @@ private slots:
         };
         QTimer::singleShot(20, Look);
         Real.OnLoad();
-        qputenv("HOME", OldHome);
-        qputenv("XDG_CONFIG_HOME", OldConfig);
+        Guard.dismiss();
+        PutBack();
         QVERIFY(Seen);
         QCOMPARE(Title, QStringLiteral("Загрузить из файла"));
         // It opens in an existing folder with the name empty: no folder offered as a file. The
