@@ -1,6 +1,7 @@
 #include "batch/CommandLine.h"
 
 #include "link/DeviceText.h"
+#include "link/PortFault.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -87,17 +88,11 @@ TCommandLine usageError(const QString &Program, const QString &What)
                     Program + QStringLiteral(": ") + What + QStringLiteral(" (--help: справка)"));
 }
 
-/// A port given by name only ("ttyUSB0") is looked for in /dev, as the serial library does.
-QString portPath(const QString &Port)
-{
-    return Port.contains(QLatin1Char('/')) ? Port : QStringLiteral("/dev/") + Port;
-}
-
 /// Why a port cannot be a serial port; empty when it may be one. A serial port is a
 /// character device (a terminal is one too); a plain file or a folder is a mistake.
 QString portProblem(const QString &Port)
 {
-    const QString Path = portPath(Port);
+    const QString Path = PortDevicePath(Port);
     if (Port.isEmpty() || !QFileInfo::exists(Path))
         return QStringLiteral("нет такого порта: ") + Port;
 #ifdef Q_OS_UNIX

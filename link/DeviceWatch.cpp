@@ -22,11 +22,6 @@ void TDeviceWatch::Stop()
     Watch(TDvcSelInfo());
 }
 
-bool TDeviceWatch::IsAway() const
-{
-    return Away->isActive();
-}
-
 void TDeviceWatch::OnAddDevice(TDvcSelInfo DI)
 {
     if (DvcType == DvcModel::None || DI.DvcType != DvcType || DI.Number != Number)

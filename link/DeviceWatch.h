@@ -22,8 +22,6 @@ public:
     void Watch(const TDvcSelInfo &DI);
     /// No device watched any more.
     void Stop();
-    /// Announced gone and not found again yet.
-    bool IsAway() const;
 
 signals:
     /// Not found again within kReturnMs of being announced gone.

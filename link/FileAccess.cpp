@@ -100,23 +100,6 @@ bool folderWritable(const QByteArray &Folder, QString *Error)
     return true;
 }
 
-bool writeAll(int Fd, const QByteArray &Bytes)
-{
-    qint64 Done = 0;
-    while (Done < Bytes.size()) {
-        const ssize_t N = ::write(Fd, Bytes.constData() + Done, size_t(Bytes.size() - Done));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N <= 0) {
-            if (N == 0)
-                errno = EIO;
-            return false;
-        }
-        Done += N;
-    }
-    return true;
-}
-
 /// A new file beside the target, only this program's: created, never an existing one.
 int createTemp(const QByteArray &Target, mode_t Mode, QByteArray &Temp)
 {
@@ -196,6 +179,23 @@ QString SystemErrorText(int Errno)
 }
 
 #ifdef Q_OS_UNIX
+
+bool WriteAllBytes(int Fd, const QByteArray &Bytes)
+{
+    qint64 Done = 0;
+    while (Done < Bytes.size()) {
+        const ssize_t N = ::write(Fd, Bytes.constData() + Done, size_t(Bytes.size() - Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0) {
+            if (N == 0)
+                errno = EIO;
+            return false;
+        }
+        Done += N;
+    }
+    return true;
+}
 
 TFileRead ReadRegularFile(const QString &Path, qint64 MaxBytes, QByteArray &Out, QString *Error)
 {
@@ -280,26 +280,6 @@ TAppendOpen OpenRegularForAppend(const QString &Path, int Mode, int &Fd, int &Er
     return TAppendOpen::Opened;
 }
 
-bool AppendToRegularFile(const QString &Path, const QByteArray &Bytes, QString *Error)
-{
-    int Fd = -1;
-    int Errno = 0;
-    switch (OpenRegularForAppend(Path, 0666, Fd, Errno)) {
-    case TAppendOpen::NotRegular:
-        return fail(Error, QStringLiteral("Файл не дополнен: ") + kNotRegular);
-    case TAppendOpen::Failed:
-        return fail(Error, writeFailed(Errno));
-    case TAppendOpen::Opened:
-        break;
-    }
-    bool Ok = writeAll(Fd, Bytes);
-    if (!Ok)
-        fail(Error, writeFailed(errno));
-    if (::close(Fd) != 0 && Ok)
-        Ok = fail(Error, writeFailed(errno));
-    return Ok;
-}
-
 QString SaveTargetProblem(const QString &Path)
 {
     QString Error;
@@ -322,7 +302,7 @@ bool SaveFileWhole(const QString &Path, const QByteArray &Bytes, TFileSecrecy Se
     const int Fd = createTemp(Target, Secrecy == TFileSecrecy::OwnerOnly ? 0600 : 0666, Temp);
     if (Fd < 0)
         return fail(Error, writeFailed(errno));
-    bool Ok = writeAll(Fd, Bytes) && (Mode < 0 || ::fchmod(Fd, mode_t(Mode)) == 0) && ::fsync(Fd) == 0;
+    bool Ok = WriteAllBytes(Fd, Bytes) && (Mode < 0 || ::fchmod(Fd, mode_t(Mode)) == 0) && ::fsync(Fd) == 0;
     int Errno = errno;
     if (::close(Fd) != 0 && Ok) {
         Ok = false;
@@ -352,6 +332,12 @@ bool SaveFileWhole(const QString &Path, const QByteArray &Bytes, TFileSecrecy Se
 #else
 
 // Elsewhere the checks rest on Qt's view of the file.
+
+bool WriteAllBytes(int, const QByteArray &)
+{
+    errno = ENOSYS;
+    return false;
+}
 
 TAppendOpen OpenRegularForAppend(const QString &, int, int &Fd, int &Errno)
 {
@@ -385,17 +371,6 @@ TFileRead ReadRegularFile(const QString &Path, qint64 MaxBytes, QByteArray &Out,
         return TFileRead::TooLarge;
     }
     return TFileRead::Read;
-}
-
-bool AppendToRegularFile(const QString &Path, const QByteArray &Bytes, QString *Error)
-{
-    const QFileInfo Info(Path);
-    if (Info.exists() && !Info.isFile())
-        return fail(Error, QStringLiteral("Файл не дополнен: ") + kNotRegular);
-    QFile F(Path);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Append) || F.write(Bytes) != Bytes.size() || !F.flush())
-        return fail(Error, QStringLiteral("Не удалось записать файл: ") + F.errorString());
-    return true;
 }
 
 QString SaveTargetProblem(const QString &Path)

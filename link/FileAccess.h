@@ -35,8 +35,9 @@ enum class TAppendOpen {
 /// type once open; a FIFO nobody reads never holds the caller.
 TAppendOpen OpenRegularForAppend(const QString &Path, int Mode, int &Fd, int &Errno);
 
-/// Appends to a regular file, creating it if need be (OpenRegularForAppend).
-bool AppendToRegularFile(const QString &Path, const QByteArray &Bytes, QString *Error = nullptr);
+/// Writes all of Bytes to the descriptor, going on after interruptions; false (errno set)
+/// when the system writes no more.
+bool WriteAllBytes(int Fd, const QByteArray &Bytes);
 
 /// Who may read a saved file.
 enum class TFileSecrecy {

@@ -193,13 +193,6 @@ void TLinkLog::line(const char *Link, const char *Arrow, const QString &Text)
                              + QLatin1Char(' ') + ControlCharsVisible(Text) + QLatin1Char('\n'))
                                 .toUtf8();
     QMutexLocker Lock(&Mutex);
-    qint64 Done = 0;
-    while (Done < Line.size()) {
-        const ssize_t N = ::write(Fd, Line.constData() + Done, size_t(Line.size() - Done));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N <= 0)
-            return; // a full disk loses log lines, never the session
-        Done += N;
-    }
+    // A full disk loses log lines, never the session.
+    WriteAllBytes(Fd, Line);
 }

@@ -8,12 +8,6 @@
 
 namespace {
 
-/// Errors after which no further command can get through: the key is wrong.
-bool endsSession(int Error)
-{
-    return Error == LinkErr::Decrypt || Error == DvcErr::Encryption || Error == DvcErr::MustEncrypt;
-}
-
 /// The exchange of this one command failed (no reply, one too long or too slow to read).
 /// The device may well be there still: whether it is, its link tells by announcing it gone
 /// and not finding it again, and the run's owner then interrupts it.
@@ -137,7 +131,7 @@ void TParamSweep::settle(TIssue Outcome, int Error)
     LinkFailuresInRow = isLinkError(Error) ? LinkFailuresInRow + 1 : 0;
     count(Outcome, Steps.at(Pos++), Error);
     // Rows in a row that no reply comes for: it is the device, not the rows.
-    if (endsSession(Error) || LinkFailuresInRow >= kLinkFailuresInRow) {
+    if (IsKeyRefusal(Error) || LinkFailuresInRow >= kLinkFailuresInRow) {
         Counts.LastError = Error;
         finish(false, true);
         return;
