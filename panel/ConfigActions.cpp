@@ -51,11 +51,6 @@ bool askSecrets(QWidget *Parent, bool *WithSecrets)
     return true;
 }
 
-void tell(QWidget *Parent, const QString &Text, bool Error)
-{
-    ShowMessageBox(Parent, Error ? QMessageBox::Critical : QMessageBox::Information, Text);
-}
-
 bool chooseTemplate(QWidget *Parent, const TParamNode &Root, const QStringList &Changed, QStringList *Names,
                     bool *WithSecrets)
 {
@@ -72,14 +67,6 @@ QAction *entry(const QString &Text, QObject *Parent)
     return new QAction(Text, Parent);
 }
 
-/// A serial number comes from the device: only safe characters go into a file name.
-QString fileNamePart(const QString &Text)
-{
-    QString T = Text;
-    T.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
-    return T.isEmpty() ? QStringLiteral("device") : T;
-}
-
 } // namespace
 
 TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel)
@@ -94,7 +81,7 @@ TConfigActions::TConfigActions(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *P
 {
     Prompts.ChooseFile = ChooseFileDialog;
     Prompts.AskSecrets = askSecrets;
-    Prompts.Tell = tell;
+    Prompts.Tell = TellMessage;
     Prompts.ChooseTemplate = chooseTemplate;
     connect(SaveAction, &QAction::triggered, this, &TConfigActions::OnSave);
     connect(TemplateAction, &QAction::triggered, this, &TConfigActions::OnSaveTemplate);
@@ -135,7 +122,6 @@ void TConfigActions::AddTo(QMenu *Menu, bool HasJournal, bool File)
 
 void TConfigActions::SetDevice(const TDvcSelInfo &DI)
 {
-    DvcType = DI.DvcType;
     Serial = DI.Number;
     Firmware.clear();
     Presence->Watch(DI);
@@ -147,7 +133,6 @@ void TConfigActions::SetFile(const TOfflineConfig *Doc)
 {
     // No device to lose: a file does not go away while it is read.
     Presence->Stop();
-    DvcType = Doc->DvcType();
     Serial = Doc->Serial();
     Firmware = Doc->Firmware();
     if (Diff)
@@ -213,7 +198,7 @@ void TConfigActions::OnCmdResult(TCmdData C)
 
 QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) const
 {
-    QString Name = DeviceLatinName(unsigned(Model->DvcType())) + QLatin1Char('-') + fileNamePart(Serial) +
+    QString Name = DeviceLatinName(unsigned(Model->DvcType())) + QLatin1Char('-') + FileNamePart(Serial) +
                    QLatin1Char('-') + QDate::currentDate().toString(Qt::ISODate);
     if (!Kind.isEmpty())
         Name += QLatin1Char('-') + Kind;
@@ -223,6 +208,13 @@ QString TConfigActions::DefaultPath(const QString &Kind, const QString &Suffix) 
 QString TConfigActions::ConfigFilter()
 {
     return kConfigFilter;
+}
+
+QString TConfigActions::FileNamePart(const QString &Text)
+{
+    QString T = Text;
+    T.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
+    return T.isEmpty() ? QStringLiteral("device") : T;
 }
 
 QString TConfigActions::ChooseFileDialog(QWidget *Parent, const QString &Title, const QString &Suggested,

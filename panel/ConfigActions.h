@@ -59,6 +59,9 @@ public:
     static QString Folder();
     /// The file dialogs' filter of configuration files.
     static QString ConfigFilter();
+    /// A serial number comes from the device: only safe characters go into a file name
+    /// ("device" when none is left).
+    static QString FileNamePart(const QString &Text);
     /// The system's file dialog: a file to save to (Save) or to open; empty when cancelled.
     static QString ChooseFileDialog(QWidget *Parent, const QString &Title, const QString &Suggested,
                                     const QString &Filter, bool Save);
@@ -140,7 +143,6 @@ private:
     TSessionRecorder *Recorder = nullptr;
     std::function<bool()> StartReadAll;
     std::function<void()> AfterReadAll;
-    int DvcType = 0;
     QString Serial;
     QString Firmware;
     const QAbstractItemModel *Journal = nullptr;

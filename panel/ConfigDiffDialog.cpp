@@ -101,9 +101,10 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     }
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseButton->setAccessibleName(CloseButton->text());
-    connect(CloseButton, &QPushButton::clicked, this, &TConfigDiffDialog::onCloseClick);
-    // Alt+Left is the back key here too; Escape already comes to reject().
-    connect(AddBackKeys(this), &QAction::triggered, this, &TConfigDiffDialog::onCloseClick);
+    // Closing while a write runs cancels the write (reject()); Alt+Left is the back key here
+    // too, and Escape already comes to reject().
+    connect(CloseButton, &QPushButton::clicked, this, &TConfigDiffDialog::reject);
+    connect(AddBackKeys(this), &QAction::triggered, this, &TConfigDiffDialog::reject);
     Buttons->addWidget(CloseButton);
     Layout->addLayout(Buttons);
 
@@ -111,14 +112,6 @@ TConfigDiffDialog::TConfigDiffDialog(TDvcParamsModel *Model, const TConfigCompar
     connect(Job, &TParamsJob::SignFinished, this, &TConfigDiffDialog::onWritten);
     connect(Rows, &QTreeWidget::itemChanged, this, &TConfigDiffDialog::updateButtons);
     updateButtons();
-}
-
-void TConfigDiffDialog::onCloseClick()
-{
-    if (Job->IsRunning())
-        Job->Cancel();
-    else
-        close();
 }
 
 void TConfigDiffDialog::reject()

@@ -38,7 +38,6 @@ public slots:
     void reject() override;
 
 private:
-    void onCloseClick();
     void buildList(const TConfigComparison &Diff);
     QString extraText(const TConfigComparison &Diff) const;
     /// The heading above the list for the rows it holds now.

@@ -29,11 +29,6 @@ int ask(QWidget *Parent, const QString &Text, const QStringList &Buttons)
     return AskChoice(Parent, QStringLiteral("Файл настроек"), Text, Buttons);
 }
 
-void tell(QWidget *Parent, const QString &Text, bool Error)
-{
-    ShowMessageBox(Parent, Error ? QMessageBox::Critical : QMessageBox::Information, Text);
-}
-
 } // namespace
 
 TFileSession::TFileSession(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel)
@@ -44,7 +39,7 @@ TFileSession::TFileSession(TLinkHub &Hub, TDvcParamsModel *Model, QWidget *Panel
 {
     Prompts.ChooseFile = chooseFile;
     Prompts.Ask = ask;
-    Prompts.Tell = tell;
+    Prompts.Tell = TellMessage;
     SaveAction->setShortcut(QKeySequence::Save);
     connect(SaveAction, &QAction::triggered, this, &TFileSession::Save);
     connect(SaveAsAction, &QAction::triggered, this, &TFileSession::SaveAs);

@@ -196,11 +196,6 @@ bool TTemplateDialog::SetFolderTicked(const QString &Path, bool On)
     return false;
 }
 
-void TTemplateDialog::SetChangedOnly(bool On)
-{
-    (On ? ChangedRows : Folders)->setChecked(true);
-}
-
 void TTemplateDialog::updateButtons()
 {
     const int N = ChosenNames().size();

@@ -27,7 +27,6 @@ public:
     bool WithSecrets() const;
     /// Ticks or unticks the folder of that caption path ("Датчики › Зоны охраны").
     bool SetFolderTicked(const QString &Path, bool On);
-    void SetChangedOnly(bool On);
 
 private:
     void addFolders(const TParamNode &Node, QTreeWidgetItem *Parent);

@@ -6,6 +6,7 @@
 #include "link/DeviceText.h"
 #include "link/LinkTypes.h"
 #include "model/Catalogues.h"
+#include "panel/ConfigActions.h"
 #include "panel/HistoryWidget.h"
 #include "register/Register.h"
 #include "sites/SiteScreens.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +27,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
@@ -91,13 +90,8 @@ QString notesOf(const QPlainTextEdit *E)
 
 QString chooseSaveFile(QWidget *Parent, const QString &Suggested)
 {
-    return QFileDialog::getSaveFileName(Parent, QStringLiteral("Сохранить снимок в файл"), Suggested,
-                                        QStringLiteral("Файлы настроек (*.json)"));
-}
-
-void tell(QWidget *Parent, const QString &Text, bool Error)
-{
-    ShowMessageBox(Parent, Error ? QMessageBox::Critical : QMessageBox::Information, Text);
+    return TConfigActions::ChooseFileDialog(Parent, QStringLiteral("Сохранить снимок в файл"), Suggested,
+                                            TConfigActions::ConfigFilter(), true);
 }
 
 QLineEdit *lineEdit(const QString &Purpose, QWidget *Parent)
@@ -115,7 +109,7 @@ TSitePage::TSitePage(TDvcParamsModel *Model, QWidget *Parent)
 {
     setObjectName(QStringLiteral("SitePage"));
     Prompts.ChooseSaveFile = chooseSaveFile;
-    Prompts.Tell = tell;
+    Prompts.Tell = TellMessage;
     SetBackgroundColour(this, Qt::white);
     const int m = ScreenParams ? ScreenParams->Gap() * 2 : 4;
     auto *Layout = new QVBoxLayout(this);
@@ -448,11 +442,9 @@ void TSitePage::onExport()
     TConfigFile F;
     if (!takeSnapshot(F))
         return;
-    QString Serial = F.Serial;
-    Serial.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
     const QString Suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                   .filePath(QStringLiteral("%1-%2-%3-snapshot.json")
-                                                .arg(DeviceLatinName(unsigned(F.DvcType)), Serial.isEmpty() ? QStringLiteral("device") : Serial,
+                                                .arg(DeviceLatinName(unsigned(F.DvcType)), TConfigActions::FileNamePart(F.Serial),
                                                      F.Saved.toLocalTime().date().toString(Qt::ISODate)));
     const QString Path = Prompts.ChooseSaveFile(this, Suggested);
     if (Path.isEmpty())

@@ -61,6 +61,11 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QStr
     return static_cast<QMessageBox::StandardButton>(Result);
 }
 
+void TellMessage(QWidget *Parent, const QString &Text, bool Error)
+{
+    ShowMessageBox(Parent, Error ? QMessageBox::Critical : QMessageBox::Information, Text);
+}
+
 int AskChoice(QWidget *Parent, const QString &Title, const QString &Text, const QStringList &Buttons)
 {
     QPointer<QMessageBox> Box = new QMessageBox(QMessageBox::Question, Title, Text, QMessageBox::NoButton, Parent,

@@ -15,6 +15,9 @@ class QWidget;
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, int icon, const QString &text,
                                            Qt::TextFormat Format = Qt::PlainText);
 
+/// Tells Text, as an error or as news, with OK only.
+void TellMessage(QWidget *Parent, const QString &Text, bool Error);
+
 /// Asks a question with buttons of its own, sized as ShowMessageBox's, the text shown as it
 /// stands. The first button is the default (Return), the last the one Escape takes. Returns the
 /// index of the button chosen, -1 when the box was closed without one.
