@@ -1,5 +1,7 @@
 #include "connect/PanelEventFilter.h"
 
+#include "ui/KeyFocus.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -8,12 +10,7 @@ namespace {
 
 bool isPressKey(const QEvent *E)
 {
-    if (E->type() != QEvent::KeyPress)
-        return false;
-    const auto *K = static_cast<const QKeyEvent *>(E);
-    if ((K->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return false;
-    return K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter || K->key() == Qt::Key_Space;
+    return E->type() == QEvent::KeyPress && IsActivateKey(static_cast<const QKeyEvent *>(E));
 }
 
 } // namespace

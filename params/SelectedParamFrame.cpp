@@ -163,9 +163,7 @@ void TSelectedParamFrame::mouseMoveEvent(QMouseEvent *E)
 
 void TSelectedParamFrame::keyPressEvent(QKeyEvent *E)
 {
-    const int K = E->key();
-    if ((E->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
-        || (K != Qt::Key_Return && K != Qt::Key_Enter && K != Qt::Key_Space)) {
+    if (!IsActivateKey(E)) {
         QFrame::keyPressEvent(E);
         return;
     }

@@ -3,6 +3,7 @@
 #include "model/DvcParamsModel.h"
 #include "params/ParamDelegate.h"
 #include "params/SelectedParamFrame.h"
+#include "ui/KeyFocus.h"
 #include "ui/KineticScroll.h"
 #include "ui/ScreenParams.h"
 #include "ui/Sound.h"
@@ -73,10 +74,7 @@ bool TViewParamWidget::eventFilter(QObject *Watched, QEvent *E)
 {
     if (Watched != View || E->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, E);
-    const auto *Key = static_cast<QKeyEvent *>(E);
-    const int K = Key->key();
-    if ((Key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
-        || (K != Qt::Key_Return && K != Qt::Key_Enter && K != Qt::Key_Space))
+    if (!IsActivateKey(static_cast<QKeyEvent *>(E)))
         return false;
     const QModelIndex Row = View->currentIndex();
     if (!Row.isValid())

@@ -93,6 +93,14 @@ bool IsBackKey(const QKeyEvent *E)
     return (E->key() == Qt::Key_Escape && Mods == Qt::NoModifier) || E->matches(QKeySequence::Back);
 }
 
+bool IsActivateKey(const QKeyEvent *E)
+{
+    if (E == nullptr || (E->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int K = E->key();
+    return K == Qt::Key_Return || K == Qt::Key_Enter || K == Qt::Key_Space;
+}
+
 QAction *AddBackKeys(QWidget *Screen)
 {
     auto *Back = new QAction(QStringLiteral("Назад"), Screen);

@@ -17,6 +17,10 @@ QColor FocusColour();
 /// Escape, or the platform's Back shortcut (Alt+Left on a PC).
 bool IsBackKey(const QKeyEvent *E);
 
+/// Return, Enter or Space without a modifier (the keypad's count as the others): what a tap
+/// does, by keys.
+bool IsActivateKey(const QKeyEvent *E);
+
 /// An action on the screen, triggered by Escape and Alt+Left while the focus is on the
 /// screen or inside it. The screen connects it to what its back button does and keeps it
 /// enabled only while there is a back button.
