@@ -586,10 +586,13 @@ QList<THistorySession> TRegister::Sessions(qint64 Id) const
     return Newest;
 }
 
-bool TRegister::AddSnapshot(qint64 Id, int Reason, const TConfigFile &Config)
+bool TRegister::AddSnapshot(qint64 Id, int Reason, const TConfigFile &Taken)
 {
     if (Id == 0)
         return false;
+    // Kept as a file would be, so that it always opens again.
+    TConfigFile Config = Taken;
+    Config.TakeOutUnstorable();
     const QByteArray Digest = valuesDigest(Config);
     bool Added = false;
     const bool Ok = inTransaction([&] {

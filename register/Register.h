@@ -84,8 +84,9 @@ public:
     QList<THistorySession> Sessions(qint64 Id) const;
 
     // Snapshots.
-    /// A snapshot of the whole configuration; none is added when it holds the same values
-    /// as the device's last one. False when it could not be recorded.
+    /// A snapshot of the whole configuration, without what no configuration file can hold
+    /// (TConfigFile::TakeOutUnstorable); none is added when it holds the same values as the
+    /// device's last one. False when it could not be recorded.
     bool AddSnapshot(qint64 Id, int Reason, const TConfigFile &Config);
     /// The device's snapshots, newest first.
     QList<TSnapshotInfo> Snapshots(qint64 Id) const;

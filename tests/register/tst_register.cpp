@@ -425,6 +425,27 @@ private slots:
         QVERIFY(!Error.isEmpty());
     }
 
+    void aSnapshotOfUnstorableValuesStillOpens()
+    {
+        // What a device sent may hold what no configuration file can: the snapshot keeps
+        // the rest, and opens.
+        TRegister R;
+        QVERIFY(R.Open(path()));
+        const qint64 Id = R.RecordConnection(DvcModel::Pelkan, QStringLiteral("00042"), QStringLiteral("1.00"), DvcLinkUSB);
+        const QMap<QString, QString> Storable{{QStringLiteral("ZBR-5"), QStringLiteral("3")}};
+        QMap<QString, QString> Values = Storable;
+        Values.insert(QStringLiteral("ZNM-5"), QStringLiteral("Склад\x01"));
+        Values.insert(QStringLiteral("ZNM-6"), QString(5000, QLatin1Char('x')));
+        QVERIFY(R.AddSnapshot(Id, SnapshotReason::ReadAll, configOf(QStringLiteral("00042"), Values)));
+        const QList<TSnapshotInfo> S = R.Snapshots(Id);
+        QCOMPARE(S.size(), 1);
+        QCOMPARE(S.at(0).Values, Storable.size());
+        TConfigFile Back;
+        QString Error;
+        QVERIFY2(R.Snapshot(S.at(0).Id, Back, &Error), qPrintable(Error));
+        QCOMPARE(Back.Values, Storable);
+    }
+
     void journalRecordsAreKeptOnceNewestFirst()
     {
         TRegister R;
