@@ -13,6 +13,13 @@
 #include <string>
 #include <vector>
 
+/// The middle of the figures (the upper one of an even count); 0 for none.
+inline double Median(std::vector<double> V)
+{
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0.0 : V[V.size() / 2];
+}
+
 class TFigureReporter : public benchmark::ConsoleReporter {
 public:
     TFigureReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}

@@ -14,6 +14,7 @@
 // Nothing is asserted; the figures are printed as "name value unit".
 #include "bench/Figures.h"
 #include "link/BTThread.h"
+#include "tests/support/ThreadStats.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -60,12 +61,6 @@ constexpr int kAnimationMs = 80;
 double msSince(TClock::time_point T0)
 {
     return std::chrono::duration<double, std::milli>(TClock::now() - T0).count();
-}
-
-double median(std::vector<double> V)
-{
-    std::sort(V.begin(), V.end());
-    return V.empty() ? 0.0 : V[V.size() / 2];
 }
 
 void sleepMs(int Ms)
@@ -275,19 +270,6 @@ double rssMiB(pid_t Pid)
     return statusField(QStringLiteral("/proc/%1/status").arg(Pid), "VmRSS") / 1024.0;
 }
 
-/// Voluntary switches (waits that ended) of the process's threads of that name.
-double wakeUps(pid_t Pid, const QByteArray &Name)
-{
-    double Sum = 0;
-    const QString Tasks = QStringLiteral("/proc/%1/task/").arg(Pid);
-    for (const QString &Tid : QDir(Tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile Comm(Tasks + Tid + QStringLiteral("/comm"));
-        if (Comm.open(QIODevice::ReadOnly) && Comm.readAll().trimmed() == Name)
-            Sum += statusField(Tasks + Tid + QStringLiteral("/status"), "voluntary_ctxt_switches");
-    }
-    return Sum;
-}
-
 /// Per cent of one core each process (and each thread of the first) spent over Ms.
 struct TIdle {
     double Percent = 0;
@@ -488,12 +470,12 @@ int main(int argc, char **argv)
         int WX = 0, WY = 0;
         if (X.WaitShown(P.Started, S) && windowOrigin(S.Window, WX, WY)) {
             sleepMs(kSettleMs);
-            const double W0 = wakeUps(P.Pid, "TBTThread");
+            const double W0 = double(ThreadWakeUps(P.Pid, "TBTThread"));
             const auto Cpu0 = threadCpu(P.Pid);
             const TClock::time_point T0 = TClock::now();
             sleepMs(kWakeUpMs);
             const double Seconds = msSince(T0) / 1000.0;
-            BtWakeUps = (wakeUps(P.Pid, "TBTThread") - W0) / Seconds;
+            BtWakeUps = (double(ThreadWakeUps(P.Pid, "TBTThread")) - W0) / Seconds;
             DemoIdleCpu = (sum(threadCpu(P.Pid)) - sum(Cpu0)) / Seconds * 100.0;
 
             connectWithPassword(WX, WY);
@@ -512,12 +494,12 @@ int main(int argc, char **argv)
     QDir(Work).removeRecursively();
 
     const double Scheduled = 1000.0 / TBtTimings::kDiscoveryPauseMs;
-    PrintFigureWithPeer("startup_exec_to_window_painted_median", median(Paint),
-                        "startup_exec_to_window_painted_median_floor_one_label", median(FloorPaint), "ms");
-    PrintFigureWithPeer("startup_exec_to_window_mapped_median", median(Map),
-                        "startup_exec_to_window_mapped_median_floor_one_label", median(FloorMap), "ms");
+    PrintFigureWithPeer("startup_exec_to_window_painted_median", Median(Paint),
+                        "startup_exec_to_window_painted_median_floor_one_label", Median(FloorPaint), "ms");
+    PrintFigureWithPeer("startup_exec_to_window_mapped_median", Median(Map),
+                        "startup_exec_to_window_mapped_median_floor_one_label", Median(FloorMap), "ms");
     PrintFigure("startup_exec_to_window_painted_max", Paint.empty() ? 0.0 : *std::max_element(Paint.begin(), Paint.end()), "ms");
-    PrintFigure("startup_floor_one_label_with_qt_default_opengl_painted_median", median(FloorGlPaint), "ms");
+    PrintFigure("startup_floor_one_label_with_qt_default_opengl_painted_median", Median(FloorGlPaint), "ms");
     PrintFigure("startup_runs", double(Paint.size()), "runs");
     PrintFigureWithPeer("idle_cpu_selection_searching_20s", Searching.Percent,
                         "idle_cpu_selection_searching_20s_floor_one_label_redrawing_120px_every_80ms",

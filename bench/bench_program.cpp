@@ -72,12 +72,6 @@ double statusKb(const char *Key)
     return 0.0;
 }
 
-double median(std::vector<double> V)
-{
-    std::sort(V.begin(), V.end());
-    return V.empty() ? 0.0 : V[V.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -141,7 +135,7 @@ int main(int argc, char **argv)
         RssOpened = statusKb("VmRSS:");
     });
 
-    PrintFigure("startup_to_main_window_shown_median", median(Starts), "ms");
+    PrintFigure("startup_to_main_window_shown_median", Median(Starts), "ms");
     PrintFigure("startup_to_main_window_shown_max", *std::max_element(Starts.begin(), Starts.end()), "ms");
     PrintFigure("program_idle_cpu_no_device", IdleCpu, "%");
     // Where it goes.
