@@ -188,7 +188,6 @@ void TFaultProxy::fromLink(const QByteArray &Bytes)
         }
         InRequest = false;
         TRequest R;
-        R.Frame = RequestBytes;
         R.Faulted = pickFault(RequestBytes, R.Fault);
         Waiting << R;
         QMutexLocker L(&Mutex);

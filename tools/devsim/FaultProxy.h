@@ -53,7 +53,6 @@ public:
 
 private:
     struct TRequest {
-        QByteArray Frame;
         bool Faulted = false;
         TProxyFault Fault;
     };
