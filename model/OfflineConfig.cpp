@@ -29,7 +29,7 @@ bool hasSchema(int DvcType)
 TOfflineConfig::TOfflineConfig(const TConfigFile &Meta)
     : File(Meta), Virtual(Meta.DvcType, Meta.Firmware)
 {
-    LoadDeviceSchema(Root, Meta.DvcType, &Index);
+    Schema.Load(Meta.DvcType);
     // The device holds every parameter, so every row of the tree reads: factory values
     // where the file says nothing.
     const QHash<QString, QString> Defaults = SchemaDefaults(Meta.DvcType);
@@ -46,7 +46,7 @@ std::unique_ptr<TOfflineConfig> TOfflineConfig::CreateNew(int DvcType)
     Meta.DvcType = DvcType;
     Meta.ModelName = DeviceLatinName(unsigned(DvcType));
     std::unique_ptr<TOfflineConfig> C(new TOfflineConfig(Meta));
-    ForEachSavedParam(C->Root, [&C](const TParamNode &N) {
+    ForEachSavedParam(C->Schema.RootNode(), [&C](const TParamNode &N) {
         const QString Name = CommandName(N);
         if (IsDeviceOwnParam(N))
             C->File.Omitted << Name;
@@ -80,7 +80,7 @@ std::unique_ptr<TOfflineConfig> TOfflineConfig::FromConfig(const TConfigFile &Re
     std::unique_ptr<TOfflineConfig> C(new TOfflineConfig(Read));
     C->Name = Name;
     for (auto It = Read.Values.constBegin(); It != Read.Values.constEnd(); ++It) {
-        const TParamNode *N = C->Index.Find(It.key());
+        const TParamNode *N = C->Schema.Find(It.key());
         if (!N) {
             C->Refused << TProblem{It.key(), QString(), QStringLiteral("нет у этой модели прибора")};
             continue;
@@ -175,6 +175,6 @@ void TOfflineConfig::onWritten(const QString &Name, const QString &Value)
 
 bool TOfflineConfig::isSecret(const QString &Name) const
 {
-    const TParamNode *N = Index.Find(Name);
+    const TParamNode *N = Schema.Find(Name);
     return N && IsSecretParam(*N);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "link/VirtualDevice.h"
-#include "model/CmdIndex.h"
 #include "model/ConfigFile.h"
-#include "model/ParamNode.h"
+#include "model/SchemaTree.h"
 
 #include <QByteArray>
 #include <QList>
@@ -86,8 +85,7 @@ private:
     QString Name;                  ///< the title of one opened without a file
     QByteArray DiskDigest;         ///< of the bytes opened or last saved
     TVirtualDevice Virtual;
-    TParamNode Root;               ///< the model's schema, to check values and know secrets
-    TCmdIndex Index;
+    TSchemaTree Schema;            ///< the model's, to check values and know secrets
     QMap<QString, QString> Edited; ///< written since, device form
     QList<TProblem> Refused;
     bool Modified = false;
