@@ -414,13 +414,18 @@ void TSitePage::onSaveCard()
         Prompts.Tell(this, QStringLiteral("Примечания длиннее %1 знаков не сохраняются").arg(kMaxNotesChars), true);
         return;
     }
+    // Taken as saved before the register tells of the change, so that the page, shown
+    // again then, shows the card as the register holds it.
+    const TSiteCard Before = Saved;
+    Saved = Card;
     if (!Register->SetSiteCard(Id, Card)) {
+        Saved = Before;
         Status->setText(QStringLiteral("Не сохранено: ") + Register->Problem());
         return;
     }
-    Saved = Card;
+    if (!isVisible())
+        Refresh();
     Status->setText(QStringLiteral("Сохранено"));
-    Refresh();
 }
 
 bool TSitePage::takeSnapshot(TConfigFile &Out)

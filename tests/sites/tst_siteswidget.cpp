@@ -194,6 +194,9 @@ private slots:
         QTest::mouseClick(page()->SaveCardButton(), Qt::LeftButton);
         QCOMPARE(Reg->Device(Shop)->Card.Name, QStringLiteral("Ромашка 2"));
         QCOMPARE(Reg->Device(Shop)->Card.Notes, QStringLiteral("строка 1\nстрока 2"));
+        // The card shows what the register holds.
+        QCOMPARE(page()->NameEdit()->text(), QStringLiteral("Ромашка 2"));
+        QCOMPARE(page()->StatusText(), QStringLiteral("Сохранено"));
         // Back with the page's own button: the list shows the new name.
         QToolButton *Back = nullptr;
         for (QToolButton *B : page()->findChildren<QToolButton *>(QStringLiteral("ScreenBackButton")))
