@@ -109,13 +109,7 @@ struct TBench {
 /// A file of the simulated device's model and serial number, firmware 1.00, with these values.
 TConfigFile deviceFile(int Type, const QMap<QString, QString> &Values)
 {
-    TConfigFile F;
-    F.DvcType = Type;
-    F.Serial = kSerial;
-    F.Firmware = QStringLiteral("1.00");
-    for (auto It = Values.constBegin(); It != Values.constEnd(); ++It)
-        F.Values.insert(It.key(), It.value());
-    return F;
+    return ConfigOf(Type, kSerial, Values);
 }
 
 /// The other value of a zone's two-state setting: what the device holds now differs from it.

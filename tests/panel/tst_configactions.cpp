@@ -9,6 +9,7 @@
 #include "panel/ConfigDiffDialog.h"
 #include "panel/TemplateDialog.h"
 #include "tests/support/AccessibleReadOut.h"
+#include "tests/support/ConfigFiles.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/KeyboardDrive.h"
 #include "tests/support/LateFifoWriter.h"
@@ -94,10 +95,7 @@ struct TBench {
     /// them on the perimeter ("1"); true once the comparison list is up.
     bool LoadZoneTypes(int Zones)
     {
-        TConfigFile F;
-        F.DvcType = DvcModel::Pelkan;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("1.00");
+        TConfigFile F = ConfigOf(DvcModel::Pelkan, kSerial);
         for (int Zone = 1; Zone <= Zones; ++Zone) {
             F.Values.insert(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("3"));
             Device->SetParam(QStringLiteral("ZBR-%1").arg(Zone), QStringLiteral("1"));
@@ -274,11 +272,7 @@ private slots:
     {
         TBench B;
         QVERIFY(B.Start());
-        TConfigFile F;
-        F.DvcType = DvcModel::Pelkan;
-        F.Serial = QStringLiteral("00077");
-        F.Firmware = QStringLiteral("1.00");
-        F.Values.insert(QStringLiteral("ZBR-1"), QStringLiteral("3"));
+        const TConfigFile F = ConfigOf(DvcModel::Pelkan, QStringLiteral("00077"), {{QStringLiteral("ZBR-1"), QStringLiteral("3")}});
         B.Chosen = B.Dir.filePath(QStringLiteral("other.json"));
         QVERIFY(F.Save(B.Chosen, nullptr));
         B.Device->SetParam(QStringLiteral("ZBR-1"), QStringLiteral("1"));
@@ -300,10 +294,7 @@ private slots:
     {
         TBench B;
         QVERIFY(B.Start());
-        TConfigFile F;
-        F.DvcType = DvcModel::Pelkan;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("2.00");
+        TConfigFile F = ConfigOf(DvcModel::Pelkan, kSerial, {}, QStringLiteral("2.00"));
         F.Values.insert(QStringLiteral("ZBR-1"), QStringLiteral("3"));     // written
         F.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("2"));     // written
         F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("2"));     // the device refuses to give it
@@ -397,10 +388,7 @@ private slots:
     {
         TBench B;
         QVERIFY(B.Start());
-        TConfigFile F;
-        F.DvcType = DvcModel::Pelkan;
-        F.Serial = kSerial;
-        F.Firmware = QStringLiteral("1.00");
+        TConfigFile F = ConfigOf(DvcModel::Pelkan, kSerial);
         F.Values.insert(QStringLiteral("ZBR-2"), QStringLiteral("3"));
         F.Values.insert(QStringLiteral("QQQ-1"), QStringLiteral("3"));
         F.Values.insert(QStringLiteral("ZBR-3"), QStringLiteral("9"));

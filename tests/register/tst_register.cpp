@@ -6,6 +6,7 @@
 #include "link/LinkTypes.h"
 #include "register/Register.h"
 #include "register/RegisterSchema.h"
+#include "tests/support/ConfigFiles.h"
 #include "tests/support/ProcessRun.h"
 
 #include <QCoreApplication>
@@ -77,13 +78,9 @@ private:
 
 TConfigFile configOf(const QString &Serial, const QMap<QString, QString> &Values)
 {
-    TConfigFile F;
-    F.DvcType = DvcModel::Pelkan;
+    TConfigFile F = ConfigOf(DvcModel::Pelkan, Serial, Values);
     F.ModelName = QStringLiteral("Pelkan");
-    F.Serial = Serial;
-    F.Firmware = QStringLiteral("1.00");
     F.Saved = QDateTime::currentDateTimeUtc();
-    F.Values = Values;
     return F;
 }
 

@@ -10,6 +10,7 @@
 #include "sites/SiteListDelegate.h"
 #include "sites/SitePage.h"
 #include "sites/SitesWidget.h"
+#include "tests/support/ConfigFiles.h"
 #include "tests/support/TestScreen.h"
 #include "ui/KeyboardUse.h"
 
@@ -34,12 +35,8 @@ namespace {
 
 TConfigFile configOf(int Type, const QString &Serial, const QMap<QString, QString> &Values)
 {
-    TConfigFile F;
-    F.DvcType = Type;
-    F.Serial = Serial;
-    F.Firmware = QStringLiteral("1.00");
+    TConfigFile F = ConfigOf(Type, Serial, Values);
     F.Saved = QDateTime::currentDateTimeUtc();
-    F.Values = Values;
     return F;
 }
 
