@@ -8,6 +8,7 @@
 #include "connect/SelDvcWidget.h"
 #include "model/ConfigFile.h"
 #include "tests/support/ConfigFiles.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MessageBoxes.h"
 #include "model/DvcParamsModel.h"
 #include "model/OfflineConfig.h"
@@ -206,12 +207,6 @@ struct TAnswers {
         };
     }
 };
-
-QByteArray bytesOf(const QString &Path)
-{
-    QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
 
 /// A site prepared at the desk: a few zones, a server address and a user's name.
 const QList<TEdit> kSite{{QStringLiteral("ZBR-1"), QStringLiteral("3")},
@@ -495,7 +490,7 @@ private slots:
                 QVERIFY(!Ui.Panel()->Files()->Current());
             }
         }, 0, {Path});
-        QCOMPARE(bytesOf(Path), Bytes);
+        QCOMPARE(BytesOf(Path), Bytes);
     }
 
     // A file another program wrote since it was opened is not written over unasked, and
@@ -518,12 +513,12 @@ private slots:
             QVERIFY(Other.open(QIODevice::Append));
             Other.write("\n");
             Other.close();
-            const QByteArray Theirs = bytesOf(Path);
+            const QByteArray Theirs = BytesOf(Path);
             A.Choice = 2; // "Отмена"
             QVERIFY(Ui.ChooseMenu(QStringLiteral("Сохранить")));
             QCOMPARE(A.Asked.size(), 1);
             QVERIFY(A.Asked.last().contains(QStringLiteral("изменён другой программой")));
-            QCOMPARE(bytesOf(Path), Theirs);
+            QCOMPARE(BytesOf(Path), Theirs);
 
             // The window is not closed while the installer keeps the edits.
             A.Choice = 2;

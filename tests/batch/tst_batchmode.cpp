@@ -8,6 +8,7 @@
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
 #include "model/ValueCodecs.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ProcessRun.h"
 #include "tests/support/RegisterFiles.h"
 #include "tools/devsim/PtyServer.h"
@@ -116,12 +117,6 @@ TConfigFile deviceFile(int Type, const QMap<QString, QString> &Values)
 QString otherThan(const QString &Value)
 {
     return Value == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
-}
-
-bool writeFile(const QString &Path, const QByteArray &Bytes)
-{
-    QFile F(Path);
-    return F.open(QIODevice::WriteOnly) && F.write(Bytes) == Bytes.size();
 }
 
 mode_t modeOf(const QString &Path)
@@ -294,7 +289,7 @@ private slots:
         TBench B;
         QVERIFY(B.Started);
         const QString File = B.Path(QStringLiteral("bad.json"));
-        QVERIFY(writeFile(File, "{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"val"));
+        QVERIFY(WriteBytes(File, "{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"val"));
         const TRun Damaged = B.Run({QStringLiteral("--load"), File});
         QCOMPARE(Damaged.Code, 2);
         QVERIFY(Damaged.Err.contains(QStringLiteral("повреждён")));
@@ -496,7 +491,7 @@ private slots:
         TBench B;
         QVERIFY(B.Started);
         const QString Own = B.Path(QStringLiteral("broken.sqlite"));
-        QVERIFY(writeFile(Own, "not a register at all"));
+        QVERIFY(WriteBytes(Own, "not a register at all"));
         const TRun Save = B.Run({QStringLiteral("--register"), Own, QStringLiteral("--save"), B.Path(QStringLiteral("s.json"))});
         QCOMPARE(Save.Code, 0);
         QVERIFY2(Save.Err.contains(QStringLiteral("реестр: Реестр повреждён")), qPrintable(Save.Err));
@@ -613,7 +608,7 @@ private slots:
         const bool HaveNode = ::mknod(QFile::encodeName(Node).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
         if (kind.contains(QLatin1String("device")) && !HaveNode)
             QSKIP("device nodes can be made only by root");
-        QVERIFY(writeFile(File, "old"));
+        QVERIFY(WriteBytes(File, "old"));
         const QString Link = B.Path(QStringLiteral("link.json"));
         const QHash<QString, QString> Targets{{"fifo", Fifo},
                                               {"device", Node},
@@ -737,7 +732,7 @@ private slots:
         QVERIFY(B.Started);
         const QString File = B.Path(QStringLiteral("escape.json"));
         // A key that retitles a terminal window, as JSON escapes write it.
-        QVERIFY(writeFile(File, "{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"model\": 4, "
+        QVERIFY(WriteBytes(File, "{\"format\": \"korvisa-device-config\", \"formatVersion\": 1, \"model\": 4, "
                                 "\"firmware\": \"1.00\", \"serial\": \"00042\", "
                                 "\"values\": {\"ZBR\\u001b]0;owned\\u0007\": \"1\"}}"));
         const TRun R = B.Run({QStringLiteral("--load"), File});

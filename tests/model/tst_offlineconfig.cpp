@@ -10,6 +10,7 @@
 #include "model/OfflineConfig.h"
 #include "model/ParamNames.h"
 #include "model/SchemaLoader.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,18 +25,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readBytes(const QString &Path)
-{
-    QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &Path, const QByteArray &Bytes)
-{
-    QFile F(Path);
-    return F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Bytes) == Bytes.size();
-}
 
 /// A small Pelkan configuration as the program writes one.
 TConfigFile pelkanFile()
@@ -215,9 +204,9 @@ private slots:
         QVERIFY(C);
         QVERIFY(!C->ChangedOnDisk());
         // Another program writes the file: other bytes, even of the same size.
-        QByteArray Bytes = readBytes(Path);
+        QByteArray Bytes = BytesOf(Path);
         Bytes.replace("Sklad", "Skald");
-        QVERIFY(writeBytes(Path, Bytes));
+        QVERIFY(WriteBytes(Path, Bytes));
         QVERIFY(C->ChangedOnDisk());
         // Gone since: nothing of anyone's would be overwritten.
         QVERIFY(QFile::remove(Path));
@@ -302,12 +291,12 @@ private slots:
         QFETCH(QString, Message);
         QTemporaryDir Dir;
         const QString Path = Dir.filePath(QStringLiteral("bad.json"));
-        QVERIFY(writeBytes(Path, Bytes));
+        QVERIFY(WriteBytes(Path, Bytes));
         const QDateTime Written = QFileInfo(Path).lastModified();
         QString Error;
         QVERIFY(!TOfflineConfig::Open(Path, &Error));
         QVERIFY2(Error.contains(Message), qPrintable(Error));
-        QCOMPARE(readBytes(Path), Bytes);
+        QCOMPARE(BytesOf(Path), Bytes);
         QCOMPARE(QFileInfo(Path).lastModified(), Written);
         QCOMPARE(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bad.json")});
     }

@@ -5,6 +5,7 @@
 #include "link/LinkTypes.h"
 #include "register/HistoryImport.h"
 #include "register/Register.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,12 +29,6 @@ QByteArray entry(const char *Session, const char *Time, const char *Cmd, const c
 
 const char kS1[] = "2026-12-20T10:00:00.000Z";
 const char kS2[] = "2026-12-21T09:30:00.000Z";
-
-QByteArray bytesOf(const QString &Path)
-{
-    QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -96,8 +91,8 @@ private slots:
         // Once: a second start takes nothing more.
         QCOMPARE(ImportHistoryOnce(R, folder()), QStringList());
         QCOMPARE(R.Sessions(T).size(), 2);
-        QCOMPARE(bytesOf(file(QStringLiteral("Tivor-II-00042.jsonl"))), Tivor);
-        QCOMPARE(bytesOf(file(QStringLiteral("Pelkan-7%2F7.jsonl"))), Pelkan);
+        QCOMPARE(BytesOf(file(QStringLiteral("Tivor-II-00042.jsonl"))), Tivor);
+        QCOMPARE(BytesOf(file(QStringLiteral("Pelkan-7%2F7.jsonl"))), Pelkan);
     }
 
     void damagedLinesAreNamedAndTheRestTaken()
@@ -118,7 +113,7 @@ private slots:
         QCOMPARE(S.size(), 1);
         QCOMPARE(S.first().Entries.size(), 2);
         QCOMPARE(S.first().Entries.at(1).Cmd, QStringLiteral("M02"));
-        QCOMPARE(bytesOf(file(QStringLiteral("Tivor-II-00042.jsonl"))), Bytes);
+        QCOMPARE(BytesOf(file(QStringLiteral("Tivor-II-00042.jsonl"))), Bytes);
     }
 
     void filesNotReadAreNamedAndLeftAlone()
@@ -138,7 +133,7 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("Tivor-II-5.jsonl"))).constData(), 0600), 0);
         QVERIFY(QFile::link(file(QStringLiteral("Tivor-II-5.jsonl")), file(QStringLiteral("Tivor-II-6.jsonl"))));
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file(QStringLiteral("Tivor-II-7.jsonl"))));
-        const QByteArray First = bytesOf(file(QStringLiteral("Tivor-II-1.jsonl")));
+        const QByteArray First = BytesOf(file(QStringLiteral("Tivor-II-1.jsonl")));
 
         TRegister R;
         QVERIFY(R.Open(Dir.filePath(QStringLiteral("register.sqlite"))));
@@ -152,7 +147,7 @@ private slots:
                             QStringLiteral("Tivor-II-6.jsonl: не обычный файл, не перенесён"),
                             QStringLiteral("Tivor-II-7.jsonl: не обычный файл, не перенесён")}));
         QCOMPARE(R.DeviceCount(), 0);
-        QCOMPARE(bytesOf(file(QStringLiteral("Tivor-II-1.jsonl"))), First);
+        QCOMPARE(BytesOf(file(QStringLiteral("Tivor-II-1.jsonl"))), First);
     }
 
     void noFolderNoNotice()

@@ -7,6 +7,7 @@
 #include "register/Register.h"
 #include "register/RegisterSchema.h"
 #include "tests/support/ConfigFiles.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ProcessRun.h"
 
 #include <QCoreApplication>
@@ -27,19 +28,6 @@ namespace {
 const char kWriterEnv[] = "KORVISA_REGISTER_WRITER";
 constexpr int kWrites = 300;
 constexpr int kChildMs = 120000;
-
-QByteArray bytesOf(const QString &Path)
-{
-    QFile F(Path);
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &Path, const QByteArray &Bytes)
-{
-    QFile F(Path);
-    QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(F.write(Bytes), qint64(Bytes.size()));
-}
 
 /// A look at the file through a connection of the test's own, as another program would.
 class TRawFile {
@@ -220,15 +208,15 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
-        writeBytes(path(), bytes);
-        writeBytes(path() + QStringLiteral("-wal"), QByteArray("left over"));
+        QVERIFY(WriteBytes(path(), bytes));
+        QVERIFY(WriteBytes(path() + QStringLiteral("-wal"), QByteArray("left over")));
         TRegister R;
         QVERIFY(R.Open(path()));
         QCOMPARE(R.MovedAside().size(), 1);
         const QString Aside = R.MovedAside().first();
         QVERIFY(QFileInfo(Aside).fileName().startsWith(QStringLiteral("register-damaged-")));
-        QCOMPARE(bytesOf(Aside), bytes);
-        QCOMPARE(bytesOf(Aside + QStringLiteral("-wal")), QByteArray("left over"));
+        QCOMPARE(BytesOf(Aside), bytes);
+        QCOMPARE(BytesOf(Aside + QStringLiteral("-wal")), QByteArray("left over"));
         QCOMPARE(R.Notices().size(), 1);
         QVERIFY(R.Notices().first().startsWith(QStringLiteral("Реестр повреждён")));
         QVERIFY(R.Notices().first().contains(QDir::toNativeSeparators(Aside)));
@@ -245,11 +233,11 @@ private slots:
             QVERIFY(Raw.Exec(QStringLiteral("CREATE TABLE photos (name TEXT)")));
             QVERIFY(Raw.Exec(QStringLiteral("INSERT INTO photos VALUES ('x')")));
         }
-        const QByteArray Before = bytesOf(path());
+        const QByteArray Before = BytesOf(path());
         TRegister R;
         QVERIFY(R.Open(path()));
         QCOMPARE(R.MovedAside().size(), 1);
-        QCOMPARE(bytesOf(R.MovedAside().first()), Before);
+        QCOMPARE(BytesOf(R.MovedAside().first()), Before);
     }
 
     void aNewerRegisterIsMovedAsideUntouched()
@@ -264,12 +252,12 @@ private slots:
             QVERIFY(Raw.Exec(QStringLiteral("PRAGMA user_version = %1").arg(kRegisterVersion + 1)));
             QVERIFY(Raw.Exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         }
-        const QByteArray Before = bytesOf(path());
+        const QByteArray Before = BytesOf(path());
         TRegister R;
         QVERIFY(R.Open(path()));
         QCOMPARE(R.MovedAside().size(), 1);
         QVERIFY(QFileInfo(R.MovedAside().first()).fileName().startsWith(QStringLiteral("register-newer-")));
-        QCOMPARE(bytesOf(R.MovedAside().first()), Before);
+        QCOMPARE(BytesOf(R.MovedAside().first()), Before);
         QVERIFY(R.Notices().first().startsWith(QStringLiteral("Реестр записан более новой версией программы")));
         QCOMPARE(R.DeviceCount(), 0);
         TRawFile Aside(R.MovedAside().first());
@@ -488,7 +476,7 @@ private slots:
         const QString Csv = Dir.filePath(QStringLiteral("devices.csv"));
         QString Error;
         QVERIFY2(R.ExportCsv(Csv, &Error), qPrintable(Error));
-        const QByteArray Bytes = bytesOf(Csv);
+        const QByteArray Bytes = BytesOf(Csv);
         QVERIFY(Bytes.startsWith("\xEF\xBB\xBF"));
         const QString Text = QString::fromUtf8(Bytes.mid(3));
         QVERIFY(Text.startsWith(QStringLiteral("Модель;Серийный номер;Объект;Адрес;Контакт;Примечания;")));
